@@ -1,0 +1,18 @@
+#pragma once
+
+namespace quorvant {
+
+// Levels beyond these bounds are reported as the bounds themselves; the energy sum of
+// a level log never leaves the range of a float this way.
+inline constexpr double kEnergyLevelCeiling = 380.0;
+inline constexpr double kEnergyLevelFloor = -380.0;
+
+// Folds one interval into a running energy average.
+// `runningLevel` is the average level over `accumulatedTime` seconds *before* the new interval was
+// added, and `accumulatedTime` already includes the new interval of `intervalLength` seconds at
+// `intervalLevel`. Returns the new average level in dB. Computed in extended precision; a mean
+// energy above 1e38 gives the ceiling, one below 1e-38 (or not positive, or undefined) the floor.
+double EnergyStep(double runningLevel, double accumulatedTime, double intervalLevel,
+                  double intervalLength);
+
+}  // namespace quorvant

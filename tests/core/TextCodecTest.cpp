@@ -1,0 +1,36 @@
+#include "core/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+using quorvant::Cp1252ToUtf8;
+using quorvant::Utf8ToCp1252;
+
+TEST(TextCodec, DecodesTheSignsOfReportsAndSwedishLetters)
+{
+    EXPECT_EQ(Cp1252ToUtf8("\xB0"
+                           "C \xB1"
+                           "1 \xE5\xE4\xF6\xC5\xC4\xD6 \x80"),
+              "\u00B0C \u00B11 \u00E5\u00E4\u00F6\u00C5\u00C4\u00D6 \u20AC");
+    EXPECT_EQ(Utf8ToCp1252("M\u00E4tning \u00B10,5 dB \u2013 \u201Cslut\u201D"),
+              "M\xE4tning \xB1"
+              "0,5 dB \x96 \x93slut\x94");
+}
+
+TEST(TextCodec, EveryByteSurvivesARoundTrip)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(TextCodec, UnrepresentableAndMalformedInputBecomesQuestionMarks)
+{
+    EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?");            // CJK: no Windows-1252 form
+    EXPECT_EQ(Utf8ToCp1252("\U0001F600x"), "?x");      // 4-byte sequence
+    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");            // truncated sequence at the end
+    EXPECT_EQ(Utf8ToCp1252("\xFF"
+                           "b"),
+              "?b");                                   // invalid lead byte
+}
