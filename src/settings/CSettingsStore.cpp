@@ -91,6 +91,8 @@ void CSettingsStore::SetDefaults()
 
 bool CSettingsStore::LoadSettings()
 {
+    m_smtpPasswordFromRecord = false;
+    m_stopPasswordFromRecord = false;
     bool complete = false;
     GRegistry registry;
     if (registry.Open(RegistryRoot::CurrentUser, kSettingsKey, false)) {
@@ -105,8 +107,8 @@ bool CSettingsStore::LoadSettings()
 bool CSettingsStore::ReadChain(const GRegistry& registry)
 {
     return ReadWeighting(registry) && ReadSettingsRecord(registry) && ReadPrintComment(registry) &&
-           ReadFlag(registry, kFahrenheitValue, m_fahrenheit) &&
-           ReadFlag(registry, kTabSeparatedValue, m_tabSeparated) && ReadEmailRecord(registry);
+           registry.ReadBool(kFahrenheitValue, m_fahrenheit) &&
+           registry.ReadBool(kTabSeparatedValue, m_tabSeparated) && ReadEmailRecord(registry);
 }
 
 bool CSettingsStore::ReadWeighting(const GRegistry& registry)
@@ -136,11 +138,6 @@ bool CSettingsStore::ReadSettingsRecord(const GRegistry& registry)
 bool CSettingsStore::ReadPrintComment(const GRegistry& registry)
 {
     return registry.ReadText(kPrintCommentValue, m_printComment, kPrintCommentBufferSize);
-}
-
-bool CSettingsStore::ReadFlag(const GRegistry& registry, const QString& name, bool& flag)
-{
-    return registry.ReadBool(name, flag);
 }
 
 bool CSettingsStore::ReadEmailRecord(const GRegistry& registry)
@@ -175,18 +172,22 @@ void CSettingsStore::ReadDeviceConnection(const GRegistry& registry)
     }
 }
 
+// A password from an older stored record wins over the keyring, which cannot hold it yet. The
+// user hears of a keyring that does not answer only when a password is actually required.
 void CSettingsStore::LoadPasswords()
 {
-    bool needed = false;
+    bool requiredButUnavailable = false;
     if (!m_smtpPasswordFromRecord &&
-        !ReadPasswordInto(m_secrets, kSmtpPasswordEntry, m_email.password)) {
-        needed = needed || (!m_secrets.KeyringAnswered() && m_email.authenticationRequired);
+        !ReadPasswordInto(m_secrets, kSmtpPasswordEntry, m_email.password) &&
+        !m_secrets.KeyringAnswered() && m_email.authenticationRequired != 0) {
+        requiredButUnavailable = true;
     }
     if (!m_stopPasswordFromRecord &&
-        !ReadPasswordInto(m_secrets, kStopPasswordEntry, m_settings.stopPassword)) {
-        needed = needed || (!m_secrets.KeyringAnswered() && m_settings.stopPasswordRequired);
+        !ReadPasswordInto(m_secrets, kStopPasswordEntry, m_settings.stopPassword) &&
+        !m_secrets.KeyringAnswered() && m_settings.stopPasswordRequired != 0) {
+        requiredButUnavailable = true;
     }
-    if (needed) {
+    if (requiredButUnavailable) {
         TellPasswordsAreNotKept();
     }
 }

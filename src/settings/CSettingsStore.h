@@ -71,7 +71,6 @@ private:
     bool ReadWeighting(const GRegistry& registry);
     bool ReadSettingsRecord(const GRegistry& registry);
     bool ReadPrintComment(const GRegistry& registry);
-    bool ReadFlag(const GRegistry& registry, const QString& name, bool& flag);
     bool ReadEmailRecord(const GRegistry& registry);
     void ReadDeviceConnection(const GRegistry& registry);
     void LoadPasswords();

@@ -67,10 +67,8 @@ TEST_F(CSettingsStoreTest, NothingStoredLeavesEveryDefaultAndSaysNothing)
 {
     CSettingsStore& store = Reload();
     EXPECT_FALSE(store.LoadSettings());
-    EXPECT_EQ(std::memcmp(&store.Settings(),
-                          &static_cast<const SettingsRecord&>(MakeDefaultSettingsRecord()),
-                          sizeof(SettingsRecord)),
-              0);
+    const SettingsRecord defaultSettings = MakeDefaultSettingsRecord();
+    EXPECT_EQ(std::memcmp(&store.Settings(), &defaultSettings, sizeof defaultSettings), 0);
     const EmailRecord defaultEmail = MakeDefaultEmailRecord();
     EXPECT_EQ(std::memcmp(&store.Email(), &defaultEmail, sizeof defaultEmail), 0);
     EXPECT_EQ(store.Weighting(), 0);
