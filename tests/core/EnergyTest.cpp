@@ -34,10 +34,10 @@ TEST(EnergyStep, WeighsByDuration)
 
 TEST(EnergyStep, ClampsAtTheBounds)
 {
-    EXPECT_EQ(EnergyStep(0.0, 1.0, 400.0, 1.0), 380.0);      // mean energy above 1e38
-    EXPECT_EQ(EnergyStep(0.0, 1.0, -400.0, 1.0), -380.0);    // mean energy below 1e-38
-    EXPECT_EQ(EnergyStep(60.0, 1.0, 50.0, 2.0), -380.0);     // negative mean energy
-    EXPECT_EQ(EnergyStep(50.0, 0.0, 50.0, 0.0), -380.0);     // 0/0: nothing accumulated
+    EXPECT_EQ(EnergyStep(0.0, 1.0, 400.0, 1.0), 380.0);    // mean energy above 1e38
+    EXPECT_EQ(EnergyStep(0.0, 1.0, -400.0, 1.0), -380.0);  // mean energy below 1e-38
+    EXPECT_EQ(EnergyStep(60.0, 1.0, 50.0, 2.0), -380.0);   // negative mean energy
+    EXPECT_EQ(EnergyStep(50.0, 0.0, 50.0, 0.0), -380.0);   // 0/0: nothing accumulated
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(EnergyStep(nan, 1.0, 50.0, 1.0), -380.0);
 }

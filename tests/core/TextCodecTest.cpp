@@ -27,10 +27,10 @@ TEST(TextCodec, EveryByteSurvivesARoundTrip)
 
 TEST(TextCodec, UnrepresentableAndMalformedInputBecomesQuestionMarks)
 {
-    EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?");            // CJK: no Windows-1252 form
-    EXPECT_EQ(Utf8ToCp1252("\U0001F600x"), "?x");      // 4-byte sequence
-    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");            // truncated sequence at the end
+    EXPECT_EQ(Utf8ToCp1252("\u4E2D"), "?");        // CJK: no Windows-1252 form
+    EXPECT_EQ(Utf8ToCp1252("\U0001F600x"), "?x");  // 4-byte sequence
+    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");        // truncated sequence at the end
     EXPECT_EQ(Utf8ToCp1252("\xFF"
                            "b"),
-              "?b");                                   // invalid lead byte
+              "?b");  // invalid lead byte
 }

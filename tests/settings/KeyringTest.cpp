@@ -1,0 +1,102 @@
+// Runs against a real keyring; started by with-keyring.sh, which provides a private one.
+#include <gtest/gtest.h>
+
+#include "SettingsTestSupport.h"
+#include "core/FixedText.h"
+#include "settings/CSecretStore.h"
+#include "settings/CSettingsStore.h"
+#include "settings/LegacyPassword.h"
+
+using namespace quorvant;
+using namespace quorvant::test;
+
+namespace {
+
+class KeyringTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(qEnvironmentVariableIsSet("QUORVANT_PRIVATE_KEYRING"))
+            << "run through with-keyring.sh";
+        ClearProductSettings();
+        secrets.Remove(QStringLiteral("SmtpPassword"));
+        secrets.Remove(QStringLiteral("StopPassword"));
+    }
+
+    QString StoredSecret(const char* name)
+    {
+        QString secret;
+        EXPECT_TRUE(secrets.Read(QString::fromLatin1(name), secret)) << name;
+        return secret;
+    }
+
+    CSecretStore secrets{QStringLiteral("QuorvantKeyringTest")};
+    RecordingSink sink;
+};
+
+}  // namespace
+
+TEST_F(KeyringTest, ASecretIsWrittenReadAndRemoved)
+{
+    QString secret;
+    EXPECT_FALSE(secrets.Read(QStringLiteral("Entry"), secret));
+    EXPECT_TRUE(secrets.KeyringAnswered()) << "an absent entry is no failure of the keyring";
+    ASSERT_TRUE(secrets.Write(QStringLiteral("Entry"), QStringLiteral("p\u00e4ss w\u00f6rd")));
+    ASSERT_TRUE(secrets.Read(QStringLiteral("Entry"), secret));
+    EXPECT_EQ(secret, QStringLiteral("p\u00e4ss w\u00f6rd"));
+    EXPECT_TRUE(secrets.Remove(QStringLiteral("Entry")));
+    EXPECT_FALSE(secrets.Read(QStringLiteral("Entry"), secret));
+    EXPECT_TRUE(secrets.Remove(QStringLiteral("Entry"))) << "nothing left to remove";
+}
+
+TEST_F(KeyringTest, PasswordsGoToTheKeyringAndNeverIntoTheSettingsFile)
+{
+    {
+        CSettingsStore store(secrets, &sink);
+        store.Email().authenticationRequired = 1;
+        SetFixedText(store.Email().password, "Smtp-\xE5\xE4\xF6-Secret");  // Windows-1252
+        SetFixedText(store.Settings().stopPassword, "Stop-Secret");
+        ASSERT_TRUE(store.SaveSettings());
+    }
+    EXPECT_EQ(StoredSecret("SmtpPassword"), QStringLiteral("Smtp-\u00e5\u00e4\u00f6-Secret"));
+    EXPECT_EQ(StoredSecret("StopPassword"), QStringLiteral("Stop-Secret"));
+    EXPECT_FALSE(SettingsFileBytes().contains("Secret"));
+
+    CSettingsStore store(secrets, &sink);
+    store.LoadDefaults();
+    EXPECT_EQ(GetFixedText(store.Email().password), "Smtp-\xE5\xE4\xF6-Secret");
+    EXPECT_EQ(GetFixedText(store.Settings().stopPassword), "Stop-Secret");
+    EXPECT_TRUE(sink.errors.empty());
+
+    // A cleared password leaves nothing behind in the keyring.
+    SetFixedText(store.Settings().stopPassword, "");
+    ASSERT_TRUE(store.SaveSettings());
+    QString secret;
+    EXPECT_FALSE(secrets.Read(QStringLiteral("StopPassword"), secret));
+}
+
+TEST_F(KeyringTest, AScrambledPasswordOfAnOlderRecordMovesToTheKeyring)
+{
+    EmailRecord email = MakeDefaultEmailRecord();
+    SetFixedText(email.password, "Old-Secret");
+    ApplyLegacyPasswordKey(email.password, sizeof email.password);
+    StoredValues values;
+    values.settings = BytesOf(MakeDefaultSettingsRecord());
+    values.email = BytesOf(email);
+    Store(values);
+    ASSERT_TRUE(SettingsFileBytes().size() > 0);
+
+    {
+        CSettingsStore store(secrets, &sink);
+        store.LoadDefaults();
+        EXPECT_EQ(GetFixedText(store.Email().password), "Old-Secret");
+        ASSERT_TRUE(store.SaveSettings());
+    }
+    EXPECT_EQ(StoredSecret("SmtpPassword"), QStringLiteral("Old-Secret"));
+    EXPECT_EQ(StoredBinary("Email Notification").mid(261, 128), QByteArray(128, '\0'));
+
+    CSettingsStore store(secrets, &sink);
+    store.LoadDefaults();
+    EXPECT_EQ(GetFixedText(store.Email().password), "Old-Secret");
+    EXPECT_TRUE(sink.errors.empty());
+}
