@@ -1,5 +1,6 @@
 #include "LeqFixtureBuilder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -250,6 +251,9 @@ std::string LeqFixtureBuilder::WriteTo(const std::string& path) const
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
+    // A new file rather than a truncated one: ext4 flushes truncated files to disk on close,
+    // which would make a sweep over thousands of fixtures wait on the disk.
+    std::remove(path.c_str());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
