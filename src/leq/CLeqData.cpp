@@ -1,0 +1,492 @@
+#include "leq/CLeqData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "leq/CLeqFileLoader.h"
+#include "leq/CLeqFileWriter.h"
+#include "leq/LogTimeText.h"
+#include "leq/SpanAccumulator.h"
+
+namespace quorvant {
+
+namespace {
+
+constexpr double kNoMaximum = -200.0;
+
+template <class Record>
+void RaiseTo(double* target, const Record& record, float Record::*field)
+{
+    if (target != nullptr && record.*field > *target) {
+        *target = record.*field;
+    }
+}
+
+// Index of the first record whose time is at or after `from`, or the record count.
+template <class Record>
+std::size_t FirstRecordFrom(const std::vector<Record>& records, std::uint32_t from, bool ascending)
+{
+    const auto atOrAfter = [from](const Record& record) { return record.time >= from; };
+    if (ascending) {
+        return std::partition_point(records.begin(), records.end(),
+                                    [from](const Record& record) { return record.time < from; }) -
+               records.begin();
+    }
+    return std::find_if(records.begin(), records.end(), atOrAfter) - records.begin();
+}
+
+// Rewrites a per-record period series: the energy average since the first record of the record's
+// guideline period, plus the correction.
+template <class Record, class PeriodOf, class LevelOf, class Store>
+void RecomputePeriodSeries(const std::vector<Record>& records, PeriodOf periodOf, LevelOf levelOf,
+                           double correction, Store store)
+{
+    SpanAccumulator period;
+    std::int64_t previousPeriod = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::int64_t index = periodOf(records[i].time);
+        if (i > 0 && index == previousPeriod) {
+            period.Add(levelOf(records[i]), records[i].duration);
+        } else {
+            period.Seed(levelOf(records[i]), records[i].duration);
+        }
+        previousPeriod = index;
+        store(i, period.Level() + correction);
+    }
+}
+
+// Period value of an interval about to be appended: the trailing records of the same period,
+// then the new interval.
+template <class Record, class PeriodOf, class LevelOf>
+double PeriodValueWith(const std::vector<Record>& records, std::int64_t period, PeriodOf periodOf,
+                       LevelOf levelOf, double level, double duration, double correction)
+{
+    std::size_t first = records.size();
+    while (first > 0 && periodOf(records[first - 1].time) == period) {
+        --first;
+    }
+    if (first == records.size()) {
+        return level + correction;
+    }
+    SpanAccumulator span;
+    span.Seed(levelOf(records[first]), records[first].duration);
+    for (std::size_t j = first + 1; j < records.size(); ++j) {
+        span.Add(levelOf(records[j]), records[j].duration);
+    }
+    return correction + span.With(level, duration);
+}
+
+bool IsBand(int band)
+{
+    return band >= 0 && band < kBandCount;
+}
+
+}  // namespace
+
+CLeqData::CLeqData()
+{
+    m_records.reserve(kInitialCapacity);
+    m_octaveRecords.reserve(kInitialCapacity);
+    m_rollingSeries.reserve(kInitialCapacity);
+    m_spanSeries.reserve(kInitialCapacity);
+    for (auto& series : m_bandPeriodSeries) {
+        series.reserve(kInitialCapacity);
+    }
+}
+
+CLeqData::~CLeqData() = default;
+
+void CLeqData::Reset()
+{
+    ClearRecordsAndSeries();
+    m_header = LogHeader{};
+    m_header.version = kCurrentLogVersion;
+    m_header.startTime = static_cast<std::uint32_t>(std::time(nullptr));
+    m_logInfo = m_currentInfo;
+    m_file.reset();
+    SetExtremes(90.0, 50.0, 100.0);
+}
+
+bool CLeqData::Load(const std::string& path, bool& noData)
+{
+    CLeqFileLoader loader(*this);
+    return loader.Load(path, noData);
+}
+
+std::size_t CLeqData::RecordCount() const
+{
+    return IsOctave() ? m_octaveRecords.size() : m_records.size();
+}
+
+LogRecord CLeqData::BroadbandRecord(std::size_t i) const
+{
+    if (!IsOctave()) {
+        return m_records[i];
+    }
+    const OctaveLogRecord& octave = m_octaveRecords[i];
+    LogRecord record;
+    std::memcpy(&record, &octave, kBroadbandFieldsSize);
+    record.temperature = octave.temperature;
+    record.humidity = octave.humidity;
+    record.windSpeed = octave.windSpeed;
+    record.windDirection = octave.windDirection;
+    record.reserved = octave.reserved;
+    return record;
+}
+
+std::uint32_t CLeqData::RecordTime(std::size_t i) const
+{
+    return IsOctave() ? m_octaveRecords[i].time : m_records[i].time;
+}
+
+// --- Mutation for the recording operations -----------------------------------------------------
+
+std::vector<LogRecord>& CLeqData::MutableRecords()
+{
+    m_summaryValid = false;
+    return m_records;
+}
+
+std::vector<OctaveLogRecord>& CLeqData::MutableOctaveRecords()
+{
+    m_summaryValid = false;
+    return m_octaveRecords;
+}
+
+void CLeqData::SetExtremes(double highestLevel, double lowestLevel, double highestPeak)
+{
+    m_highestLevel = highestLevel;
+    m_lowestLevel = lowestLevel;
+    m_highestPeak = highestPeak;
+}
+
+void CLeqData::AppendRecord(const LogRecord& record)
+{
+    m_records.push_back(record);
+    AddToSummary(m_records);
+}
+
+void CLeqData::AppendRecord(const OctaveLogRecord& record)
+{
+    m_octaveRecords.push_back(record);
+    AddToSummary(m_octaveRecords);
+}
+
+void CLeqData::ClearRecordsAndSeries()
+{
+    m_records.clear();
+    m_octaveRecords.clear();
+    m_rollingSeries.clear();
+    m_spanSeries.clear();
+    for (auto& series : m_bandPeriodSeries) {
+        series.clear();
+    }
+    m_summary = RecordSummary{};
+    m_summaryValid = true;
+}
+
+template <class Record>
+void CLeqData::AddToSummary(const std::vector<Record>& records)
+{
+    if (!m_summaryValid) {
+        return;
+    }
+    const Record& added = records.back();
+    m_summary.maxLevel = std::max<double>(m_summary.maxLevel, added.maxLevel);
+    m_summary.maxPeak = std::max<double>(m_summary.maxPeak, added.peak);
+    if (records.size() > 1 && added.time < records[records.size() - 2].time) {
+        m_summary.timesAscending = false;
+    }
+}
+
+const CLeqData::RecordSummary& CLeqData::Summary() const
+{
+    if (!m_summaryValid) {
+        m_summary = RecordSummary{};
+        const auto summarise = [this](const auto& records) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                m_summary.maxLevel = std::max<double>(m_summary.maxLevel, records[i].maxLevel);
+                m_summary.maxPeak = std::max<double>(m_summary.maxPeak, records[i].peak);
+                if (i > 0 && records[i].time < records[i - 1].time) {
+                    m_summary.timesAscending = false;
+                }
+            }
+        };
+        IsOctave() ? summarise(m_octaveRecords) : summarise(m_records);
+        m_summaryValid = true;
+    }
+    return m_summary;
+}
+
+// --- Spans -------------------------------------------------------------------------------------
+
+bool CLeqData::SpanLeq(double& leq, std::uint32_t from, std::uint32_t to, double correction,
+                       double* highestLevel, double* highestPeak)
+{
+    if (IsOctave()) {
+        return PartialSpan(m_octaveRecords, leq, from, to, correction, highestLevel, highestPeak);
+    }
+    return PartialSpan(m_records, leq, from, to, correction, highestLevel, highestPeak);
+}
+
+template <class Record>
+bool CLeqData::WholeLogSpan(const std::vector<Record>& records, double& leq, double* highestLevel,
+                            double* highestPeak) const
+{
+    // The last record already carries the session Leq with its correction.
+    leq = records.back().sessionLeq;
+    if (highestLevel != nullptr) {
+        *highestLevel = Summary().maxLevel;
+    }
+    if (highestPeak != nullptr) {
+        *highestPeak = Summary().maxPeak;
+    }
+    return leq > 0.0;
+}
+
+template <class Record>
+bool CLeqData::PartialSpan(const std::vector<Record>& records, double& leq, std::uint32_t from,
+                           std::uint32_t to, double correction, double* highestLevel,
+                           double* highestPeak)
+{
+    leq = 0.0;
+    if (highestLevel != nullptr) {
+        *highestLevel = kNoMaximum;
+    }
+    if (highestPeak != nullptr) {
+        *highestPeak = kNoMaximum;
+    }
+    if (records.size() < 2 || from < records.front().time || to > records.back().time) {
+        return false;
+    }
+    if (from == records.front().time && to == records.back().time) {
+        return WholeLogSpan(records, leq, highestLevel, highestPeak);
+    }
+    const bool ascending = Summary().timesAscending;
+    const std::size_t first = FirstRecordFrom(records, from, ascending);
+    if (first == records.size()) {
+        return false;
+    }
+    m_spanSeries.resize(std::max(m_spanSeries.size(), records.size()), 0.0f);
+    RaiseTo(highestLevel, records[first], &Record::maxLevel);
+    m_spanSeries[first] = static_cast<float>(records[first].intervalLeq + correction);
+    SpanAccumulator span;
+    span.Seed(records[first].intervalLeq, 0.0);
+    for (std::size_t j = first + 1; j < records.size(); ++j) {
+        if (records[j].time > to) {
+            if (ascending) {
+                break;
+            }
+            continue;
+        }
+        span.Add(records[j].intervalLeq, records[j].duration);
+        m_spanSeries[j] = static_cast<float>(span.Level() + correction);
+        RaiseTo(highestLevel, records[j], &Record::maxLevel);
+        RaiseTo(highestPeak, records[j], &Record::peak);
+    }
+    leq = span.Level() + correction;
+    return true;
+}
+
+bool CLeqData::BandSpanLeq(int band, double& leq, std::uint32_t from, std::uint32_t to,
+                           double correction, double* highestBandMax) const
+{
+    leq = 0.0;
+    if (highestBandMax != nullptr) {
+        *highestBandMax = kNoMaximum;
+    }
+    const auto& records = m_octaveRecords;
+    if (!IsOctave() || !IsBand(band) || records.size() < 2 || from < records.front().time ||
+        to > records.back().time) {
+        return false;
+    }
+    const auto raise = [highestBandMax, band](const OctaveLogRecord& record) {
+        if (highestBandMax != nullptr && record.bandMax[band] > *highestBandMax) {
+            *highestBandMax = record.bandMax[band];
+        }
+    };
+    if (from == records.front().time && to == records.back().time) {
+        std::for_each(records.begin(), records.end(), raise);
+        leq = records.back().bandSessionLeq[band];
+        return leq > 0.0;
+    }
+    const bool ascending = Summary().timesAscending;
+    const std::size_t first = FirstRecordFrom(records, from, ascending);
+    if (first == records.size()) {
+        return false;
+    }
+    raise(records[first]);
+    SpanAccumulator span;
+    span.Seed(records[first].bandIntervalLeq[band], 0.0);
+    for (std::size_t j = first + 1; j < records.size(); ++j) {
+        if (records[j].time > to) {
+            if (ascending) {
+                break;
+            }
+            continue;
+        }
+        span.Add(records[j].bandIntervalLeq[band], records[j].duration);
+        raise(records[j]);
+    }
+    leq = span.Level() + correction;
+    return true;
+}
+
+double CLeqData::RollingLeq(std::size_t lastIndex, std::uint32_t seconds)
+{
+    const std::size_t count = RecordCount();
+    if (count < 2 || lastIndex >= count) {
+        return 0.0;
+    }
+    // Whole seconds, half up, as the interval lengths are meant; kept in double so that a
+    // damaged duration cannot overflow the sum.
+    double covered = 0.0;
+    std::size_t earliestAdded = lastIndex;
+    while (true) {
+        const float duration = IsOctave() ? m_octaveRecords[earliestAdded].duration
+                                          : m_records[earliestAdded].duration;
+        covered += std::floor(static_cast<double>(duration) + 0.5);
+        if (covered >= seconds || earliestAdded == 0) {
+            break;
+        }
+        --earliestAdded;
+    }
+    const std::size_t start = earliestAdded > 0 ? earliestAdded - 1 : 0;
+    double leq = 0.0;
+    if (!SpanLeq(leq, RecordTime(start), RecordTime(lastIndex), m_header.leqCorrection)) {
+        return 0.0;
+    }
+    return leq;
+}
+
+// --- Guideline periods -------------------------------------------------------------------------
+
+PeriodSettings CLeqData::ChosenPeriodSettings(bool useLogInfo) const
+{
+    const LogInfoRecord& info = useLogInfo ? m_logInfo : m_currentInfo;
+    const GuidelineParams& params = info.guidelineParams;
+    if (info.guideline == kGuidelineBritish) {
+        return {params.british.periodLength, params.british.periodPhase,
+                params.british.rollingLength};
+    }
+    return {params.britishIndustrial.periodLength, params.britishIndustrial.periodPhase,
+            params.britishIndustrial.rollingLength};
+}
+
+std::int64_t CLeqData::PeriodIndex(std::uint32_t time, bool useLogInfo) const
+{
+    const PeriodSettings settings = ChosenPeriodSettings(useLogInfo);
+    // A damaged or unset length puts every record into one period instead of dividing by zero.
+    if (settings.periodLength <= 0) {
+        return 0;
+    }
+    const std::int64_t n = std::int64_t{time} + settings.periodLength - settings.periodPhase - 1;
+    const std::int64_t index = n / settings.periodLength;
+    return n < 0 ? index - 1 : index;
+}
+
+void CLeqData::SetPeriodPhase(bool useLogInfo)
+{
+    LogInfoRecord& info = useLogInfo ? m_logInfo : m_currentInfo;
+    GuidelineParams& params = info.guidelineParams;
+    std::int32_t* length = nullptr;
+    std::int32_t* phase = nullptr;
+    if (info.guideline == kGuidelineBritish) {
+        length = &params.british.periodLength;
+        phase = &params.british.periodPhase;
+    } else if (info.guideline == kGuidelineBritishIndustrial) {
+        length = &params.britishIndustrial.periodLength;
+        phase = &params.britishIndustrial.periodPhase;
+    }
+    if (length == nullptr || *length <= 0) {
+        return;
+    }
+    *phase = static_cast<std::int32_t>(*length - std::int64_t{m_header.startTime} % *length);
+}
+
+double CLeqData::CurrentPeriodLeq(std::uint32_t time, double intervalLeq, double duration) const
+{
+    if (!HasPeriods(m_currentInfo)) {
+        return 0.0;
+    }
+    const std::int64_t period = PeriodIndex(time, false);
+    const auto periodOf = [this](std::uint32_t t) { return PeriodIndex(t, false); };
+    const auto levelOf = [](const auto& record) { return record.intervalLeq; };
+    if (IsOctave()) {
+        return PeriodValueWith(m_octaveRecords, period, periodOf, levelOf, intervalLeq, duration,
+                               m_header.leqCorrection);
+    }
+    return PeriodValueWith(m_records, period, periodOf, levelOf, intervalLeq, duration,
+                           m_header.leqCorrection);
+}
+
+double CLeqData::CurrentBandPeriodLeq(int band, std::uint32_t time, double bandIntervalLeq,
+                                      double duration) const
+{
+    const auto& params = m_currentInfo.guidelineParams.britishIndustrial;
+    if (!IsOctave() || !IsBand(band) || m_currentInfo.guideline != kGuidelineBritishIndustrial ||
+        params.bandFlags[band] == 0) {
+        return 0.0;
+    }
+    const auto periodOf = [this](std::uint32_t t) { return PeriodIndex(t, false); };
+    const auto levelOf = [band](const OctaveLogRecord& record) {
+        return record.bandIntervalLeq[band];
+    };
+    return PeriodValueWith(m_octaveRecords, PeriodIndex(time, false), periodOf, levelOf,
+                           bandIntervalLeq, duration, m_header.leqCorrection);
+}
+
+void CLeqData::RecomputePeriodLeq(bool useLogInfo)
+{
+    const auto periodOf = [this, useLogInfo](std::uint32_t t) {
+        return PeriodIndex(t, useLogInfo);
+    };
+    const auto levelOf = [](const auto& record) { return record.intervalLeq; };
+    const auto recompute = [&](auto& records) {
+        RecomputePeriodSeries(records, periodOf, levelOf, m_header.leqCorrection,
+                              [&records](std::size_t i, double value) {
+                                  records[i].periodLeq = static_cast<float>(value);
+                              });
+    };
+    IsOctave() ? recompute(m_octaveRecords) : recompute(m_records);
+}
+
+bool CLeqData::RecomputeBandPeriodLeq(int band, bool useLogInfo)
+{
+    if (!IsOctave() || !IsBand(band)) {
+        return false;
+    }
+    std::vector<float>& series = m_bandPeriodSeries[band];
+    series.resize(m_octaveRecords.size(), 0.0f);
+    const auto periodOf = [this, useLogInfo](std::uint32_t t) {
+        return PeriodIndex(t, useLogInfo);
+    };
+    const auto levelOf = [band](const OctaveLogRecord& record) {
+        return record.bandIntervalLeq[band];
+    };
+    RecomputePeriodSeries(
+        m_octaveRecords, periodOf, levelOf, m_header.leqCorrection,
+        [&series](std::size_t i, double value) { series[i] = static_cast<float>(value); });
+    return true;
+}
+
+// --- Texts -------------------------------------------------------------------------------------
+
+void CLeqData::FormatTime(std::string& text, std::uint32_t seconds, bool withDate, bool roundDown5,
+                          int dateStyle) const
+{
+    text =
+        FormatLogTime(std::int64_t{m_header.startTime} + seconds, withDate, roundDown5, dateStyle);
+}
+
+void CLeqData::FormatDuration(std::string& text, std::uint32_t seconds) const
+{
+    if (seconds == 0 && RecordCount() > 0) {
+        seconds = RecordTime(RecordCount() - 1);
+    }
+    text = FormatLogDuration(seconds);
+}
+
+}  // namespace quorvant

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "leq/LogHeader.h"
+#include "leq/LogInfoRecord.h"
+#include "leq/LogRecord.h"
+
+namespace quorvant {
+
+class CLeqFileWriter;
+
+// The level log: the interval records of one measurement, its header, its two information
+// records, the series derived from the records and the running extremes.
+//
+// Exactly one of the two record lists is in use, chosen by the header's octave flag. Both record
+// forms share their first 39 bytes, so broadband statistics work on either.
+//
+// The statistics take no lock; the owner serialises access.
+class CLeqData {
+public:
+    // Room reserved in every list up front: a day of one-second records appends without
+    // reallocating.
+    static constexpr std::size_t kInitialCapacity = 86400;
+
+    CLeqData();
+    virtual ~CLeqData();
+    CLeqData(const CLeqData&) = delete;
+    CLeqData& operator=(const CLeqData&) = delete;
+
+    // Empties the log: no records, a zeroed current header started now, the log information
+    // copied from the current information, the display defaults as extremes.
+    virtual void Reset();
+
+    // Replaces the content with a .leq file of any version, converted to the current form.
+    // On false `noData` tells why: set when the file was readable but held no acceptable record,
+    // clear when it could not be opened or is not a level log.
+    virtual bool Load(const std::string& path, bool& noData);
+
+    // --- Records -------------------------------------------------------------------------
+    bool IsOctave() const { return (m_header.flags & kLogFlagOctave) != 0; }
+    std::size_t RecordCount() const;
+    const std::vector<LogRecord>& Records() const { return m_records; }
+    const std::vector<OctaveLogRecord>& OctaveRecords() const { return m_octaveRecords; }
+    // Record i of the list in use in the plain form (bands dropped); i < RecordCount().
+    LogRecord BroadbandRecord(std::size_t i) const;
+    std::uint32_t RecordTime(std::size_t i) const;
+
+    // --- Header and information -----------------------------------------------------------
+    const LogHeader& Header() const { return m_header; }
+    const LogInfoRecord& CurrentInfo() const { return m_currentInfo; }
+    LogInfoRecord& CurrentInfo() { return m_currentInfo; }
+    const LogInfoRecord& LogInfo() const { return m_logInfo; }
+    const std::string& Path() const { return m_path; }
+
+    // --- Series, one entry per record -------------------------------------------------------
+    const std::vector<float>& RollingSeries() const { return m_rollingSeries; }
+    const std::vector<float>& SpanSeries() const { return m_spanSeries; }
+    const std::vector<float>& BandPeriodSeries(int band) const { return m_bandPeriodSeries[band]; }
+
+    // --- Extremes ---------------------------------------------------------------------------
+    double HighestLevel() const { return m_highestLevel; }
+    double LowestLevel() const { return m_lowestLevel; }
+    double HighestPeak() const { return m_highestPeak; }
+
+    // --- Statistics over the records ----------------------------------------------------------
+
+    // Leq of the records after the first one at or after `from` up to `to` (that first record
+    // only seeds the span), plus `correction`; writes the running value into the span series.
+    // The whole log answers with the last record's sessionLeq. False (leq 0) with fewer than
+    // two records or a span outside the log. Maxima start at -200 dB when asked for.
+    bool SpanLeq(double& leq, std::uint32_t from, std::uint32_t to, double correction,
+                 double* highestLevel = nullptr, double* highestPeak = nullptr);
+    // SpanLeq of one octave band (0..10), using the band's interval Leq and maxima. False
+    // without octave records. Writes no series.
+    bool BandSpanLeq(int band, double& leq, std::uint32_t from, std::uint32_t to, double correction,
+                     double* highestBandMax = nullptr) const;
+
+    // Guideline period a record time belongs to, by the log information (`useLogInfo`) or
+    // the current information. Only meaningful for British and British Industrial records.
+    std::int64_t PeriodIndex(std::uint32_t time, bool useLogInfo) const;
+    // Aligns the period boundaries of the chosen information with the clock: periods end on
+    // whole multiples of the period length of absolute time.
+    void SetPeriodPhase(bool useLogInfo);
+    // Period Leq (with the header's Leq correction) a record about to be appended would get.
+    double CurrentPeriodLeq(std::uint32_t time, double intervalLeq, double duration) const;
+    double CurrentBandPeriodLeq(int band, std::uint32_t time, double bandIntervalLeq,
+                                double duration) const;
+    // Leq of the last `seconds` seconds up to record `lastIndex`; 0 with fewer than two records.
+    double RollingLeq(std::size_t lastIndex, std::uint32_t seconds);
+    // Rewrites periodLeq of every record from the interval Leqs.
+    void RecomputePeriodLeq(bool useLogInfo);
+    // Rewrites band period series `band` from the band interval Leqs; false without octave records.
+    bool RecomputeBandPeriodLeq(int band, bool useLogInfo);
+
+    // Clock text of a record time ("hh:mm:ss", or with the date in the given style), local time.
+    void FormatTime(std::string& text, std::uint32_t seconds, bool withDate, bool roundDown5,
+                    int dateStyle) const;
+    // Duration text such as "1d01h01m01s"; 0 seconds means the time of the last record.
+    void FormatDuration(std::string& text, std::uint32_t seconds) const;
+
+protected:
+    // For the recording operations of a live log. Records go in only through the append calls
+    // so the cached maxima stay right; a caller that edits records in place takes the mutable
+    // list, which invalidates them.
+    LogHeader& MutableHeader() { return m_header; }
+    LogInfoRecord& MutableLogInfo() { return m_logInfo; }
+    std::vector<LogRecord>& MutableRecords();
+    std::vector<OctaveLogRecord>& MutableOctaveRecords();
+    std::vector<float>& MutableRollingSeries() { return m_rollingSeries; }
+    std::vector<float>& MutableSpanSeries() { return m_spanSeries; }
+    std::vector<float>& MutableBandPeriodSeries(int band) { return m_bandPeriodSeries[band]; }
+    void SetPath(std::string path) { m_path = std::move(path); }
+    void SetExtremes(double highestLevel, double lowestLevel, double highestPeak);
+    // Raises or lowers the three extremes with one record.
+    template <class Record>
+    void UpdateExtremes(const Record& record);
+    void AppendRecord(const LogRecord& record);
+    void AppendRecord(const OctaveLogRecord& record);
+    // Empties the record lists and the series, keeping their room.
+    void ClearRecordsAndSeries();
+    // The open .leq file of a live log, or none.
+    std::unique_ptr<CLeqFileWriter>& File() { return m_file; }
+
+private:
+    friend class CLeqFileLoader;
+
+    // Facts about the whole record list that the statistics would otherwise rescan for.
+    struct RecordSummary {
+        double maxLevel = -200.0;    // largest maxLevel, starting from -200 dB
+        double maxPeak = -200.0;     // largest peak, starting from -200 dB
+        bool timesAscending = true;  // record times never decrease: spans may binary-search
+    };
+
+    PeriodSettings ChosenPeriodSettings(bool useLogInfo) const;
+    const RecordSummary& Summary() const;
+    template <class Record>
+    void AddToSummary(const std::vector<Record>& records);
+    template <class Record>
+    bool WholeLogSpan(const std::vector<Record>& records, double& leq, double* highestLevel,
+                      double* highestPeak) const;
+    template <class Record>
+    bool PartialSpan(const std::vector<Record>& records, double& leq, std::uint32_t from,
+                     std::uint32_t to, double correction, double* highestLevel,
+                     double* highestPeak);
+
+    std::unique_ptr<CLeqFileWriter> m_file;
+    std::string m_path;
+    LogHeader m_header{};
+    std::vector<LogRecord> m_records;
+    std::vector<OctaveLogRecord> m_octaveRecords;
+    std::vector<float> m_rollingSeries;
+    std::vector<float> m_spanSeries;
+    std::array<std::vector<float>, kBandCount> m_bandPeriodSeries;
+    LogInfoRecord m_currentInfo{};
+    LogInfoRecord m_logInfo{};
+    double m_highestLevel = 90.0;
+    double m_lowestLevel = 50.0;
+    double m_highestPeak = 100.0;
+
+    // Kept up to date by the appends; rebuilt on demand after the list was handed out mutably.
+    mutable RecordSummary m_summary;
+    mutable bool m_summaryValid = true;
+};
+
+template <class Record>
+void CLeqData::UpdateExtremes(const Record& record)
+{
+    if (record.peak > m_highestPeak) {
+        m_highestPeak = record.peak;
+    }
+    if (record.maxLevel > m_highestLevel) {
+        m_highestLevel = record.maxLevel;
+    }
+    if (record.minLevel < m_lowestLevel) {
+        m_lowestLevel = record.minLevel;
+    }
+}
+
+}  // namespace quorvant

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "leq/LogFileSource.h"
+#include "leq/LogRecordReaders.h"
+
+namespace quorvant {
+
+class CLeqData;
+
+// Reads a .leq file of any version into a level log and brings it to the current form. The
+// version decides the header form, the information block and the record reader; everything
+// after the records (period and rolling series, extremes) is the same for all versions.
+class CLeqFileLoader {
+public:
+    explicit CLeqFileLoader(CLeqData& log) : m_log(log) {}
+
+    bool Load(const std::string& path, bool& noData);
+
+private:
+    bool LoadFile(const std::string& path, bool& noData);
+    bool ReadHeader();
+    bool ReadInformation();
+    bool ReadRecords();
+    template <class Reader>
+    bool ReadRecordsWith(const Reader& reader, std::vector<typename Reader::Record>& records);
+    std::size_t ExpectedRecordCount(std::size_t recordSize) const;
+    void DeriveSeries();
+    void DeriveBritishIndustrialBands();
+    void EmptyLog();
+
+    CLeqData& m_log;
+    LogFileSource m_source;
+    std::size_t m_dataOffset = 0;  // where the records start in the file
+    bool m_started = false;        // the log was emptied: a failure must not leave it half filled
+};
+
+}  // namespace quorvant
