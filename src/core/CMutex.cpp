@@ -2,17 +2,17 @@
 
 namespace quorvant {
 
-void CMutex::Lock()
+void CMutex::Lock() const
 {
     m_mutex.lock();
 }
 
-void CMutex::Unlock()
+void CMutex::Unlock() const
 {
     m_mutex.unlock();
 }
 
-bool CMutex::TryLock()
+bool CMutex::TryLock() const
 {
     return m_mutex.try_lock();
 }

@@ -14,13 +14,26 @@ public:
     CMutex& operator=(const CMutex&) = delete;
     virtual ~CMutex() = default;
 
-    void Lock();
-    void Unlock();
+    // Const so that the readers of a class that derives the lock can take it too.
+    void Lock() const;
+    void Unlock() const;
     // Enters only when no other thread holds the lock; never waits.
-    bool TryLock();
+    bool TryLock() const;
 
 private:
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
+};
+
+// Holds a CMutex for the lifetime of a scope.
+class CMutexLocker {
+public:
+    explicit CMutexLocker(const CMutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+    ~CMutexLocker() { m_mutex.Unlock(); }
+    CMutexLocker(const CMutexLocker&) = delete;
+    CMutexLocker& operator=(const CMutexLocker&) = delete;
+
+private:
+    const CMutex& m_mutex;
 };
 
 }  // namespace quorvant

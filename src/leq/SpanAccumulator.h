@@ -13,8 +13,7 @@ namespace quorvant {
 // step costs one exponential instead of two and a logarithm. The exponential itself is a double:
 // the x87 long-double power costs ten times as much and its extra digits never reach a stored
 // float. The level is formed once, with the
-// same limits as EnergyStep (mean energy above 1e38 gives the ceiling, below 1e-38, not positive
-// or undefined gives the floor).
+// same limits as EnergyStep.
 class SpanAccumulator {
 public:
     void Seed(double level, double time)
@@ -44,14 +43,7 @@ private:
 
     static double LevelOf(long double energy, long double time)
     {
-        const long double mean = energy / time;
-        if (!(mean >= 1e-38L)) {
-            return kEnergyLevelFloor;
-        }
-        if (mean > 1e38L) {
-            return kEnergyLevelCeiling;
-        }
-        return static_cast<double>(10.0L * std::log10(mean));
+        return EnergyToLevel(energy / time);
     }
 
     double m_seedLevel = 0.0;
