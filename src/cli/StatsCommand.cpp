@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliLog.h"
 #include "cli/JsonObject.h"
+#include "leq/CPercentile.h"
 
 namespace quorvant::cli {
 
@@ -44,6 +45,36 @@ struct SpanResult {
     double highestPeak = 0.0;
 };
 
+// Percentile levels of the record maxima over the span, as the log graph shows them; -1 where
+// there is no answer (also when no record lies at or after the span's start).
+std::vector<double> PercentilesOf(const CLeqData& log, const StatsSpan& span,
+                                  const std::vector<double>& percents)
+{
+    if (span.firstIndex < 0) {
+        return std::vector<double>(percents.size(), -1.0);
+    }
+    const CPercentile percentile;
+    const int first = static_cast<int>(span.firstIndex);
+    const int last = static_cast<int>(span.lastIndex);
+    if (log.IsOctave()) {
+        return percentile.PercentileLevelsOctave(percents, CPercentile::kMaxLevel, 0,
+                                                 log.OctaveRecords(), first, last);
+    }
+    return percentile.PercentileLevels(percents, CPercentile::kMaxLevel, log.Records(), first,
+                                       last);
+}
+
+std::string PercentilesJson(const std::vector<double>& percents, const std::vector<double>& levels)
+{
+    std::string json = "[";
+    for (std::size_t i = 0; i < percents.size(); ++i) {
+        JsonObject item;
+        item.AddDouble("n", percents[i]).AddDouble("value", levels[i]);
+        json += (i == 0 ? "" : ",") + item.Text();
+    }
+    return json + "]";
+}
+
 }  // namespace
 
 int RunStats(const CliOptions& options, std::ostream& out, std::ostream& err)
@@ -57,19 +88,23 @@ int RunStats(const CliOptions& options, std::ostream& out, std::ostream& err)
     SpanResult result;
     result.ok = log.SpanLeq(result.leq, span.from, span.to, log.Header().leqCorrection,
                             &result.highestLevel, &result.highestPeak);
-    // The percentile levels of options.percentiles over span.firstIndex..span.lastIndex join
-    // the answer as a "percentiles" member once the percentile calculator is part of the log.
+    const std::vector<double> levels = PercentilesOf(log, span, options.percentiles);
     if (options.json) {
         JsonObject json;
         json.Add("ok", result.ok).AddDouble("leq", result.leq);
         json.AddFloat("highest_level", result.highestLevel)
-            .AddFloat("highest_peak", result.highestPeak);
+            .AddFloat("highest_peak", result.highestPeak)
+            .AddRaw("percentiles", PercentilesJson(options.percentiles, levels));
         out << json.Text() << "\n";
     } else {
         out << "Span:          " << span.from << " s to " << span.to << " s\n"
             << "Leq:           " << (result.ok ? FloatText(result.leq) + " dB" : "---") << "\n"
             << "Highest level: " << FloatText(result.highestLevel) << " dB\n"
             << "Highest peak:  " << FloatText(result.highestPeak) << " dB\n";
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            out << "L" << options.percentiles[i] << ":" << std::string(13, ' ')
+                << (levels[i] < 0.0 ? std::string("---") : FloatText(levels[i]) + " dB") << "\n";
+        }
     }
     return kExitOk;
 }

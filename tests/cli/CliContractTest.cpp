@@ -182,19 +182,33 @@ TEST_F(CliContractTest, StatsOverTheWholeLogAndOverASpan)
         std::string expected;
     };
     const Case cases[] = {
-        {"--json", "{\"ok\":true,\"leq\":62.5,\"highest_level\":75.5,\"highest_peak\":99.5}\n"},
-        {"--from 1 --to 3 --json --percentile 90",
-         "{\"ok\":true,\"leq\":62.5,\"highest_level\":75.5,\"highest_peak\":99.5}\n"},
-        // The record at 2 seeds the span: its maximum counts, its peak and level do not.
-        {"--from 2 --to 3 --json",
-         "{\"ok\":true,\"leq\":60.5,\"highest_level\":75.5,\"highest_peak\":95}\n"},
+        {"--json",
+         "{\"ok\":true,\"leq\":62.5,\"highest_level\":75.5,\"highest_peak\":99.5,"
+         "\"percentiles\":[]}\n"},
+        // L50 of the maxima 70.25, 75.5, 72.0, bisected by hand: nine halvings of 2.625 that
+        // alternate around 72.0, the last one downwards.
+        {"--from 1 --to 3 --json --percentile 50",
+         "{\"ok\":true,\"leq\":62.5,\"highest_level\":75.5,\"highest_peak\":99.5,"
+         "\"percentiles\":[{\"n\":50,\"value\":71.998291015625}]}\n"},
+        // The record at 2 seeds the span: its maximum counts, its peak and level do not. The
+        // percentiles take records 2 and 3 (75.5 and 72.0): L50 is the first guess, L90 eight
+        // halvings of 1.75 downwards.
+        // All-equal values (one record) have no percentile.
+        {"--from 2 --to 3 --json --percentile 50 --percentile 90",
+         "{\"ok\":true,\"leq\":60.5,\"highest_level\":75.5,\"highest_peak\":95,"
+         "\"percentiles\":[{\"n\":50,\"value\":73.75},{\"n\":90,\"value\":72.0068359375}]}\n"},
+        {"--from 3 --json --percentile 50",
+         "{\"ok\":true,\"leq\":60.5,\"highest_level\":72,\"highest_peak\":-200,"
+         "\"percentiles\":[{\"n\":50,\"value\":-1}]}\n"},
         {"--to 2 --json",
-         "{\"ok\":true,\"leq\":58.5,\"highest_level\":75.5,\"highest_peak\":99.5}\n"},
+         "{\"ok\":true,\"leq\":58.5,\"highest_level\":75.5,\"highest_peak\":99.5,"
+         "\"percentiles\":[]}\n"},
         {"--from 0 --to 3 --json",
-         "{\"ok\":false,\"leq\":0,\"highest_level\":-200,\"highest_peak\":-200}\n"},
-        {"--from 2 --to 2",
+         "{\"ok\":false,\"leq\":0,\"highest_level\":-200,\"highest_peak\":-200,"
+         "\"percentiles\":[]}\n"},
+        {"--from 2 --to 2 --percentile 50",
          "Span:          2 s to 2 s\nLeq:           58.5 dB\nHighest level: 75.5 dB\n"
-         "Highest peak:  -200 dB\n"},
+         "Highest peak:  -200 dB\nL50:             ---\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Run("stats '" + path + "' " + c.options);
