@@ -1,0 +1,87 @@
+#include "device/NetSnmpLibrary.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace quorvant::NetSnmpLibrary {
+
+namespace {
+
+std::recursive_mutex& LibraryMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::string& PrivateDirectory()
+{
+    static std::string directory;
+    return directory;
+}
+
+void RemovePrivateDirectory()
+{
+    if (!PrivateDirectory().empty()) {
+        ::rmdir(PrivateDirectory().c_str());
+    }
+}
+
+bool MakePrivateDirectory()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quorvant-snmp-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return false;
+    }
+    PrivateDirectory() = pattern;
+    std::atexit(RemovePrivateDirectory);
+    return true;
+}
+
+void IsolateFromSystem()
+{
+    // No MIB files: every OID is numeric, and loading them costs time and prints warnings.
+    ::setenv("MIBS", "", 1);
+    ::setenv("MIBDIRS", "", 1);
+    const char* dir = PrivateDirectory().c_str();
+    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CONFIGURATION_DIR, dir);
+    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, dir);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+}
+
+}  // namespace
+
+bool Initialise(const std::string& applicationName, const std::function<void()>& beforeInit)
+{
+    std::lock_guard lock(LibraryMutex());
+    static bool initialised = false;
+    if (initialised) {
+        return true;
+    }
+    if (!MakePrivateDirectory()) {
+        return false;
+    }
+    IsolateFromSystem();
+    if (beforeInit) {
+        beforeInit();
+    }
+    init_snmp(applicationName.c_str());
+    initialised = true;
+    return true;
+}
+
+void WithLock(const std::function<void()>& action)
+{
+    std::lock_guard lock(LibraryMutex());
+    action();
+}
+
+}  // namespace quorvant::NetSnmpLibrary
