@@ -1,8 +1,11 @@
 #include "device/CSnmpSession.h"
 
-#include <net-snmp/library/large_fd_set.h>
+// The library demands its configuration header first.
+// clang-format off
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+// clang-format on
 
 #include <climits>
 

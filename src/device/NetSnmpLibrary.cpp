@@ -1,7 +1,12 @@
 #include "device/NetSnmpLibrary.h"
 
+// The library demands its configuration header first.
+// clang-format off
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+// clang-format on
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,9 +28,14 @@ std::string& PrivateDirectory()
     return directory;
 }
 
+// The library insists on this folder and announces its creation on stderr; made in advance,
+// it stays quiet.
+constexpr const char* kCertificateIndexes = "/cert_indexes";
+
 void RemovePrivateDirectory()
 {
     if (!PrivateDirectory().empty()) {
+        ::rmdir((PrivateDirectory() + kCertificateIndexes).c_str());
         ::rmdir(PrivateDirectory().c_str());
     }
 }
@@ -39,6 +49,7 @@ bool MakePrivateDirectory()
         return false;
     }
     PrivateDirectory() = pattern;
+    ::mkdir((pattern + kCertificateIndexes).c_str(), 0700);
     std::atexit(RemovePrivateDirectory);
     return true;
 }

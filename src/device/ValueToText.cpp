@@ -1,7 +1,10 @@
 #include "device/ValueToText.h"
 
+// The library demands its configuration header first.
+// clang-format off
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+// clang-format on
 
 #include <string>
 
