@@ -40,6 +40,7 @@ public:
     bool IsPending() const;
 
     int Socket() const;
+    CNorvexKestrel& Kestrel() { return kestrel_; }
     void OnReadable();
     void OnTimer();
     // -1 when there is nothing to wait for.

@@ -91,6 +91,9 @@ bool CNorvexKestrel::CheckIdentityAndFirmware()
 
 void CNorvexKestrel::Close()
 {
+    if (session_.IsOpen() && closeObserver_) {
+        closeObserver_();
+    }
     session_.Close();
     for (MibObject& object : objects_) {
         object.Clear();

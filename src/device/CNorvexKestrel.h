@@ -29,6 +29,8 @@ public:
     CNorvexKestrel& operator=(const CNorvexKestrel&) = delete;
 
     void SetErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
+    // Told right before the session closes, so asynchronous work on it can let go first.
+    void SetCloseObserver(std::function<void()> observer) { closeObserver_ = std::move(observer); }
 
     // `address` is IPv4, most significant byte first.
     bool Open(std::uint32_t address, int timeoutMs, int retries, bool quiet);
@@ -90,6 +92,7 @@ private:
     bool octaveDataAvailable_ = false;
     double firmwareVersion_ = 0.0;
     ErrorReporter reportError_;
+    std::function<void()> closeObserver_;
 };
 
 }  // namespace quorvant

@@ -68,12 +68,14 @@ void IsolateFromSystem()
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
 }
 
+bool gInitialised = false;
+
 }  // namespace
 
 bool Initialise(const std::string& applicationName, const std::function<void()>& beforeInit)
 {
     std::lock_guard lock(LibraryMutex());
-    static bool initialised = false;
+    bool& initialised = gInitialised;
     if (initialised) {
         return true;
     }
@@ -87,6 +89,12 @@ bool Initialise(const std::string& applicationName, const std::function<void()>&
     init_snmp(applicationName.c_str());
     initialised = true;
     return true;
+}
+
+bool IsInitialised()
+{
+    std::lock_guard lock(LibraryMutex());
+    return gInitialised;
 }
 
 void WithLock(const std::function<void()>& action)

@@ -16,6 +16,8 @@ namespace NetSnmpLibrary {
 bool Initialise(const std::string& applicationName,
                 const std::function<void()>& beforeInit = nullptr);
 
+bool IsInitialised();
+
 // Runs `action` under the lock that guards the library's global state.
 void WithLock(const std::function<void()>& action);
 

@@ -77,13 +77,23 @@ bool CKestrelAgent::Open(std::string& error)
     const std::string ports = "udp:" + options_.host + ":" + std::to_string(options_.port);
     // Whichever of client and agent comes first sets the library up; the agent part is
     // prepared in either case, and only once per process.
+    static bool agentInitialised = false;
+    // The agent's access control only works when it is set up with the library itself.
+    if (!agentInitialised && NetSnmpLibrary::IsInitialised()) {
+        error =
+            "an SNMP client in this process started first; start the simulated device "
+            "before any client session";
+        return false;
+    }
     const auto prepareAgent = [&ports] {
-        static bool agentInitialised = false;
         netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
         netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_PORTS, ports.c_str());
         netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID,
                                NETSNMP_DS_AGENT_DONT_LOG_TCPWRAPPERS_CONNECTS, 1);
         netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_NO_ROOT_ACCESS, 1);
+        // The agent library would also open a SMUX port (TCP 199 on every interface); a
+        // device has none, so it goes to a throwaway loopback port.
+        netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_SMUX_SOCKET, "127.0.0.1:0");
         if (!agentInitialised) {
             init_agent("kestrel-sim");
             init_vacm_conf();

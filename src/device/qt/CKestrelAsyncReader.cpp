@@ -2,16 +2,31 @@
 
 #include <QSocketNotifier>
 
+#include "device/CNorvexKestrel.h"
+
 namespace quorvant {
 
 CKestrelAsyncReader::CKestrelAsyncReader(CNorvexKestrel& kestrel, QObject* parent)
     : QObject(parent), poll_(kestrel)
 {
     timer_.setSingleShot(true);
+    kestrel.SetCloseObserver([this] { OnClientClosing(); });
     connect(&timer_, &QTimer::timeout, this, &CKestrelAsyncReader::OnTimer);
 }
 
-CKestrelAsyncReader::~CKestrelAsyncReader() = default;
+CKestrelAsyncReader::~CKestrelAsyncReader()
+{
+    poll_.Kestrel().SetCloseObserver(nullptr);
+}
+
+void CKestrelAsyncReader::OnClientClosing()
+{
+    // The socket is about to go; a notifier must never watch a closed descriptor.
+    poll_.Cancel();
+    notifier_.reset();
+    watchedSocket_ = -1;
+    timer_.stop();
+}
 
 bool CKestrelAsyncReader::Start(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                                 Done done)
@@ -56,11 +71,6 @@ void CKestrelAsyncReader::OnTimer()
 
 void CKestrelAsyncReader::Rearm()
 {
-    // After the client closed its session the descriptor may be reused: stop watching it.
-    if (notifier_ && poll_.Socket() != watchedSocket_) {
-        notifier_.reset();
-        watchedSocket_ = -1;
-    }
     // Keeps running after a Cancel while the session lives, so the dropped request is still
     // answered or timed out and the next poll may start.
     const long wait = poll_.MillisecondsToNextTimer();

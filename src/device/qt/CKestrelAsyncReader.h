@@ -27,7 +27,7 @@ public:
 
     // False when the client has no session or a poll is still in flight.
     bool Start(bool useTenSecondLogger, std::optional<OctaveGroups> bands, Done done);
-    // The running poll's callback is never called. Cancel before closing the client.
+    // The running poll's callback is never called. Closing the client cancels too.
     void Cancel();
     bool IsPending() const { return poll_.IsPending(); }
 
@@ -36,6 +36,7 @@ private:
     void OnReadable();
     void OnTimer();
     void Rearm();
+    void OnClientClosing();
 
     CKestrelLevelPoll poll_;
     std::unique_ptr<QSocketNotifier> notifier_;
