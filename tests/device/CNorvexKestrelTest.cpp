@@ -259,7 +259,14 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"2.1", "1.3.6.1.4.1.41873.1", true, ""},
         IdentityCase{"10.0", "1.3.6.1.4.1.41873.1", true, ""},
         IdentityCase{"2.05.3", "1.3.6.1.4.1.41873.1.2", false, ""},
-        IdentityCase{"2.05.3", "1.3.6.1.4.1.41873", false, ""}));
+        IdentityCase{"2.05.3", "1.3.6.1.4.1.41873", false, ""}),
+    [](const ::testing::TestParamInfo<IdentityCase>& info) {
+        std::string name = std::string("fw") + info.param.firmware + "_oid" + info.param.objectId;
+        for (char& c : name) {
+            c = c == '.' ? '_' : c;
+        }
+        return name;
+    });
 
 TEST(KestrelUnreachable, WrongCommunityIsNoAnswer)
 {
