@@ -1,0 +1,102 @@
+#include "SimProcess.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace quorvant::test {
+
+std::uint16_t FreeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+SimProcess::~SimProcess()
+{
+    Stop();
+}
+
+bool SimProcess::Start(const std::vector<std::string>& extraArgs, const std::string& community)
+{
+    // Another process may take the port between the probe and the bind: try a few.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = FreeUdpPort();
+        std::vector<std::string> args = {KESTREL_SIM_PATH, "--listen",
+                                         "127.0.0.1:" + std::to_string(port_), "--community",
+                                         community};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        if (StartOnce(args)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimProcess::StartOnce(const std::vector<std::string>& args)
+{
+    int out[2];
+    if (::pipe(out) != 0) {
+        return false;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd watch{out[0], POLLIN, 0};
+        if (::poll(&watch, 1, 100) > 0) {
+            char buffer[256];
+            const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            line.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(out[0]);
+    if (line.find("ready") == std::string::npos) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+int SimProcess::Stop()
+{
+    if (pid_ <= 0) {
+        return -1;
+    }
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace quorvant::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvant::test {
+
+inline constexpr std::uint32_t kLoopback = 0x7F000001;
+inline constexpr const char* kTestCommunity = "testword";
+
+// A free UDP port on loopback, as the kernel hands one out.
+std::uint16_t FreeUdpPort();
+
+// The real kestrel-sim binary as a child process on a free loopback port; ready once it
+// has printed its ready line. Stopped with SIGTERM when destroyed.
+class SimProcess {
+public:
+    SimProcess() = default;
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    bool Start(const std::vector<std::string>& extraArgs = {},
+               const std::string& community = kTestCommunity);
+    // Sends SIGTERM and returns the exit status (-1 when it did not exit normally).
+    int Stop();
+    std::uint16_t Port() const { return port_; }
+    std::string Peer() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    bool StartOnce(const std::vector<std::string>& args);
+
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace quorvant::test

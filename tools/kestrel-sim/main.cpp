@@ -1,0 +1,43 @@
+// kestrel-sim: a simulated Kestrel sound-level device on a loopback UDP port.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CKestrelSimulator.h"
+#include "KestrelSimOptions.h"
+
+int main(int argc, char** argv)
+{
+    using namespace quorvant;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    KestrelSimOptions options;
+    std::string error;
+    if (!ParseKestrelSimOptions(args, options, error)) {
+        std::fprintf(stderr, "kestrel-sim: %s\n%s", error.c_str(), KestrelSimUsage());
+        return 2;
+    }
+    // Signals are taken by sigwait below, never by the agent thread. A handler is installed
+    // first so that a start from a shell that ignores SIGINT still stops on it.
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    sigaction(SIGINT, &wake, nullptr);
+    sigaction(SIGTERM, &wake, nullptr);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    CKestrelSimulator simulator(options);
+    if (!simulator.Start(error)) {
+        std::fprintf(stderr, "kestrel-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("kestrel-sim: ready on udp:%s:%u\n", options.host.c_str(), options.port);
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    simulator.Stop();
+    return 0;
+}
