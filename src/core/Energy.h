@@ -15,4 +15,10 @@ inline constexpr double kEnergyLevelFloor = -380.0;
 double EnergyStep(double runningLevel, double accumulatedTime, double intervalLevel,
                   double intervalLength);
 
+// The level in dB of a mean energy (10^(L/10) units), with the same bounds as EnergyStep.
+double EnergyToLevel(long double meanEnergy);
+
+// 10^(level/10) in extended precision.
+long double LevelToEnergy(double level);
+
 }  // namespace quorvant
