@@ -8,6 +8,7 @@
 
 #include "ReportTestSupport.h"
 #include "leq/CLeqData.h"
+#include "leq/CLeqFileWriter.h"
 #include "report/CReportWriters.h"
 #include "report/ExportRequest.h"
 #include "report/ReportPage.h"
