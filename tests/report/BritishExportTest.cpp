@@ -34,9 +34,9 @@ TEST_F(BritishExport, IntervalOfOnePeriodGivesOneRowPerPeriod)
     EXPECT_EQ(Stamps(Rows({false, 900, true})),
               (std::vector<std::string>{"20:10:01", "20:15:00", "20:30:00", "20:43:20"}));
     // Another interval uses the time rule.
-    EXPECT_EQ(Stamps(Rows({false, 600, true})),
-              (std::vector<std::string>{"20:10:01", "20:20:01", "20:30:01", "20:40:01",
-                                        "20:43:20"}));
+    EXPECT_EQ(
+        Stamps(Rows({false, 600, true})),
+        (std::vector<std::string>{"20:10:01", "20:20:01", "20:30:01", "20:40:01", "20:43:20"}));
 }
 
 TEST_F(BritishExport, EveryRecordRowMarksTheFirstRecordOfEachPeriod)
@@ -149,9 +149,9 @@ TEST_F(BritishIndustrialExport, PlainLogGivesTheBritishTable)
                         "Time       OVLD   Session LAeq  Period LAeq  LAF[dBA] Min[dBA] Max[dBA] "
                         "LCpeak[dBC]"),
               lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "National Standard/Guideline:British Industrial"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "National Standard/Guideline:British Industrial"),
+        lines.end());
 }
 
 // The band lines cover the graph's visible span even when the whole log is exported.

@@ -2,10 +2,10 @@
 
 #include "ReportFixture.h"
 #include "report/ReportResults.h"
+#include "report/ReportTexts.h"
 #include "report/SpInfoEvaluation.h"
 #include "report/SpInfoGuideline.h"
 #include "report/SwedishTexts.h"
-#include "report/ReportTexts.h"
 #include "report/ZoomState.h"
 
 namespace quorvant::test {
@@ -132,10 +132,8 @@ TEST_F(SpInfoExport, ZoomedExportEvaluatesTheZoomedRange)
     const std::vector<std::string> lines = Lines({true, 0, false});
     EXPECT_NE(std::find(lines.begin(), lines.end(), "M\xE4tstart:                20:37:10"),
               lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "20:45 - 21:00  90          94"),
-              lines.end());
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "20:30 - 20:45  90          94"),
-              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "20:45 - 21:00  90          94"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "20:30 - 20:45  90          94"), lines.end());
 }
 
 TEST(SpInfoGuideline, MeasurementUncertainty)
@@ -151,8 +149,8 @@ TEST(SpInfoGuideline, K3ByLevelDifference)
         double difference;
         double k3;
     };
-    const Case cases[] = {{1.9, 0.0},  {2.0, -1.0}, {4.0, -1.0}, {4.1, -1.5}, {6.0, -1.5},
-                          {9.0, -2.0}, {20.0, -2.5}, {20.1, -3.0}};
+    const Case cases[] = {{1.9, 0.0},  {2.0, -1.0}, {4.0, -1.0},  {4.1, -1.5},
+                          {6.0, -1.5}, {9.0, -2.0}, {20.0, -2.5}, {20.1, -3.0}};
     for (const Case& c : cases) {
         EXPECT_EQ(SpInfoK3(0, 100.0 + c.difference, 100.0), c.k3) << c.difference;
         EXPECT_EQ(SpInfoK3(1, 100.0 + c.difference, 100.0), c.k3) << c.difference;
