@@ -38,7 +38,8 @@ void LogFileSource::Close()
         std::fclose(m_file);
         m_file = nullptr;
     }
-    std::vector<std::uint8_t>().swap(m_buffer);
+    m_buffer.reset();
+    m_capacity = 0;
     m_begin = m_end = 0;
     m_fileSize = 0;
 }
@@ -48,7 +49,7 @@ const std::uint8_t* LogFileSource::Next(std::size_t size)
     if (m_end - m_begin < size && !Refill(size)) {
         return nullptr;
     }
-    const std::uint8_t* bytes = m_buffer.data() + m_begin;
+    const std::uint8_t* bytes = m_buffer.get() + m_begin;
     m_begin += size;
     return bytes;
 }
@@ -75,16 +76,23 @@ bool LogFileSource::Refill(std::size_t wanted)
         return false;
     }
     const std::size_t kept = m_end - m_begin;
-    const std::size_t capacity = std::max(kBlockSize, wanted);
-    if (m_buffer.size() < capacity) {
-        m_buffer.resize(capacity);
+    // A small file needs no full block.
+    const std::size_t capacity = std::max<std::size_t>(
+        wanted, std::min<std::uint64_t>(kBlockSize, std::max<std::uint64_t>(m_fileSize, 4096)));
+    if (m_capacity < capacity) {
+        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (kept > 0) {
+            std::memcpy(larger.get(), m_buffer.get() + m_begin, kept);
+        }
+        m_buffer = std::move(larger);
+        m_capacity = capacity;
+        m_begin = 0;
     }
-    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
+    std::memmove(m_buffer.get(), m_buffer.get() + m_begin, kept);
     m_begin = 0;
     m_end = kept;
     while (m_end < wanted) {
-        const std::size_t got =
-            std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+        const std::size_t got = std::fread(m_buffer.get() + m_end, 1, m_capacity - m_end, m_file);
         if (got == 0) {
             return false;
         }

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace quorvant {
 
@@ -36,7 +36,8 @@ private:
 
     std::FILE* m_file = nullptr;
     std::uint64_t m_fileSize = 0;
-    std::vector<std::uint8_t> m_buffer;
+    std::unique_ptr<std::uint8_t[]> m_buffer;  // left uninitialised: every byte is read first
+    std::size_t m_capacity = 0;
     std::size_t m_begin = 0;  // first unread byte in m_buffer
     std::size_t m_end = 0;    // one past the last valid byte in m_buffer
 };

@@ -1,33 +1,62 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/Energy.h"
 
 namespace quorvant {
 
 // Energy average built interval by interval, the way every Leq of a level log is formed: the
-// first interval only seeds the level, each further one is folded in with its length.
+// first interval seeds the span, each further one is added with its length.
+//
+// The sum is kept as energy in extended precision rather than as a running level, so that a
+// step costs one exponential instead of two and a logarithm. The exponential itself is a double:
+// the x87 long-double power costs ten times as much and its extra digits never reach a stored
+// float. The level is formed once, with the
+// same limits as EnergyStep (mean energy above 1e38 gives the ceiling, below 1e-38, not positive
+// or undefined gives the floor).
 class SpanAccumulator {
 public:
     void Seed(double level, double time)
     {
-        m_level = level;
+        m_seedLevel = level;
+        m_energy = Energy(level) * time;
         m_time = time;
     }
     void Add(double level, double duration)
     {
         m_time += duration;
-        m_level = EnergyStep(m_level, m_time, level, duration);
+        m_energy += Energy(level) * duration;
     }
     // The level the span would have with one more interval, leaving the span as it is.
     double With(double level, double duration) const
     {
-        return EnergyStep(m_level, m_time + duration, level, duration);
+        return LevelOf(m_energy + Energy(level) * duration, m_time + duration);
     }
-    double Level() const { return m_level; }
+    double Level() const
+    {
+        // A span of its seed alone, with no time, is the seed's level.
+        return m_time == 0.0L ? m_seedLevel : LevelOf(m_energy, m_time);
+    }
 
 private:
-    double m_level = 0.0;
-    double m_time = 0.0;
+    static long double Energy(double level) { return std::pow(10.0, level / 10.0); }
+
+    static double LevelOf(long double energy, long double time)
+    {
+        const long double mean = energy / time;
+        if (!(mean >= 1e-38L)) {
+            return kEnergyLevelFloor;
+        }
+        if (mean > 1e38L) {
+            return kEnergyLevelCeiling;
+        }
+        return static_cast<double>(10.0L * std::log10(mean));
+    }
+
+    double m_seedLevel = 0.0;
+    long double m_energy = 0.0L;
+    long double m_time = 0.0L;
 };
 
 }  // namespace quorvant

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+namespace quorvant::cli {
+
+// A subcommand: its name, the options it takes, a usage line and the code that runs it. A new
+// subcommand is one more file with its Run function and one more row in the table.
+struct CliCommand {
+    std::string name;
+    OptionNames options;
+    std::string usage;
+    int (*run)(const CliOptions& options, std::ostream& out, std::ostream& err);
+};
+
+const std::vector<CliCommand>& AllCommands();
+const CliCommand* FindCommand(const std::string& name);
+
+int RunInfo(const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunDump(const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunStats(const CliOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvant::cli

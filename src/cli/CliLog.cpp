@@ -1,0 +1,32 @@
+#include "cli/CliLog.h"
+
+#include <cstdio>
+
+#include "cli/CliCommands.h"
+
+namespace quorvant::cli {
+
+bool LoadLogFile(CLeqData& log, const CliOptions& options, std::ostream& err, int& status)
+{
+    if (options.arguments.size() != 1) {
+        err << "usage: quorvant-cli " << FindCommand(options.command)->usage << "\n";
+        status = kExitUsage;
+        return false;
+    }
+    bool noData = false;
+    if (log.Load(options.arguments[0], noData)) {
+        return true;
+    }
+    err << (noData ? "The logfile contained no data!" : "Failed to open the logfile!") << "\n";
+    status = kExitLoadFailed;
+    return false;
+}
+
+std::string FloatText(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+}  // namespace quorvant::cli

@@ -1,0 +1,104 @@
+#include <cstdio>
+
+#include "cli/CliCommands.h"
+#include "cli/CliLog.h"
+#include "cli/JsonObject.h"
+
+namespace quorvant::cli {
+
+namespace {
+
+const char* WeightingLetters(std::int32_t code)
+{
+    static const char* const kLetters[] = {"A", "B", "C", "D", "U", "AU", "Z", "M"};
+    return code >= 0 && code < 8 ? kLetters[code] : "?";
+}
+
+// The values both forms of the answer show, taken once from the loaded log.
+struct LogFacts {
+    double finalLeq = 0.0;
+    double duration = 0.0;
+};
+
+LogFacts FactsOf(const CLeqData& log)
+{
+    const LogRecord last = log.BroadbandRecord(log.RecordCount() - 1);
+    return {last.sessionLeq, static_cast<double>(last.time)};
+}
+
+std::string InfoJson(const CLeqData& log)
+{
+    const LogHeader& h = log.Header();
+    const LogInfoRecord& info = log.LogInfo();
+    const LogFacts facts = FactsOf(log);
+    JsonObject json;
+    json.Add("version", h.version).Add("flags", h.flags).Add("start_time", h.startTime);
+    json.Add("weighting", h.weighting);
+    json.Add("slow", (h.flags & kLogFlagSlow) != 0);
+    json.Add("octave", (h.flags & kLogFlagOctave) != 0);
+    json.Add("weather", (h.flags & kLogFlagWeather) != 0);
+    json.AddDouble("leq_correction", h.leqCorrection)
+        .AddDouble("level_correction", h.levelCorrection);
+    json.AddDouble("uncertainty", h.uncertainty);
+    json.AddDouble("sensitivity_start", h.sensitivityStart);
+    json.AddDouble("sensitivity_stop", h.sensitivityStop);
+    json.Add("mic_class", int{h.micClass}).Add("record_count", h.recordCount);
+    json.Add("guideline", info.guideline);
+    json.Add("event", FieldText(info.event)).Add("place", FieldText(info.place));
+    json.Add("engineer", FieldText(info.engineer)).Add("company", FieldText(info.company));
+    json.Add("program_version", FieldText(info.programVersion));
+    json.AddFloat("highest_level", log.HighestLevel()).AddFloat("lowest_level", log.LowestLevel());
+    json.AddFloat("highest_peak", log.HighestPeak());
+    json.AddFloat("final_leq", facts.finalLeq).AddFloat("duration", facts.duration);
+    return json.Text();
+}
+
+void PrintSummary(const CLeqData& log, std::ostream& out)
+{
+    const LogHeader& h = log.Header();
+    const LogInfoRecord& info = log.LogInfo();
+    std::string start;
+    log.FormatTime(start, 0, true, false, 0);
+    std::string duration;
+    log.FormatDuration(duration, 0);
+    char version[16];
+    std::snprintf(version, sizeof version, "0x%08x", h.version);
+    out << "File:             " << log.Path() << "\n"
+        << "Version:          " << version << "\n"
+        << "Start:            " << start << "\n"
+        << "Duration:         " << duration << "\n"
+        << "Records:          " << h.recordCount << ((h.flags & kLogFlagOctave) ? " (octave)" : "")
+        << "\n"
+        << "Weighting:        " << WeightingLetters(h.weighting) << ", "
+        << ((h.flags & kLogFlagSlow) ? "Slow" : "Fast") << "\n"
+        << "Guideline:        " << info.guideline << "\n"
+        << "Event:            " << FieldText(info.event) << "\n"
+        << "Place:            " << FieldText(info.place) << "\n"
+        << "Engineer:         " << FieldText(info.engineer) << "\n"
+        << "Company:          " << FieldText(info.company) << "\n"
+        << "Leq correction:   " << FloatText(h.leqCorrection) << " dB\n"
+        << "Level correction: " << FloatText(h.levelCorrection) << " dB\n"
+        << "Final Leq:        " << FloatText(FactsOf(log).finalLeq) << " dB\n"
+        << "Highest level:    " << FloatText(log.HighestLevel()) << " dB\n"
+        << "Lowest level:     " << FloatText(log.LowestLevel()) << " dB\n"
+        << "Highest peak:     " << FloatText(log.HighestPeak()) << " dB\n";
+}
+
+}  // namespace
+
+int RunInfo(const CliOptions& options, std::ostream& out, std::ostream& err)
+{
+    CLeqData log;
+    int status = kExitOk;
+    if (!LoadLogFile(log, options, err, status)) {
+        return status;
+    }
+    if (options.json) {
+        out << InfoJson(log) << "\n";
+    } else {
+        PrintSummary(log, out);
+    }
+    return kExitOk;
+}
+
+}  // namespace quorvant::cli

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "LeqFixtureBuilder.h"
+#include "LeqTestSupport.h"
+#include "leq/LogHeader.h"
+#include "leq/LogInfoRecord.h"
+
+namespace quorvant {
+namespace {
+
+using test::FixtureRecord;
+using test::LeqFixtureBuilder;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class CliContractTest : public ::testing::Test {
+protected:
+    // Runs the real executable with local time pinned to UTC.
+    CliRun Run(const std::string& args)
+    {
+        const std::string out = dir.File("stdout"), err = dir.File("stderr");
+        const std::string command =
+            "TZ=UTC '" QUORVANT_CLI_PATH "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        CliRun run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadWhole(out);
+        run.err = ReadWhole(err);
+        return run;
+    }
+
+    // A plain log of three records with texts that need decoding and escaping.
+    std::string PlainLog()
+    {
+        LeqFixtureBuilder builder(kLogVersion43);
+        builder.Flags(kLogFlagSlow).StartTime(1700000000).Weighting(kWeightingA);
+        builder.Corrections(0.5, -0.25).Uncertainty(1.5).Microphone(0.0501, 1);
+        builder.InfoText(4, "Version 1.x, Build: Feb  9 2009");
+        builder.InfoText(136, "Caf\xe9 \"Nord\"").InfoText(264, "Hall\\1");
+        builder.InfoText(400, "\xc5sa").InfoText(528, "Velmark\tAB");
+        const float mins[] = {40.5f, 41.0f, 42.0f}, maxs[] = {70.25f, 75.5f, 72.0f};
+        const float sessions[] = {60.0f, 61.0f, 62.5f}, intervals[] = {55.0f, 58.0f, 60.0f};
+        const float peaks[] = {90.0f, 99.5f, 95.0f};
+        for (int i = 0; i < 3; ++i) {
+            FixtureRecord r;
+            r.time = i + 1;
+            r.minLevel = mins[i];
+            r.maxLevel = maxs[i];
+            r.level = 55.0f;
+            r.sessionLeq = sessions[i];
+            r.intervalLeq = intervals[i];
+            r.peak = peaks[i];
+            builder.Add(r);
+        }
+        return builder.WriteTo(dir.File("plain.leq"));
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(CliContractTest, InfoJsonCarriesTheConvertedState)
+{
+    const CliRun run = Run("info '" + PlainLog() + "' --json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "{\"version\":2417502019,\"flags\":1,\"start_time\":1700000000,\"weighting\":0,"
+              "\"slow\":true,\"octave\":false,\"weather\":false,\"leq_correction\":0.5,"
+              "\"level_correction\":-0.25,\"uncertainty\":1.5,\"sensitivity_start\":0.0501,"
+              "\"sensitivity_stop\":0,\"mic_class\":1,\"record_count\":3,\"guideline\":0,"
+              "\"event\":\"Caf\xc3\xa9 \\\"Nord\\\"\",\"place\":\"Hall\\\\1\","
+              "\"engineer\":\"\xc3\x85sa\",\"company\":\"Velmark\\tAB\","
+              "\"program_version\":\"Version 1.x, Build: Feb  9 2009\","
+              "\"highest_level\":75.5,\"lowest_level\":40.5,\"highest_peak\":99.5,"
+              "\"final_leq\":62.5,\"duration\":3}\n");
+}
+
+TEST_F(CliContractTest, InfoWithoutJsonIsAReadableSummary)
+{
+    const std::string path = PlainLog();
+    const CliRun run = Run("info '" + path + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "File:             " + path +
+                           "\n"
+                           "Version:          0x90182743\n"
+                           "Start:            Nov 14 2023  22:13:20\n"
+                           "Duration:         03s\n"
+                           "Records:          3\n"
+                           "Weighting:        A, Slow\n"
+                           "Guideline:        0\n"
+                           "Event:            Caf\xc3\xa9 \"Nord\"\n"
+                           "Place:            Hall\\1\n"
+                           "Engineer:         \xc3\x85sa\n"
+                           "Company:          Velmark\tAB\n"
+                           "Leq correction:   0.5 dB\n"
+                           "Level correction: -0.25 dB\n"
+                           "Final Leq:        62.5 dB\n"
+                           "Highest level:    75.5 dB\n"
+                           "Lowest level:     40.5 dB\n"
+                           "Highest peak:     99.5 dB\n");
+}
+
+TEST_F(CliContractTest, DumpListsEveryLoadedRecord)
+{
+    const CliRun run = Run("dump '" + PlainLog() + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "time,minLevel,maxLevel,level,sessionLeq,periodLeq,intervalLeq,duration,overload,"
+              "peak,flags,temperature,humidity,windSpeed,windDirection,reserved\n"
+              "1,40.5,70.25,55,60,0,55,1,0,90,0,20,50,3,180,-255\n"
+              "2,41,75.5,55,61,0,58,1,0,99.5,0,20,50,3,180,-255\n"
+              "3,42,72,55,62.5,0,60,1,0,95,0,20,50,3,180,-255\n");
+}
+
+std::string Numbered(const std::string& name)
+{
+    std::string columns;
+    for (int band = 0; band < 11; ++band) {
+        columns += "," + name + std::to_string(band);
+    }
+    return columns;
+}
+
+TEST_F(CliContractTest, DumpOfABritishIndustrialOctaveLogAddsBandsRollingAndBandPeriods)
+{
+    LeqFixtureBuilder builder(kLogVersion43);
+    builder.Flags(kLogFlagOctave).StartTime(0).Corrections(1.0, 0.0);
+    builder.InfoI32(132, kGuidelineBritishIndustrial).InfoI32(1774, 900).InfoI32(1782, 60);
+    builder.InfoU8(1818, 1).InfoU8(1819 + 2, 1);
+    for (std::uint32_t t = 1; t <= 2; ++t) {
+        FixtureRecord r;
+        r.time = t;
+        r.sessionLeq = 60.0f;
+        r.intervalLeq = 50.0f;
+        r.weather = {-255.0f, -255.0f, -255.0f, -255.0f, -255.0f};
+        r.bands[1][2] = 40.0f;  // band interval Leq of 63 Hz
+        r.bands[3][2] = 0.125f;
+        builder.Add(r);
+    }
+    const CliRun run = Run("dump '" + builder.WriteTo(dir.File("industrial.leq")) + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    const std::string header =
+        "time,minLevel,maxLevel,level,sessionLeq,periodLeq,intervalLeq,duration,overload,peak,"
+        "flags,temperature,humidity,windSpeed,windDirection,reserved" +
+        Numbered("bandSessionLeq") + Numbered("bandIntervalLeq") + Numbered("bandMin") +
+        Numbered("bandMax") + Numbered("bandLevel") + ",rolling" + Numbered("bandPeriod");
+    auto bandRow = [](const std::string& value2) {
+        return std::string(",0,0,") + value2 + ",0,0,0,0,0,0,0,0";
+    };
+    const std::string zeros = bandRow("0");
+    // periodLeq is recomputed: interval Leq plus the Leq correction.
+    const std::string broadband = ",40,60,50,60,51,50,1,0,80,0,-255,-255,-255,-255,-255";
+    const std::string bands = zeros + bandRow("40") + zeros + bandRow("0.125") + zeros;
+    const std::string tail = ",60,,,41,,,,,,,,";
+    EXPECT_EQ(run.out, header + "\n" + "1" + broadband + bands + tail + "\n" + "2" + broadband +
+                           bands + tail + "\n");
+}
+
+TEST_F(CliContractTest, StatsOverTheWholeLogAndOverASpan)
+{
+    const std::string path = PlainLog();
+    struct Case {
+        std::string options;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"--json", "{\"ok\":true,\"leq\":62.5,\"highest_level\":75.5,\"highest_peak\":99.5}\n"},
+        {"--from 1 --to 3 --json --percentile 90",
+         "{\"ok\":true,\"leq\":62.5,\"highest_level\":75.5,\"highest_peak\":99.5}\n"},
+        // The record at 2 seeds the span: its maximum counts, its peak and level do not.
+        {"--from 2 --to 3 --json",
+         "{\"ok\":true,\"leq\":60.5,\"highest_level\":75.5,\"highest_peak\":95}\n"},
+        {"--to 2 --json",
+         "{\"ok\":true,\"leq\":58.5,\"highest_level\":75.5,\"highest_peak\":99.5}\n"},
+        {"--from 0 --to 3 --json",
+         "{\"ok\":false,\"leq\":0,\"highest_level\":-200,\"highest_peak\":-200}\n"},
+        {"--from 2 --to 2",
+         "Span:          2 s to 2 s\nLeq:           58.5 dB\nHighest level: 75.5 dB\n"
+         "Highest peak:  -200 dB\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run("stats '" + path + "' " + c.options);
+        EXPECT_EQ(run.status, 0) << c.options << ": " << run.err;
+        EXPECT_EQ(run.out, c.expected) << c.options;
+    }
+}
+
+TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)
+{
+    const std::string empty = LeqFixtureBuilder(kLogVersion43).WriteTo(dir.File("empty.leq"));
+    test::WriteBytes(dir.File("garbage.leq"), std::vector<std::uint8_t>(100, 0x42));
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"info '" + dir.File("missing.leq") + "' --json", 2, "Failed to open the logfile!\n"},
+        {"dump '" + dir.File("garbage.leq") + "'", 2, "Failed to open the logfile!\n"},
+        {"stats '" + empty + "' --json", 2, "The logfile contained no data!\n"},
+        {"info", 1, "usage: quorvant-cli info FILE.leq [--json]\n"},
+        {"frobnicate x.leq", 1, "quorvant-cli: unknown command 'frobnicate'\n"},
+        {"stats '" + empty + "' --from x", 1,
+         "quorvant-cli: --from needs whole seconds since the log start, not 'x'\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(run.err, c.err) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+    }
+}
+
+}  // namespace
+}  // namespace quorvant
