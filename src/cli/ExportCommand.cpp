@@ -1,0 +1,213 @@
+#include "cli/ExportCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "core/TextCodec.h"
+#include "leq/CLeqData.h"
+#include "report/CReportWriters.h"
+#include "report/ReportPage.h"
+#include "report/TextExportFile.h"
+
+namespace quorvant {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvant-cli export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] "
+    "[--whole-log] [--weather] [--fahrenheit] [--comment-file PATH]";
+
+template <class Number>
+bool ParseWhole(const std::string& text, Number& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool ParseZoom(const std::string& text, ExportCommandOptions& options)
+{
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    const std::string start = text.substr(0, colon);
+    const std::string end = text.substr(colon + 1);
+    if (!ParseWhole(start, options.zoomStart) || !ParseWhole(end, options.zoomEnd)) {
+        return false;
+    }
+    options.zoomed = true;
+    return std::isfinite(options.zoomStart) && std::isfinite(options.zoomEnd) &&
+           options.zoomStart >= 0.0 && options.zoomStart < options.zoomEnd;
+}
+
+// Options that take a value; false with the reason when the value is missing or malformed.
+bool ParseValueOption(const std::string& name, const std::string& value,
+                      ExportCommandOptions& options, std::string& error)
+{
+    if (name == "--interval") {
+        if (!ParseWhole(value, options.reportInterval)) {
+            error = "--interval needs a whole number of seconds, not '" + value + "'";
+            return false;
+        }
+        return true;
+    }
+    if (name == "--zoom") {
+        if (!ParseZoom(value, options)) {
+            error = "--zoom needs START:END seconds with START < END, not '" + value + "'";
+            return false;
+        }
+        return true;
+    }
+    options.commentFile = value;
+    return true;
+}
+
+bool ParseFlag(const std::string& name, ExportCommandOptions& options)
+{
+    bool* const flags[] = {&options.tabSeparated, &options.wholeLog, &options.includeWeather,
+                           &options.fahrenheit};
+    const char* const names[] = {"--tab", "--whole-log", "--weather", "--fahrenheit"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (name == names[i]) {
+            *flags[i] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsValueOption(const std::string& name)
+{
+    return name == "--interval" || name == "--zoom" || name == "--comment-file";
+}
+
+// Length of the UTF-8 sequence a lead byte starts, 0 for a byte that cannot lead one.
+std::size_t Utf8SequenceLength(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+bool IsValidUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[i]));
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The printout comment as the desktop program holds it (UTF-8). A file that is not UTF-8 is
+// taken as Windows-1252, the code page the program's own texts use.
+bool ReadComment(const std::string& path, std::string& comment)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        return false;
+    }
+    comment = IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
+    return true;
+}
+
+int Export(const ExportCommandOptions& options, std::ostream& errors)
+{
+    std::string comment;
+    if (!options.commentFile.empty() && !ReadComment(options.commentFile, comment)) {
+        errors << "Cannot read the comment file " << options.commentFile << '\n';
+        return kExportUsage;
+    }
+    CLeqData log;
+    bool noData = false;
+    if (!log.Load(options.input, noData)) {
+        errors << (noData ? "The logfile contained no data!" : "Failed to open the logfile!")
+               << '\n';
+        return kExportLoadFailed;
+    }
+    ReportPage page(log);
+    page.zoom =
+        options.zoomed ? ZoomedView(log, options.zoomStart, options.zoomEnd) : WholeLogView(log);
+    page.options.fahrenheit = options.fahrenheit;
+    page.options.includeWeather = options.includeWeather;
+    page.options.printoutComment = comment;
+    CReportWriters writers(page);
+    const ExportRequest request{options.zoomed && !options.wholeLog, options.reportInterval,
+                                options.tabSeparated};
+    if (!ExportTextFile(writers.ForExport(), options.output, request)) {
+        errors << "Failed to export the log!\n";
+        return kExportFailed;
+    }
+    return kExportOk;
+}
+
+}  // namespace
+
+bool ParseExportCommand(const std::vector<std::string>& arguments, ExportCommandOptions& options,
+                        std::string& error)
+{
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (IsValueOption(argument)) {
+            if (i + 1 == arguments.size()) {
+                error = argument + " needs a value";
+                return false;
+            }
+            if (!ParseValueOption(argument, arguments[++i], options, error)) {
+                return false;
+            }
+        } else if (argument.rfind("--", 0) == 0) {
+            if (!ParseFlag(argument, options)) {
+                error = "unknown option " + argument;
+                return false;
+            }
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (paths.size() != 2) {
+        error = kUsage;
+        return false;
+    }
+    options.input = paths[0];
+    options.output = paths[1];
+    return true;
+}
+
+int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& errors)
+{
+    ExportCommandOptions options;
+    std::string error;
+    if (!ParseExportCommand(arguments, options, error)) {
+        errors << error << '\n';
+        return kExportUsage;
+    }
+    return Export(options, errors);
+}
+
+}  // namespace quorvant

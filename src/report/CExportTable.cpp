@@ -1,0 +1,201 @@
+#include "report/CExportTable.h"
+
+#include "leq/CLeqData.h"
+#include "report/CTextExportWriter.h"
+#include "report/FixedNumberText.h"
+#include "report/ReportPage.h"
+#include "report/ReportTexts.h"
+
+namespace quorvant {
+
+namespace {
+
+constexpr std::size_t kTimeWidth = 11;
+constexpr std::size_t kOverloadWidth = 7;
+constexpr std::size_t kLevelWidth = 9;
+constexpr std::size_t kPeakWidth = 12;
+constexpr std::size_t kBandWidth = 18;
+constexpr std::size_t kTemperatureWidth = 9;
+constexpr std::size_t kDirectionWidth = 12;
+constexpr std::size_t kSpeedWidth = 16;
+constexpr std::size_t kHumidityWidth = 16;
+
+template <class Record>
+RowLevels OwnLevels(const Record& record)
+{
+    return {record.level,       record.minLevel,      record.maxLevel,  record.peak,
+            record.temperature, record.windDirection, record.windSpeed, record.humidity};
+}
+
+double FahrenheitOf(double celsius)
+{
+    return celsius * 1.8 + 32.0;
+}
+
+constexpr std::size_t kLeqWidth = 11;
+constexpr std::size_t kWideLeqWidth = 12;
+
+}  // namespace
+
+std::size_t LeqColumnWidth(std::int32_t weightingCode)
+{
+    return weightingCode == kWeightingAU ? kWideLeqWidth : kLeqWidth;
+}
+
+std::string WeatherHeader(const ReportPage& page, bool tabSeparated, const char* fixedFormat,
+                          const char* tabFormat)
+{
+    const bool weatherLogged = (page.log.Header().flags & kLogFlagWeather) != 0;
+    if (!weatherLogged || !page.options.includeWeather) {
+        return "";
+    }
+    return FormatText(tabSeparated ? tabFormat : fixedFormat, page.options.fahrenheit ? 'F' : 'C');
+}
+
+CExportTable::CExportTable(ReportPage& page, const ExportTableLayout& layout, bool tabSeparated)
+    : m_log(page.log),
+      m_layout(layout),
+      m_tab(tabSeparated),
+      m_fahrenheit(page.options.fahrenheit),
+      m_useLogInfo(ReportsLogInfo(page)),
+      m_clock(page.log.Header().startTime)
+{
+}
+
+void CExportTable::Write(CTextExportWriter& writer, const ReportResults& range,
+                         std::uint32_t reportInterval)
+{
+    writer.Line(m_layout.header + m_layout.weatherHeader);
+    if (m_log.IsOctave()) {
+        WriteRows(writer, m_log.OctaveRecords(), range, reportInterval);
+    } else {
+        WriteRows(writer, m_log.Records(), range, reportInterval);
+    }
+}
+
+template <class Record>
+void CExportTable::WriteRows(CTextExportWriter& writer, const std::vector<Record>& records,
+                             const ReportResults& range, std::uint32_t reportInterval)
+{
+    const bool intervalRows =
+        reportInterval > 0 && records.size() >= 2 && reportInterval > records.front().time;
+    m_interval.Clear();
+    std::uint32_t lastRowTime = records[range.first].time;
+    for (std::size_t k = range.first; k <= range.last; ++k) {
+        if (intervalRows && !EndsRow(records, k, range, reportInterval, lastRowTime)) {
+            m_interval.Add(records[k]);
+            continue;
+        }
+        // The row's own record is not folded in: it stamps the row and gives its Leq columns.
+        const RowLevels levels = m_interval.Count() > 0 ? m_interval.Mean() : OwnLevels(records[k]);
+        FormatRow(records, k, levels, range.leqFromSpanSeries);
+        writer.WriteBytes(m_row);
+        m_interval.Clear();
+        lastRowTime = records[k].time;
+    }
+}
+
+template <class Record>
+bool CExportTable::EndsRow(const std::vector<Record>& records, std::size_t k,
+                           const ReportResults& range, std::uint32_t reportInterval,
+                           std::uint32_t lastRowTime) const
+{
+    if (k == range.first || k == range.last) {
+        return true;
+    }
+    if (m_layout.periodLength > 0 && reportInterval == m_layout.periodLength) {
+        return OpensPeriod(records[k].time, records[k + 1].time);
+    }
+    return records[k].time >= lastRowTime && records[k].time - lastRowTime >= reportInterval;
+}
+
+bool CExportTable::OpensPeriod(std::uint32_t previousTime, std::uint32_t time) const
+{
+    return m_log.PeriodIndex(previousTime, m_useLogInfo) != m_log.PeriodIndex(time, m_useLogInfo);
+}
+
+template <class Record>
+void CExportTable::FormatRow(const std::vector<Record>& records, std::size_t k,
+                             const RowLevels& levels, bool leqFromSpanSeries)
+{
+    const Record& record = records[k];
+    m_row.clear();
+    const std::string_view clock = m_clock.Text(record.time);
+    std::size_t cellStart = m_row.size();
+    m_row.append(clock);
+    EndCell(cellStart, kTimeWidth);
+    TextCell(record.overload != 0 ? "*" : " ", kOverloadWidth);
+    const std::vector<float>& spanSeries = m_log.SpanSeries();
+    const double leq =
+        leqFromSpanSeries && k < spanSeries.size() ? spanSeries[k] : record.sessionLeq;
+    NumberCell(leq, 1, m_layout.leqWidth);
+    if (m_layout.periodWidth > 0) {
+        NumberCell(record.periodLeq, 1, m_layout.periodWidth);
+    }
+    NumberCell(levels.level, 1, kLevelWidth);
+    NumberCell(levels.minLevel, 1, kLevelWidth);
+    NumberCell(levels.maxLevel, 1, kLevelWidth);
+    NumberCell(levels.peak, 1, kPeakWidth);
+    if constexpr (std::is_same_v<Record, OctaveLogRecord>) {
+        for (const int band : m_layout.bands) {
+            NumberCell(record.bandSessionLeq[band], 1, kBandWidth);
+        }
+        for (const int band : m_layout.bands) {
+            const std::vector<float>& series = m_log.BandPeriodSeries(band);
+            NumberCell(k < series.size() ? series[k] : 0.0, 1, kBandWidth);
+        }
+    }
+    if (!m_layout.weatherHeader.empty()) {
+        WeatherCells(levels);
+    }
+    if (m_layout.periodMarkers && k > 0 && OpensPeriod(records[k - 1].time, record.time)) {
+        m_row.append(m_tab ? "\tNew Period" : "  New Period");
+    }
+    m_row.append(kLineEnd);
+}
+
+void CExportTable::WeatherCells(const RowLevels& levels)
+{
+    if (TemperatureAvailable(levels.temperature)) {
+        // The header names the unit the page shows, so the values follow it.
+        const double shown = m_fahrenheit ? FahrenheitOf(levels.temperature) : levels.temperature;
+        NumberCell(shown, 0, kTemperatureWidth);
+    } else {
+        TextCell(".", kTemperatureWidth);
+    }
+    const auto optionalCell = [this](double value, int precision, std::size_t width) {
+        if (WeatherValueAvailable(value)) {
+            NumberCell(value, precision, width);
+        } else {
+            TextCell(".", width);
+        }
+    };
+    optionalCell(levels.windDirection, 0, kDirectionWidth);
+    optionalCell(levels.windSpeed, 1, kSpeedWidth);
+    optionalCell(levels.humidity, 0, kHumidityWidth);
+}
+
+void CExportTable::NumberCell(double value, int precision, std::size_t width)
+{
+    const std::size_t cellStart = m_row.size();
+    AppendFixed(m_row, value, precision);
+    EndCell(cellStart, width);
+}
+
+void CExportTable::TextCell(const char* text, std::size_t width)
+{
+    const std::size_t cellStart = m_row.size();
+    m_row.append(text);
+    EndCell(cellStart, width);
+}
+
+void CExportTable::EndCell(std::size_t cellStart, std::size_t width)
+{
+    if (m_tab) {
+        m_row.push_back('\t');
+    } else {
+        PadTo(m_row, cellStart, width);
+    }
+}
+
+}  // namespace quorvant

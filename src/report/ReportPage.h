@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "report/ZoomState.h"
+
+namespace quorvant {
+
+class CLeqData;
+struct LogInfoRecord;
+
+// The main view's choices that change what a report shows.
+struct ReportOptions {
+    bool fahrenheit = false;      // temperatures in degrees Fahrenheit
+    bool includeWeather = false;  // "Include Weather Data": weather columns in text exports
+    std::string printoutComment;  // UTF-8; may hold several lines
+};
+
+// Everything a report writer reads from the log page it reports on. The page owns this and keeps
+// it current; the writers only hold a reference to it.
+struct ReportPage {
+    explicit ReportPage(CLeqData& pageLog) : log(pageLog) {}
+
+    CLeqData& log;  // not const: span statistics write the span series the graph draws
+    bool live = false;
+    ZoomState zoom;
+    ReportOptions options;
+};
+
+// A finished log reports what was stored with it; a live or empty page reports the information
+// being edited for the next log.
+bool ReportsLogInfo(const ReportPage& page);
+const LogInfoRecord& ReportSource(const ReportPage& page);
+
+}  // namespace quorvant

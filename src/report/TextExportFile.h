@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "report/ExportRequest.h"
+
+namespace quorvant {
+
+class IPrintLog;
+
+// Writes a text export to `path`. The bytes go to a new file beside it that takes the name only
+// once every byte was written, so a failed export leaves neither a partial file nor a damaged
+// earlier one. False when the writer cannot make the report or the file cannot be written.
+bool ExportTextFile(IPrintLog& writer, const std::string& path, const ExportRequest& request);
+
+}  // namespace quorvant

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "report/FixedNumberText.h"
+
+namespace quorvant {
+namespace {
+
+std::string Printf(double value, int precision)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, precision == 0 ? "%.0f" : "%.1f", value);
+    return text;
+}
+
+std::string Fixed(double value, int precision)
+{
+    std::string text;
+    AppendFixed(text, value, precision);
+    return text;
+}
+
+// Halfway cases, signed zeros, the not-recorded markers and values beyond the fast path.
+TEST(FixedNumberText, MatchesPrintfOnEdgeValues)
+{
+    const double values[] = {0.0,     -0.0,  0.05,   0.25,   0.75,      1.25,     2.5,
+                             -0.04,   -0.25, -2.5,   65.25f, 99.95f,    -255.0,   -200.0,
+                             379.99f, 1e15,  -3e38f, 1e300,  0.1 + 0.2, 1.0 / 3.0};
+    for (const double value : values) {
+        for (const int precision : {0, 1}) {
+            EXPECT_EQ(Fixed(value, precision), Printf(value, precision))
+                << value << " with precision " << precision;
+        }
+    }
+}
+
+TEST(FixedNumberText, MatchesPrintfOnNonFiniteValues)
+{
+    const double values[] = {std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : values) {
+        EXPECT_EQ(Fixed(value, 1), Printf(value, 1));
+    }
+}
+
+// Every level a log can hold is a float; a sweep over their range catches rounding slips.
+TEST(FixedNumberText, MatchesPrintfOnRandomLevels)
+{
+    std::mt19937 generator(20240514);
+    std::uniform_real_distribution<float> levels(-300.0f, 300.0f);
+    std::uniform_real_distribution<double> means(-300.0, 300.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double level = levels(generator);
+        const double mean = means(generator);
+        ASSERT_EQ(Fixed(level, 1), Printf(level, 1)) << level;
+        ASSERT_EQ(Fixed(level, 0), Printf(level, 0)) << level;
+        ASSERT_EQ(Fixed(mean, 1), Printf(mean, 1)) << mean;
+    }
+}
+
+TEST(FixedNumberText, PadsShortCellsAndLeavesLongOnes)
+{
+    std::string row = "ab";
+    const std::size_t start = row.size();
+    row += "123";
+    PadTo(row, start, 6);
+    EXPECT_EQ(row, "ab123   ");
+    const std::size_t next = row.size();
+    row += "1234567";
+    PadTo(row, next, 6);
+    EXPECT_EQ(row, "ab123   1234567");
+}
+
+}  // namespace
+}  // namespace quorvant
