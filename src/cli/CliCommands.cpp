@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/ExportCommand.h"
+
 namespace quorvant::cli {
 
 const std::vector<CliCommand>& AllCommands()
@@ -23,6 +25,32 @@ const CliCommand* FindCommand(const std::string& name)
         }
     }
     return nullptr;
+}
+
+const std::vector<CliOwnParserCommand>& OwnParserCommands()
+{
+    static const std::vector<CliOwnParserCommand> commands = {
+        {"export",
+         "export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] [--whole-log] "
+         "[--weather] [--fahrenheit] [--comment-file PATH]",
+         RunExport},
+    };
+    return commands;
+}
+
+const CliOwnParserCommand* FindOwnParserCommand(const std::string& name)
+{
+    for (const CliOwnParserCommand& command : OwnParserCommands()) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+int RunExport(const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err)
+{
+    return RunExportCommand(arguments, err);
 }
 
 }  // namespace quorvant::cli

@@ -20,8 +20,21 @@ struct CliCommand {
 const std::vector<CliCommand>& AllCommands();
 const CliCommand* FindCommand(const std::string& name);
 
+// A subcommand whose options are its own business: it receives the arguments after its name.
+// For commands with many options of their own (export, monitor) that are parsed into their own
+// value struct.
+struct CliOwnParserCommand {
+    std::string name;
+    std::string usage;
+    int (*run)(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+};
+
+const std::vector<CliOwnParserCommand>& OwnParserCommands();
+const CliOwnParserCommand* FindOwnParserCommand(const std::string& name);
+
 int RunInfo(const CliOptions& options, std::ostream& out, std::ostream& err);
 int RunDump(const CliOptions& options, std::ostream& out, std::ostream& err);
 int RunStats(const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvant::cli

@@ -8,6 +8,17 @@ namespace {
 
 using namespace quorvant::cli;
 
+void PrintUsage(std::ostream& err)
+{
+    err << "usage:\n";
+    for (const CliCommand& command : AllCommands()) {
+        err << "  quorvant-cli " << command.usage << "\n";
+    }
+    for (const CliOwnParserCommand& command : OwnParserCommands()) {
+        err << "  quorvant-cli " << command.usage << "\n";
+    }
+}
+
 const OptionNames* OptionsOf(const std::string& command)
 {
     const CliCommand* found = FindCommand(command);
@@ -19,10 +30,23 @@ const OptionNames* OptionsOf(const std::string& command)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty()) {
+        if (const CliOwnParserCommand* command = FindOwnParserCommand(args.front())) {
+            try {
+                return command->run({args.begin() + 1, args.end()}, std::cout, std::cerr);
+            } catch (const std::exception& failure) {
+                std::cerr << "quorvant-cli: " << failure.what() << "\n";
+                return kExitFailed;
+            }
+        }
+    }
     CliOptions options;
     std::string error;
     if (!ParseCommandLine(args, OptionsOf, options, error)) {
         std::cerr << "quorvant-cli: " << error << "\n";
+        if (args.empty()) {
+            PrintUsage(std::cerr);
+        }
         return kExitUsage;
     }
     try {
