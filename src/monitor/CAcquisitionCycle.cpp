@@ -71,6 +71,7 @@ void CAcquisitionCycle::TakeDeviceIdentity()
     if (known) {
         context_.run.deviceName = info.name;
         context_.run.deviceSerial = info.serialNumber;
+        context_.run.deviceDescription = device.Description();
         GetDeviceFacts(true);
         settings.micSensitivity[slot] = context_.run.facts.effectiveSensitivity;
     }

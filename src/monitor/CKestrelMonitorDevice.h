@@ -46,6 +46,7 @@ public:
     bool ReadInputGain(double& gainDb) override { return kestrel_.ReadInputGain(gainDb); }
     double EffectiveSensitivity() const override { return kestrel_.EffectiveSensitivity(); }
     bool OctaveDataAvailable() const override { return kestrel_.OctaveDataAvailable(); }
+    std::string Description() const override { return kestrel_.Description(); }
 
     // A factory of clients with the same link, for the engine's own device record refreshes.
     static MonitorDeviceFactory Factory(DeviceLinkSettings link,

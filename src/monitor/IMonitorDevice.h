@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "device/CKestrelLevelPoll.h"
 #include "device/DeviceInfo.h"
@@ -50,6 +51,8 @@ public:
     // Known after a successful ReadDeviceInfo.
     virtual double EffectiveSensitivity() const = 0;
     virtual bool OctaveDataAvailable() const = 0;
+    // "Norvex <model> <serial>" as the device names itself, for the log information.
+    virtual std::string Description() const = 0;
 };
 
 // Makes a device client with a session of its own (device record refresh after calibration or

@@ -52,6 +52,7 @@ struct MonitorRunState {
     bool firstStartReading = true;
     std::string deviceName;
     std::string deviceSerial;
+    std::string deviceDescription;
     DeviceFacts facts;
     std::uint32_t lastMailSecond = 0;
 };

@@ -116,6 +116,7 @@ public:
     }
     double EffectiveSensitivity() const override { return 0.05; }
     bool OctaveDataAvailable() const override { return octaves; }
+    std::string Description() const override { return "Norvex Kestrel 10234"; }
 
     bool answers = true;
     bool open = false;
