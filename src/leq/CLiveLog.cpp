@@ -82,7 +82,10 @@ bool CLiveLog::StartLiveLog(const LiveLogStart& start)
     bool started = false;
     {
         CMutexLocker lock(*this);
-        started = !m_live && CreateFile(start);
+        if (m_live) {
+            return false;
+        }
+        started = CreateFile(start);
         m_live = started;
     }
     Notify(started, true);

@@ -50,9 +50,9 @@ std::optional<PrefixSums> MakePrefixSums(const std::vector<Record>& records)
         const double duration = record.duration;
         const long double energy = SpanAccumulator::EnergyOf(record.intervalLeq, duration);
         const bool timeInOrder = j == 0 || record.time >= records[j - 1].time;
+        // A finite energy also rules out an infinite level energy (infinite, or NaN times 0).
         if (!timeInOrder || !std::isfinite(duration) || duration < 0.0 ||
-            !std::isfinite(static_cast<double>(energy)) ||
-            !std::isfinite(std::pow(10.0, double{record.intervalLeq} / 10.0))) {
+            !std::isfinite(static_cast<double>(energy))) {
             return std::nullopt;
         }
         sums.energy[j + 1] = sums.energy[j] + static_cast<Quad>(energy);
@@ -66,16 +66,56 @@ std::optional<PrefixSums> MakePrefixSums(const std::vector<Record>& records)
     return sums;
 }
 
-// The first record of RollingLeq's walk back from `last`: the latest record from which the
-// rounded durations up to `last` reach `seconds`, or record 0; the span starts one before it.
-std::size_t WalkBackStart(const PrefixSums& sums, std::size_t last, std::uint32_t seconds)
-{
-    const double target = sums.seconds[last + 1] - seconds;
-    const auto end = sums.seconds.begin() + static_cast<std::ptrdiff_t>(last) + 1;
-    const auto found = std::upper_bound(sums.seconds.begin(), end, target);
-    const std::ptrdiff_t earliest = (found - sums.seconds.begin()) - 1;
-    return earliest > 1 ? static_cast<std::size_t>(earliest - 1) : 0;
-}
+// Follows RollingLeq's walk back as the last record moves forward. The walk from `last` adds
+// rounded durations until they reach the rolling seconds, or record 0; the span starts one
+// before the earliest record added. All positions only ever move forward.
+class WalkBack {
+public:
+    WalkBack(const PrefixSums& sums, std::uint32_t seconds) : m_sums(sums), m_seconds(seconds) {}
+
+    std::size_t SpanStart(std::size_t last)
+    {
+        // The latest record k <= last whose durations up to `last` reach the seconds.
+        const double target = m_sums.seconds[last + 1] - m_seconds;
+        while (m_next <= last && m_sums.seconds[m_next] <= target) {
+            ++m_next;
+        }
+        const std::size_t earliest = m_next;  // one past the latest such k, 0 when none
+        return earliest > 2 ? earliest - 2 : 0;
+    }
+
+private:
+    const PrefixSums& m_sums;
+    std::uint32_t m_seconds;
+    std::size_t m_next = 0;
+};
+
+// Index of the first record at or after `time` and of the last one at or before it, for times
+// that never decrease.
+template <class Record>
+class TimeCursor {
+public:
+    explicit TimeCursor(const std::vector<Record>& records) : m_records(records) {}
+    std::size_t FirstAtOrAfter(std::uint32_t time)
+    {
+        while (m_first < m_records.size() && m_records[m_first].time < time) {
+            ++m_first;
+        }
+        return m_first;
+    }
+    std::size_t LastAtOrBefore(std::uint32_t time)
+    {
+        while (m_last + 1 < m_records.size() && m_records[m_last + 1].time <= time) {
+            ++m_last;
+        }
+        return m_last;
+    }
+
+private:
+    const std::vector<Record>& m_records;
+    std::size_t m_first = 0;
+    std::size_t m_last = 0;
+};
 
 // Bound of the difference of two prefix sums against the exact sum of the records between.
 double DifferenceBound(const std::vector<Quad>& prefix, std::size_t to, Quad difference)
@@ -107,8 +147,18 @@ std::optional<float> CertifiedLevel(const PrefixSums& sums, std::size_t first, s
         return std::nullopt;
     }
     const long double mean = static_cast<long double>(energy) / static_cast<long double>(time);
-    const double low = EnergyToLevel(mean * (1.0L - uncertainty));
-    const double high = EnergyToLevel(mean * (1.0L + uncertainty));
+    double low = 0.0;
+    double high = 0.0;
+    if (mean * (1.0L - uncertainty) >= 1e-38L && mean * (1.0L + uncertainty) <= 1e38L) {
+        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u.
+        const double level = EnergyToLevel(mean);
+        const double spread = 4.35 * uncertainty * 1.01;
+        low = level - spread;
+        high = level + spread;
+    } else {
+        low = EnergyToLevel(mean * (1.0L - uncertainty));
+        high = EnergyToLevel(mean * (1.0L + uncertainty));
+    }
     // The logarithms of both sides may differ by a few units in the last place of a double.
     const double slack = std::ldexp(std::max({std::fabs(low), std::fabs(high), 1e-300}), -48);
     const float lowest = static_cast<float>((low - slack) + correction);
@@ -156,9 +206,10 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
         return false;
     }
     const double correction = m_log.m_header.leqCorrection;
-    const auto timeLess = [](const Record& record, std::uint32_t t) { return record.time < t; };
-    const auto lessTime = [](std::uint32_t t, const Record& record) { return t < record.time; };
     const std::uint32_t seconds = static_cast<std::uint32_t>(std::max(rollingLength, 0));
+    WalkBack walk(*sums, seconds);
+    TimeCursor<Record> from(records);
+    TimeCursor<Record> to(records);
     std::vector<float>& series = m_log.m_rollingSeries;
     series.assign(count, 0.0f);
     std::vector<Window> windows;
@@ -167,20 +218,15 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
             series[i] = records[i].sessionLeq;
             continue;
         }
-        const std::uint32_t from = records[WalkBackStart(*sums, i, seconds)].time;
-        const std::uint32_t to = records[i].time;
-        if (from == records.front().time && to == records.back().time) {
+        const std::uint32_t fromTime = records[walk.SpanStart(i)].time;
+        const std::uint32_t toTime = records[i].time;
+        if (fromTime == records.front().time && toTime == records.back().time) {
             // The whole log: the stored session Leq, as SpanLeq answers it.
             const double leq = records.back().sessionLeq;
             series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
             continue;
         }
-        const Window window{
-            static_cast<std::size_t>(
-                std::lower_bound(records.begin(), records.end(), from, timeLess) - records.begin()),
-            static_cast<std::size_t>(
-                std::upper_bound(records.begin(), records.end(), to, lessTime) - records.begin()) -
-                1};
+        const Window window{from.FirstAtOrAfter(fromTime), to.LastAtOrBefore(toTime)};
         windows.push_back(window);
         if (sums->positiveDurations[window.last + 1] == sums->positiveDurations[window.first + 1]) {
             // No time beyond the seed: the seed's own level.
