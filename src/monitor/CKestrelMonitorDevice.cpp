@@ -11,13 +11,87 @@ CKestrelMonitorDevice::CKestrelMonitorDevice(DeviceLinkSettings link,
 
 bool CKestrelMonitorDevice::Open(std::uint32_t address)
 {
+    silent_ = false;
     return kestrel_.Open(address, kDeviceTimeoutMs, kDeviceRetries, false);
 }
 
 bool CKestrelMonitorDevice::StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                                       PollDone done)
 {
-    return reader_.Start(useTenSecondLogger, bands, std::move(done));
+    return reader_.Start(useTenSecondLogger, bands,
+                         [this, done = std::move(done)](const LevelPollResult& result) {
+                             silent_ = !result.ok;
+                             done(result);
+                         });
+}
+
+template <class Exchange, class Failure>
+auto CKestrelMonitorDevice::UnlessSilent(Exchange exchange, Failure failure) -> decltype(exchange())
+{
+    return silent_ ? failure : exchange();
+}
+
+int CKestrelMonitorDevice::ReadWeighting(bool refresh)
+{
+    if (!refresh) {
+        return kestrel_.ReadWeighting(false);  // the cached code, no exchange
+    }
+    return UnlessSilent([&] { return kestrel_.ReadWeighting(true); }, -1);
+}
+
+bool CKestrelMonitorDevice::WriteWeighting(int deviceCode)
+{
+    return UnlessSilent([&] { return kestrel_.WriteWeighting(deviceCode); }, false);
+}
+
+bool CKestrelMonitorDevice::ResetMeasurements(bool withFrequencyData)
+{
+    return UnlessSilent([&] { return kestrel_.ResetMeasurements(withFrequencyData); }, false);
+}
+
+double CKestrelMonitorDevice::ReadTemperature()
+{
+    return UnlessSilent([&] { return kestrel_.ReadTemperature(); }, -255.0);
+}
+
+double CKestrelMonitorDevice::ReadHumidity()
+{
+    return UnlessSilent([&] { return kestrel_.ReadHumidity(); }, -255.0);
+}
+
+double CKestrelMonitorDevice::ReadWindSpeed()
+{
+    return UnlessSilent([&] { return kestrel_.ReadWindSpeed(); }, -255.0);
+}
+
+double CKestrelMonitorDevice::ReadWindDirection()
+{
+    return UnlessSilent([&] { return kestrel_.ReadWindDirection(); }, -255.0);
+}
+
+bool CKestrelMonitorDevice::ReadDeviceInfo(DeviceInfo& info)
+{
+    return UnlessSilent([&] { return kestrel_.ReadDeviceInfo(info); }, false);
+}
+
+bool CKestrelMonitorDevice::ReadFieldCalibrationValue(double& offsetDb)
+{
+    return UnlessSilent([&] { return kestrel_.ReadFieldCalibrationValue(offsetDb); }, false);
+}
+
+bool CKestrelMonitorDevice::ReadMicCalibrationDate(std::time_t& date)
+{
+    return UnlessSilent([&] { return kestrel_.ReadMicCalibrationDate(date); }, false);
+}
+
+bool CKestrelMonitorDevice::ReadFieldCalibrationDate(std::time_t& date)
+{
+    return UnlessSilent([&] { return kestrel_.ReadFieldCalibrationDate(date); }, false);
+}
+
+bool CKestrelMonitorDevice::ReadInputGain(double& gainDb)
+{
+    return UnlessSilent([&] { return kestrel_.ReadInputGain(gainDb); }, false);
 }
 
 MonitorDeviceFactory CKestrelMonitorDevice::Factory(DeviceLinkSettings link,

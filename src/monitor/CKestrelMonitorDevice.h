@@ -20,30 +20,18 @@ public:
     bool StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                    PollDone done) override;
     bool PollPending() const override { return reader_.IsPending(); }
-    int ReadWeighting(bool refresh) override { return kestrel_.ReadWeighting(refresh); }
-    bool WriteWeighting(int deviceCode) override { return kestrel_.WriteWeighting(deviceCode); }
-    bool ResetMeasurements(bool withFrequencyData) override
-    {
-        return kestrel_.ResetMeasurements(withFrequencyData);
-    }
-    double ReadTemperature() override { return kestrel_.ReadTemperature(); }
-    double ReadHumidity() override { return kestrel_.ReadHumidity(); }
-    double ReadWindSpeed() override { return kestrel_.ReadWindSpeed(); }
-    double ReadWindDirection() override { return kestrel_.ReadWindDirection(); }
-    bool ReadDeviceInfo(DeviceInfo& info) override { return kestrel_.ReadDeviceInfo(info); }
-    bool ReadFieldCalibrationValue(double& offsetDb) override
-    {
-        return kestrel_.ReadFieldCalibrationValue(offsetDb);
-    }
-    bool ReadMicCalibrationDate(std::time_t& date) override
-    {
-        return kestrel_.ReadMicCalibrationDate(date);
-    }
-    bool ReadFieldCalibrationDate(std::time_t& date) override
-    {
-        return kestrel_.ReadFieldCalibrationDate(date);
-    }
-    bool ReadInputGain(double& gainDb) override { return kestrel_.ReadInputGain(gainDb); }
+    int ReadWeighting(bool refresh) override;
+    bool WriteWeighting(int deviceCode) override;
+    bool ResetMeasurements(bool withFrequencyData) override;
+    double ReadTemperature() override;
+    double ReadHumidity() override;
+    double ReadWindSpeed() override;
+    double ReadWindDirection() override;
+    bool ReadDeviceInfo(DeviceInfo& info) override;
+    bool ReadFieldCalibrationValue(double& offsetDb) override;
+    bool ReadMicCalibrationDate(std::time_t& date) override;
+    bool ReadFieldCalibrationDate(std::time_t& date) override;
+    bool ReadInputGain(double& gainDb) override;
     double EffectiveSensitivity() const override { return kestrel_.EffectiveSensitivity(); }
     bool OctaveDataAvailable() const override { return kestrel_.OctaveDataAvailable(); }
     std::string Description() const override { return kestrel_.Description(); }
@@ -52,9 +40,19 @@ public:
     static MonitorDeviceFactory Factory(DeviceLinkSettings link,
                                         CNorvexKestrel::ErrorReporter reporter);
 
+    // True while the last level poll went unanswered.
+    bool Silent() const { return silent_; }
+
 private:
+    // The request-and-answer exchanges wait for the network on the user-interface thread. While
+    // the device does not even answer the level poll, they fail at once instead: a silent device
+    // would otherwise freeze the window for timeout x retries on every weather or weighting read.
+    template <class Exchange, class Failure>
+    auto UnlessSilent(Exchange exchange, Failure failure) -> decltype(exchange());
+
     CNorvexKestrel kestrel_;
     CKestrelAsyncReader reader_;
+    bool silent_ = false;
 };
 
 }  // namespace quorvant
