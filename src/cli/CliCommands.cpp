@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/ExportCommand.h"
+#include "cli/PlotCommand.h"
 
 namespace quorvant::cli {
 
@@ -34,6 +35,12 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] [--whole-log] "
          "[--weather] [--fahrenheit] [--comment-file PATH]",
          RunExport},
+        {"plot",
+         "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
+         "[--curves max,min,ave,peak,session,period,rolling,zoomed]",
+         [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
+             return RunPlotCommand(arguments, err);
+         }},
     };
     return commands;
 }

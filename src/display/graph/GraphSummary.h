@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "display/graph/LogGraphSettings.h"
+#include "report/ZoomState.h"
+
+namespace quorvant {
+
+class CLeqData;
+struct GraphPaintContext;
+struct LogInfoRecord;
+
+// What the summary of one draw depends on beyond the log itself.
+struct SummaryInputs {
+    const LogInfoRecord* info = nullptr;  // the information record in force
+    bool live = false;
+    ZoomState zoom;  // zoomed flag and the visible record times of this draw
+    VisibleTimeBounds bounds;
+};
+
+// The percentile values a draw computed; -1 where none was asked or none exists.
+using PercentileValues = std::array<double, kPercentileCount>;
+
+// The Leq / Lmax box at the plot's bottom right, the zoomed Leq curve (when zoomed) and the
+// percentile box above the summary. Returns the percentile values computed.
+PercentileValues DrawSummaryBoxes(CLeqData& log, const GraphPaintContext& ctx,
+                                  const LogGraphSettings& settings, const SummaryInputs& in);
+
+}  // namespace quorvant
