@@ -31,11 +31,14 @@ void CurveReduction::FlushColumn()
     if (!m_inColumn) {
         return;
     }
-    // Inside one column the path only runs up and down between its extremes; visiting both
-    // between entry and exit paints exactly that span.
+    // Inside one column the path only runs up and down between its extremes. Entering, turning at
+    // the far extreme, then at the near one and leaving paints that span with the same turns the
+    // full path makes; an extreme that is the entry or exit point adds no turn.
+    const int nearLast = m_last == m_lowest ? m_lowest : m_highest;
+    const int farFromLast = nearLast == m_lowest ? m_highest : m_lowest;
     Emit(m_x, m_first);
-    Emit(m_x, m_lowest);
-    Emit(m_x, m_highest);
+    Emit(m_x, farFromLast);
+    Emit(m_x, nearLast);
     Emit(m_x, m_last);
 }
 

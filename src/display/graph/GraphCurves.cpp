@@ -166,6 +166,33 @@ std::vector<QPoint> CurvePoints(const CLeqData& log, const GraphPaintContext& ct
     return reduction.Finish();
 }
 
+namespace {
+
+// Solid curves go out as separate segments, each painting both its end pixels: then the pixels
+// of a path are the union of its segments' pixels, whatever turns it makes, which is what lets a
+// reduced path paint exactly what the full one paints. Styled curves keep one path so their dash
+// pattern runs on along it.
+void DrawPath(QPainter& painter, const std::vector<QPoint>& points, const std::vector<QLine>& lines)
+{
+    if (lines.empty()) {
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    } else {
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+}
+
+std::vector<QLine> SegmentsOf(const std::vector<QPoint>& points)
+{
+    std::vector<QLine> lines;
+    lines.reserve(points.size());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        lines.emplace_back(points[i - 1], points[i]);
+    }
+    return lines;
+}
+
+}  // namespace
+
 void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& points,
                        const CurveStyle& curve)
 {
@@ -177,14 +204,18 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBackgroundMode(Qt::TransparentMode);
     ctx.ClipToPlot();
-    painter.setPen(QPen(curve.colour, 0, curve.penStyle));
+    QPen pen(curve.colour, 0, curve.penStyle);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    const std::vector<QLine> lines =
+        curve.penStyle == Qt::SolidLine ? SegmentsOf(points) : std::vector<QLine>{};
     const int width = ctx.Printing() ? curve.printWidth : curve.screenWidth;
     const QPoint shifts[] = {{1, 0}, {1, 1}, {0, 1}};
     for (int k = 0; k < width; ++k) {
         for (const QPoint& shift : shifts) {
             painter.save();
             painter.translate(shift + QPoint(k, k));
-            painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+            DrawPath(painter, points, lines);
             painter.restore();
         }
     }

@@ -56,8 +56,8 @@ CurveStyle ZoomedLeqCurve();
 std::vector<QPoint> CurvePoints(const CLeqData& log, const GraphPaintContext& ctx,
                                 const VisibleTimeBounds& bounds, const CurveStyle& curve);
 
-// The polyline drawn 3 x width times, shifted right, right-down and down by 1..width pixels, so a
-// curve of width 1 never paints its exact positions.
+// The curve through the points drawn 3 x width times, shifted right, right-down and down
+// by 1..width pixels, so a curve of width 1 never paints its exact positions.
 void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& points,
                        const CurveStyle& curve);
 

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kGuidelineGerman = 4;
 
-struct SummaryValues {
-    double leq = 0.0;
-    double lmax = 0.0;
-    double peak = 0.0;
-};
-
 struct SummaryWords {
     const char* whole;
     const char* zoomed;
@@ -112,36 +106,6 @@ PercentileValues ComputePercentiles(const CLeqData& log, const LogGraphSettings&
     return values;
 }
 
-QString SummaryText(const CLeqData& log, const SummaryInputs& in, const SummaryValues& v)
-{
-    const std::int32_t guideline = in.info->guideline;
-    const SummaryWords words = WordsOf(guideline);
-    const char* w = WeightingLetters(log.Header().weighting);
-    const char f = TimeWeightingLetter(log.Header());
-    std::string text;
-    if (guideline == kGuidelineGerman) {
-        text = FormatText("%s: %.0f L%seq / %.0f LCpeak",
-                          in.zoom.zoomed ? words.zoomed : words.whole, v.leq, w, v.peak);
-    } else if (in.zoom.zoomed) {
-        text = FormatText("%s: %.0f L%seq / %.0f L%s%cmax", words.zoomed, v.leq, w, v.lmax, w, f);
-    } else if (in.live) {
-        const std::uint32_t r = std::min(RollingLengthOf(*in.info), LastRecordTime(log));
-        text = FormatText("%s %s Leq: %.0f L%seq", words.live, FormatShortDuration(r).c_str(),
-                          v.leq, w);
-    } else {
-        text = FormatText("%s: %.0f L%seq / %.0f L%s%cmax", words.whole, v.leq, w, v.lmax, w, f);
-    }
-    return QString::fromStdString(text);
-}
-
-QString PercentileText(double n, double value, const char* w)
-{
-    const int decimals = n < 1.0 ? 1 : 0;
-    const std::string text = value > 0.0 ? FormatText("L%.*f%%: %.1f dB%s", decimals, n, value, w)
-                                         : FormatText("L%.*f%%: --- dB%s", decimals, n, w);
-    return QString::fromStdString(text);
-}
-
 const QColor& BoxColour(const GraphPaintContext& ctx)
 {
     static const QColor kScreen(255, 255, 128);
@@ -217,6 +181,36 @@ void DrawBoxes(const CLeqData& log, const GraphPaintContext& ctx, const LogGraph
 }
 
 }  // namespace
+
+QString SummaryText(const CLeqData& log, const SummaryInputs& in, const SummaryValues& v)
+{
+    const std::int32_t guideline = in.info->guideline;
+    const SummaryWords words = WordsOf(guideline);
+    const char* w = WeightingLetters(log.Header().weighting);
+    const char f = TimeWeightingLetter(log.Header());
+    std::string text;
+    if (guideline == kGuidelineGerman) {
+        text = FormatText("%s: %.0f L%seq / %.0f LCpeak",
+                          in.zoom.zoomed ? words.zoomed : words.whole, v.leq, w, v.peak);
+    } else if (in.zoom.zoomed) {
+        text = FormatText("%s: %.0f L%seq / %.0f L%s%cmax", words.zoomed, v.leq, w, v.lmax, w, f);
+    } else if (in.live) {
+        const std::uint32_t r = std::min(RollingLengthOf(*in.info), LastRecordTime(log));
+        text = FormatText("%s %s Leq: %.0f L%seq", words.live, FormatShortDuration(r).c_str(),
+                          v.leq, w);
+    } else {
+        text = FormatText("%s: %.0f L%seq / %.0f L%s%cmax", words.whole, v.leq, w, v.lmax, w, f);
+    }
+    return QString::fromStdString(text);
+}
+
+QString PercentileText(double n, double value, const char* w)
+{
+    const int decimals = n < 1.0 ? 1 : 0;
+    const std::string text = value > 0.0 ? FormatText("L%.*f%%: %.1f dB%s", decimals, n, value, w)
+                                         : FormatText("L%.*f%%: --- dB%s", decimals, n, w);
+    return QString::fromStdString(text);
+}
 
 PercentileValues DrawSummaryBoxes(CLeqData& log, const GraphPaintContext& ctx,
                                   const LogGraphSettings& settings, const SummaryInputs& in)

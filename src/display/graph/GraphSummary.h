@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -19,6 +20,19 @@ struct SummaryInputs {
     ZoomState zoom;  // zoomed flag and the visible record times of this draw
     VisibleTimeBounds bounds;
 };
+
+// The levels the summary box states.
+struct SummaryValues {
+    double leq = 0.0;
+    double lmax = 0.0;
+    double peak = 0.0;
+};
+
+// The summary box's line in the words of the guideline in force: whole log, zoomed span, or the
+// rolling Leq of a live British log.
+QString SummaryText(const CLeqData& log, const SummaryInputs& in, const SummaryValues& values);
+// One entry of the percentile box; a value of 0 or below has none to show.
+QString PercentileText(double n, double value, const char* weightingLetters);
 
 // The percentile values a draw computed; -1 where none was asked or none exists.
 using PercentileValues = std::array<double, kPercentileCount>;
