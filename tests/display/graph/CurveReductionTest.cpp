@@ -94,19 +94,22 @@ TEST(CurveReductionTest, KeepsEntryExtremesAndExitOfEachColumn)
     EXPECT_EQ(back.size(), 3u);
 }
 
-TEST(CurveReductionTest, WidthOneCurveNeverPaintsItsExactPositions)
+TEST(CurveReductionTest, WidthOneCurveIsShiftedOffItsExactPositions)
 {
-    // Slopes of 0.7 and 0.8 pixels per column: each shifted copy passes a point at least half a
-    // pixel away. (On flatter or steeper stretches a copy runs through the neighbouring point's
-    // pixel by geometry alone.)
-    const std::vector<QPoint> points = {{50, 200}, {150, 130}, {250, 210}};
-    const QImage image = Painted(points, 1);
     const QRgb red = QColor(220, 0, 0).rgb();
-    for (const QPoint& p : points) {
-        EXPECT_NE(image.pixel(p), red) << p.x() << "," << p.y();
-        EXPECT_EQ(image.pixel(p + QPoint(1, 0)), red);
-        EXPECT_EQ(image.pixel(p + QPoint(1, 1)), red);
-        EXPECT_EQ(image.pixel(p + QPoint(0, 1)), red);
+    for (const std::vector<QPoint>& points :
+         {std::vector<QPoint>{{50, 200}, {150, 130}}, std::vector<QPoint>{{40, 100}, {45, 250}},
+          std::vector<QPoint>{{60, 60}, {260, 61}}}) {
+        const QImage image = Painted(points, 1);
+        // Every copy runs away from the start point, so that pixel is never painted. (Further
+        // along, a copy of a shallow or steep stretch may cross a point's own pixel by geometry.)
+        EXPECT_NE(image.pixel(points.front()), red) << points.front().x();
+        for (const QPoint& p : points) {
+            EXPECT_EQ(image.pixel(p + QPoint(1, 0)), red) << p.x() << "," << p.y();
+            EXPECT_EQ(image.pixel(p + QPoint(1, 1)), red) << p.x() << "," << p.y();
+            EXPECT_EQ(image.pixel(p + QPoint(0, 1)), red) << p.x() << "," << p.y();
+        }
+        EXPECT_NE(image.pixel(points.front() + QPoint(2, 2)), red);
     }
 }
 
