@@ -119,6 +119,7 @@ void CLogFrame::DrawPage(QPainter& painter, const PixelRect& rect, const FontSca
     const VisibleTimeBounds bounds = VisibleBoundsOf(m_timeStart, m_timeEnd);
     m_reportPage.zoom = VisibleRecords(m_log, m_timeStart, m_timeEnd, m_zoomed);
     const std::size_t count = m_log.RecordCount();
+    const VisibleColumns columns = VisibleColumnsOf(m_log, ctx, bounds);
     if (count >= 2) {
         const LogInfoRecord& info = ReportSource(m_reportPage);
         const CurveConditions conditions{
@@ -126,14 +127,12 @@ void CLogFrame::DrawPage(QPainter& painter, const PixelRect& rect, const FontSca
             m_log.IsOctave() && guideline == kGuidelineBritishIndustrial &&
                 info.guidelineParams.britishIndustrial.octaveLogging != 0,
             info.guidelineParams.britishIndustrial.bandFlags};
-        for (const CurveStyle& curve : ShownCurves(m_settings, conditions)) {
-            DrawCurve(m_log, ctx, bounds, curve);
-        }
+        DrawCurves(m_log, ctx, columns, ShownCurves(m_settings, conditions));
     }
     m_percentiles.fill(-1.0);
     if (count >= 1) {
         const SummaryInputs inputs{&ReportSource(m_reportPage), IsLive(), m_reportPage.zoom,
-                                   bounds};
+                                   &columns};
         m_percentiles = DrawSummaryBoxes(m_log, ctx, m_settings, inputs);
         DrawOverloadMarks(m_log, ctx, bounds);
     }

@@ -2,6 +2,10 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "display/graph/CurveReduction.h"
@@ -42,76 +46,164 @@ void AddBandCurves(std::vector<CurveStyle>& curves, const LogGraphSettings& sett
     }
 }
 
-// Walks the visible records and hands each (x, y) on; `value(i)` is the plotted level of record
-// i, `count` how many records have one.
-template <class Record, class Value, class Sink>
-void ForEachVisiblePoint(const std::vector<Record>& records, std::size_t count,
-                         const GraphPaintContext& ctx, const VisibleTimeBounds& bounds, Value value,
-                         Sink sink)
-{
-    count = std::min(count, records.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const double time = records[i].time;
-        if (bounds.Contains(time)) {
-            sink(ctx.mapping.X(time), ctx.mapping.Y(value(i)));
-        }
+// The plotted level of each record of one curve: a float field of the records or an entry of a
+// series, read with a stride so every curve is read the same way.
+class FloatSource {
+public:
+    FloatSource() = default;
+    FloatSource(const void* first, std::size_t stride, std::size_t count)
+        : m_base(static_cast<const char*>(first)), m_stride(stride), m_count(count)
+    {
     }
+
+    std::size_t Count() const { return m_count; }
+    double operator()(std::size_t i) const
+    {
+        float value;  // records are packed: fields need not be aligned
+        std::memcpy(&value, m_base + i * m_stride, sizeof value);
+        return value;
+    }
+
+private:
+    const char* m_base = nullptr;
+    std::size_t m_stride = 0;
+    std::size_t m_count = 0;
+};
+
+template <class Record>
+FloatSource FieldSource(const std::vector<Record>& records, std::size_t offset)
+{
+    if (records.empty()) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(records.data()) + offset, sizeof(Record), records.size()};
 }
 
-template <class Record, class Sink>
-void ForEachCurvePoint(const CLeqData& log, const std::vector<Record>& records,
-                       const GraphPaintContext& ctx, const VisibleTimeBounds& bounds,
-                       const CurveStyle& curve, Sink sink)
+FloatSource SeriesSource(const std::vector<float>& values, std::size_t records)
+{
+    return {values.data(), sizeof(float), std::min(values.size(), records)};
+}
+
+template <class Record>
+FloatSource SourceOf(const CLeqData& log, const std::vector<Record>& records,
+                     const CurveStyle& curve)
 {
     const std::size_t n = records.size();
-    auto field = [&](auto member) {
-        ForEachVisiblePoint(
-            records, n, ctx, bounds, [&](std::size_t i) { return double(records[i].*member); },
-            sink);
-    };
-    auto series = [&](const std::vector<float>& values) {
-        ForEachVisiblePoint(
-            records, values.size(), ctx, bounds, [&](std::size_t i) { return double(values[i]); },
-            sink);
-    };
     switch (curve.value) {
         case CurveValue::MinLevel:
-            return field(&Record::minLevel);
+            return FieldSource(records, offsetof(Record, minLevel));
         case CurveValue::MaxLevel:
-            return field(&Record::maxLevel);
+            return FieldSource(records, offsetof(Record, maxLevel));
         case CurveValue::Level:
-            return field(&Record::level);
+            return FieldSource(records, offsetof(Record, level));
         case CurveValue::Peak:
-            return field(&Record::peak);
+            return FieldSource(records, offsetof(Record, peak));
         case CurveValue::PeriodLeq:
-            return field(&Record::periodLeq);
+            return FieldSource(records, offsetof(Record, periodLeq));
         case CurveValue::SessionLeq:
-            return field(&Record::sessionLeq);
+            return FieldSource(records, offsetof(Record, sessionLeq));
         case CurveValue::RollingLeq:
-            return series(log.RollingSeries());
+            return SeriesSource(log.RollingSeries(), n);
         case CurveValue::ZoomedLeq:
-            return series(log.SpanSeries());
+            return SeriesSource(log.SpanSeries(), n);
         case CurveValue::BandPeriodLeq:
-            return series(log.BandPeriodSeries(curve.band));
+            return SeriesSource(log.BandPeriodSeries(curve.band), n);
         case CurveValue::BandSessionLeq:
             if constexpr (std::is_same_v<Record, OctaveLogRecord>) {
-                ForEachVisiblePoint(
-                    records, n, ctx, bounds,
-                    [&](std::size_t i) { return double(records[i].bandSessionLeq[curve.band]); },
-                    sink);
+                return FieldSource(records,
+                                   offsetof(Record, bandSessionLeq) +
+                                       sizeof(float) * static_cast<std::size_t>(curve.band));
             }
-            return;
+            return {};
     }
+    return {};
 }
 
-template <class Sink>
-void ForEachPoint(const CLeqData& log, const GraphPaintContext& ctx,
-                  const VisibleTimeBounds& bounds, const CurveStyle& curve, Sink sink)
+FloatSource SourceOf(const CLeqData& log, const CurveStyle& curve)
 {
-    if (log.IsOctave()) {
-        ForEachCurvePoint(log, log.OctaveRecords(), ctx, bounds, curve, sink);
-    } else {
-        ForEachCurvePoint(log, log.Records(), ctx, bounds, curve, sink);
+    return log.IsOctave() ? SourceOf(log, log.OctaveRecords(), curve)
+                          : SourceOf(log, log.Records(), curve);
+}
+
+// A damaged value (NaN) plots where the largest level would, far above the plot; ordering it as
+// +infinity keeps the column's extremes in step with the pixels.
+double Orderable(double value)
+{
+    return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+}
+
+// Every visible point, for styled curves.
+std::vector<QPoint> EveryPoint(const GraphPaintContext& ctx, const VisibleColumns& columns,
+                               const FloatSource& value)
+{
+    std::vector<QPoint> points;
+    for (const ColumnRun& run : columns) {
+        for (std::size_t i = run.first; i <= run.last && i < value.Count(); ++i) {
+            points.emplace_back(run.x, ctx.mapping.Y(value(i)));
+        }
+    }
+    return points;
+}
+
+// Per column only the entry, the highest and lowest level and the exit: a level maps to a pixel
+// row monotonically, so the extremes of the levels are the extremes of the rows.
+void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const FloatSource& value,
+                       CurveReduction& reduction)
+{
+    if (run.first >= value.Count()) {
+        return;
+    }
+    const std::size_t last = std::min(run.last, value.Count() - 1);
+    double lowest = Orderable(value(run.first));
+    double highest = lowest;
+    for (std::size_t i = run.first + 1; i <= last; ++i) {
+        const double v = Orderable(value(i));
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    }
+    const PlotMapping& m = ctx.mapping;
+    reduction.Add(run.x, m.Y(value(run.first)));
+    reduction.Add(run.x, m.Y(highest));
+    reduction.Add(run.x, m.Y(lowest));
+    reduction.Add(run.x, m.Y(value(last)));
+}
+
+template <class Record>
+VisibleColumns ColumnsOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+                         const VisibleTimeBounds& bounds)
+{
+    VisibleColumns columns;
+    bool inRun = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const double time = records[i].time;
+        if (!bounds.Contains(time)) {
+            inRun = false;
+            continue;
+        }
+        const int x = ctx.mapping.X(time);
+        if (inRun && columns.back().x == x) {
+            columns.back().last = i;
+        } else {
+            columns.push_back({x, i, i});
+            inRun = true;
+        }
+    }
+    return columns;
+}
+
+template <class Record>
+void OverloadMarksOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+                     const VisibleTimeBounds& bounds, int width, int height)
+{
+    const QString star = QStringLiteral("*");
+    for (const Record& record : records) {
+        if (record.overload == 0 || !bounds.Contains(record.time)) {
+            continue;
+        }
+        const int x = ctx.mapping.X(record.time);
+        const int bottom = ctx.mapping.Y(record.maxLevel) + height / 2;
+        ctx.painter.drawText(QRect(x - width / 2, bottom - height, width + 1, height),
+                             Qt::AlignHCenter | Qt::AlignBottom | Qt::TextDontClip, star);
     }
 }
 
@@ -153,17 +245,52 @@ CurveStyle ZoomedLeqCurve()
     return Solid(CurveValue::ZoomedLeq, QColor(0, 128, 192), 3, 5);
 }
 
-std::vector<QPoint> CurvePoints(const CLeqData& log, const GraphPaintContext& ctx,
-                                const VisibleTimeBounds& bounds, const CurveStyle& curve)
+VisibleColumns VisibleColumnsOf(const CLeqData& log, const GraphPaintContext& ctx,
+                                const VisibleTimeBounds& bounds)
 {
-    if (curve.penStyle != Qt::SolidLine) {
-        std::vector<QPoint> points;
-        ForEachPoint(log, ctx, bounds, curve, [&](int x, int y) { points.emplace_back(x, y); });
-        return points;
+    return log.IsOctave() ? ColumnsOf(log.OctaveRecords(), ctx, bounds)
+                          : ColumnsOf(log.Records(), ctx, bounds);
+}
+
+std::vector<std::vector<QPoint>> CurvesPoints(const CLeqData& log, const GraphPaintContext& ctx,
+                                              const VisibleColumns& columns,
+                                              const std::vector<CurveStyle>& curves)
+{
+    std::vector<std::vector<QPoint>> points(curves.size());
+    std::vector<FloatSource> sources;
+    for (const CurveStyle& curve : curves) {
+        sources.push_back(SourceOf(log, curve));
     }
-    CurveReduction reduction;
-    ForEachPoint(log, ctx, bounds, curve, [&](int x, int y) { reduction.Add(x, y); });
-    return reduction.Finish();
+    // Column by column across all solid curves: a column's records are read from memory once
+    // and stay in cache for the other curves.
+    std::vector<CurveReduction> reductions(curves.size());
+    for (const ColumnRun& run : columns) {
+        for (std::size_t c = 0; c < curves.size(); ++c) {
+            if (curves[c].penStyle == Qt::SolidLine) {
+                AddColumnExtremes(ctx, run, sources[c], reductions[c]);
+            }
+        }
+    }
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        points[c] = curves[c].penStyle == Qt::SolidLine ? reductions[c].Finish()
+                                                        : EveryPoint(ctx, columns, sources[c]);
+    }
+    return points;
+}
+
+std::vector<QPoint> CurvePoints(const CLeqData& log, const GraphPaintContext& ctx,
+                                const VisibleColumns& columns, const CurveStyle& curve)
+{
+    return CurvesPoints(log, ctx, columns, {curve}).front();
+}
+
+void DrawCurves(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
+                const std::vector<CurveStyle>& curves)
+{
+    const std::vector<std::vector<QPoint>> points = CurvesPoints(log, ctx, columns, curves);
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        DrawCurvePolyline(ctx, points[c], curves[c]);
+    }
 }
 
 namespace {
@@ -222,10 +349,10 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
     painter.restore();
 }
 
-void DrawCurve(const CLeqData& log, const GraphPaintContext& ctx, const VisibleTimeBounds& bounds,
+void DrawCurve(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
                const CurveStyle& curve)
 {
-    DrawCurvePolyline(ctx, CurvePoints(log, ctx, bounds, curve), curve);
+    DrawCurvePolyline(ctx, CurvePoints(log, ctx, columns, curve), curve);
 }
 
 void DrawOverloadMarks(const CLeqData& log, const GraphPaintContext& ctx,
@@ -239,19 +366,11 @@ void DrawOverloadMarks(const CLeqData& log, const GraphPaintContext& ctx,
     painter.setPen(kOverloadRed);
     painter.setBackgroundMode(Qt::TransparentMode);
     const QFontMetrics metrics(font);
-    const QString star = QStringLiteral("*");
-    const int width = metrics.horizontalAdvance(star);
-    const int height = metrics.height();
-    const std::size_t count = log.RecordCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        const LogRecord record = log.BroadbandRecord(i);
-        if (record.overload == 0 || !bounds.Contains(record.time)) {
-            continue;
-        }
-        const int x = ctx.mapping.X(record.time);
-        const int bottom = ctx.mapping.Y(record.maxLevel) + height / 2;
-        painter.drawText(QRect(x - width / 2, bottom - height, width + 1, height),
-                         Qt::AlignHCenter | Qt::AlignBottom | Qt::TextDontClip, star);
+    const int width = metrics.horizontalAdvance(QLatin1Char('*'));
+    if (log.IsOctave()) {
+        OverloadMarksOf(log.OctaveRecords(), ctx, bounds, width, metrics.height());
+    } else {
+        OverloadMarksOf(log.Records(), ctx, bounds, width, metrics.height());
     }
     painter.restore();
 }

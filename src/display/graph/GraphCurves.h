@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,18 +51,37 @@ std::vector<CurveStyle> ShownCurves(const LogGraphSettings& settings,
                                     const CurveConditions& conditions);
 CurveStyle ZoomedLeqCurve();
 
-// The points of one curve for the records within the visible bounds, reduced per pixel column
-// when the pen is solid (a dash pattern follows the path's length, so styled curves keep every
-// point).
+// The visible records grouped by the pixel column they fall in: runs of consecutive records with
+// one x. Worked out once per draw and shared by every curve.
+struct ColumnRun {
+    int x;
+    std::size_t first;
+    std::size_t last;  // inclusive
+};
+using VisibleColumns = std::vector<ColumnRun>;
+
+VisibleColumns VisibleColumnsOf(const CLeqData& log, const GraphPaintContext& ctx,
+                                const VisibleTimeBounds& bounds);
+
+// The points of one curve for the visible records, reduced per pixel column when the pen is
+// solid (a dash pattern follows the path's length, so styled curves keep every point).
 std::vector<QPoint> CurvePoints(const CLeqData& log, const GraphPaintContext& ctx,
-                                const VisibleTimeBounds& bounds, const CurveStyle& curve);
+                                const VisibleColumns& columns, const CurveStyle& curve);
 
 // The curve through the points drawn 3 x width times, shifted right, right-down and down
 // by 1..width pixels, so a curve of width 1 never paints its exact positions.
 void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& points,
                        const CurveStyle& curve);
 
-void DrawCurve(const CLeqData& log, const GraphPaintContext& ctx, const VisibleTimeBounds& bounds,
+// Points of several curves at once, in their order.
+std::vector<std::vector<QPoint>> CurvesPoints(const CLeqData& log, const GraphPaintContext& ctx,
+                                              const VisibleColumns& columns,
+                                              const std::vector<CurveStyle>& curves);
+// The curves in their order.
+void DrawCurves(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
+                const std::vector<CurveStyle>& curves);
+
+void DrawCurve(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
                const CurveStyle& curve);
 
 // A red "*" above the maximum of every visible overloaded record.

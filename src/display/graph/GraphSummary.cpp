@@ -227,8 +227,8 @@ PercentileValues DrawSummaryBoxes(CLeqData& log, const GraphPaintContext& ctx,
                     static_cast<std::uint32_t>(std::max<std::int64_t>(in.zoom.firstVisibleTime, 0)),
                     static_cast<std::uint32_t>(std::max<std::int64_t>(last, 0)),
                     log.Header().leqCorrection, &v.lmax, &v.peak);
-        if (settings.showZoomed) {
-            DrawCurve(log, ctx, in.bounds, ZoomedLeqCurve());
+        if (settings.showZoomed && in.columns != nullptr) {
+            DrawCurve(log, ctx, *in.columns, ZoomedLeqCurve());
         }
     } else if (in.live) {
         if (!HasRollingLeq(in.info->guideline) || log.RollingSeries().empty()) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "display/graph/LogGraphSettings.h"
 #include "report/ZoomState.h"
@@ -10,6 +11,7 @@
 namespace quorvant {
 
 class CLeqData;
+struct ColumnRun;
 struct GraphPaintContext;
 struct LogInfoRecord;
 
@@ -18,7 +20,7 @@ struct SummaryInputs {
     const LogInfoRecord* info = nullptr;  // the information record in force
     bool live = false;
     ZoomState zoom;  // zoomed flag and the visible record times of this draw
-    VisibleTimeBounds bounds;
+    const std::vector<ColumnRun>* columns = nullptr;  // for the zoomed Leq curve
 };
 
 // The levels the summary box states.

@@ -5,14 +5,20 @@
 #include <random>
 #include <string>
 
+#include <limits>
+#include "GraphSampleLogs.h"
+#include "ReportTestSupport.h"
 #include "display/graph/CurveReduction.h"
 #include "display/graph/GraphCurves.h"
 #include "display/graph/GraphPaintContext.h"
+#include "leq/CLeqData.h"
 
 namespace quorvant {
 namespace {
 
 constexpr int kSide = 300;
+
+const PlotMapping kMapping({10, 10, kSide - 10, kSide - 10}, 100, 0, 0, 100);
 
 // Paints a curve's polyline into a white image the way the graph does.
 QImage Painted(const std::vector<QPoint>& points, int width)
@@ -20,8 +26,7 @@ QImage Painted(const std::vector<QPoint>& points, int width)
     QImage image(kSide, kSide, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const PlotMapping mapping({10, 10, kSide - 10, kSide - 10}, 100, 0, 0, 100);
-    const GraphPaintContext ctx(painter, FontScale{}, mapping);
+    const GraphPaintContext ctx(painter, FontScale{}, kMapping);
     const CurveStyle curve{CurveValue::MaxLevel, 0, QColor(220, 0, 0), width, width, Qt::SolidLine};
     DrawCurvePolyline(ctx, points, curve);
     return image;
@@ -80,6 +85,39 @@ TEST(CurveReductionTest, ReducedCurvePaintsExactlyThePixelsOfEveryPoint)
             }
         }
     }
+}
+
+TEST(CurveReductionTest, LogCurveReducedPerColumnPaintsLikeEveryRecord)
+{
+    test::TemporaryFolder folder;
+    const std::string path = folder.Path("dense.leq");
+    test::SampleLog sample = test::MakeSampleLog(test::SampleShape::Environmental, 20000, 0, 0);
+    sample.records[500].maxLevel = std::numeric_limits<float>::quiet_NaN();  // a damaged record
+    sample.records[9000].maxLevel = 1e30f;
+    ASSERT_TRUE(test::WriteSampleLog(sample, path));
+    CLeqData log;
+    bool noData = false;
+    ASSERT_TRUE(log.Load(path, noData));
+
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    // Records to 7011 s, about 25 per column.
+    const PlotMapping mapping({10, 10, kSide - 10, kSide - 10}, 100, 0, 0, 20000 * 100.0 / 280);
+    const GraphPaintContext ctx(painter, FontScale{}, mapping);
+    const VisibleColumns columns = VisibleColumnsOf(log, ctx, VisibleBoundsOf(0, 7000));
+    const CurveStyle curve{CurveValue::MaxLevel, 0, Qt::red, 1, 1, Qt::SolidLine};
+    const std::vector<QPoint> reduced = CurvePoints(log, ctx, columns, curve);
+
+    std::vector<QPoint> every;
+    for (const LogRecord& r : log.Records()) {
+        if (VisibleBoundsOf(0, 7000).Contains(r.time)) {
+            every.emplace_back(ctx.mapping.X(r.time), ctx.mapping.Y(r.maxLevel));
+        }
+    }
+    EXPECT_LT(reduced.size() * 5, every.size());  // about 25 records per column
+    // Both drawn with the test's own mapping frame; the points are already in pixels.
+    EXPECT_EQ(Difference(Painted(every, 1), Painted(reduced, 1)), "same");
+    EXPECT_EQ(Difference(Painted(every, 3), Painted(reduced, 3)), "same");
 }
 
 TEST(CurveReductionTest, KeepsEntryExtremesAndExitOfEachColumn)
