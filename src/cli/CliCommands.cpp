@@ -2,6 +2,7 @@
 
 #include "cli/ExportCommand.h"
 #include "cli/MonitorCommand.h"
+#include "cli/PlotCommand.h"
 
 namespace quorvant::cli {
 
@@ -41,6 +42,12 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
          "[--restart-hours H] [--weather] [--quiet]",
          RunMonitor},
+        {"plot",
+         "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
+         "[--curves max,min,ave,peak,session,period,rolling,zoomed]",
+         [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
+             return RunPlotCommand(arguments, err);
+         }},
     };
     return commands;
 }

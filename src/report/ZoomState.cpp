@@ -8,22 +8,24 @@ namespace quorvant {
 
 namespace {
 
-// Records this far outside the time window are still drawn, so curves run to the plot edges.
 constexpr double kVisibleMargin = 11.0;
 constexpr double kEmptyLogTimeEnd = 10.0;
 
 }  // namespace
 
+VisibleTimeBounds VisibleBoundsOf(double timeStart, double timeEnd)
+{
+    return {std::trunc(timeStart - kVisibleMargin), std::trunc(timeEnd + kVisibleMargin)};
+}
+
 ZoomState VisibleRecords(const CLeqData& log, double timeStart, double timeEnd, bool zoomed)
 {
     ZoomState state;
     state.zoomed = zoomed;
-    const double lowest = std::trunc(timeStart - kVisibleMargin);
-    const double highest = std::trunc(timeEnd + kVisibleMargin);
+    const VisibleTimeBounds bounds = VisibleBoundsOf(timeStart, timeEnd);
     const std::size_t count = log.RecordCount();
     for (std::size_t i = 0; i < count; ++i) {
-        const double time = log.RecordTime(i);
-        if (time < lowest || time > highest) {
+        if (!bounds.Contains(log.RecordTime(i))) {
             continue;
         }
         if (state.firstVisibleTime < 0) {

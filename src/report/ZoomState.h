@@ -16,7 +16,16 @@ struct ZoomState {
 };
 
 // The graph draws every record whose time t satisfies
-// whole part of (timeStart - 11) <= t <= whole part of (timeEnd + 11).
+// whole part of (timeStart - 11) <= t <= whole part of (timeEnd + 11), so that its curves run on
+// to the plot edges.
+struct VisibleTimeBounds {
+    double lowest = 0.0;
+    double highest = 0.0;
+
+    bool Contains(double time) const { return time >= lowest && time <= highest; }
+};
+VisibleTimeBounds VisibleBoundsOf(double timeStart, double timeEnd);
+
 ZoomState VisibleRecords(const CLeqData& log, double timeStart, double timeEnd, bool zoomed);
 
 // The graph zoomed to [zoomStart, zoomEnd] seconds since log start.

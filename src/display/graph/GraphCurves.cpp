@@ -1,0 +1,378 @@
+#include "display/graph/GraphCurves.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "display/graph/CurveReduction.h"
+#include "display/graph/GraphPaintContext.h"
+#include "display/graph/LogGraphSettings.h"
+#include "leq/CLeqData.h"
+#include "leq/LogInfoRecord.h"
+#include "report/LegendStrip.h"
+
+namespace quorvant {
+
+namespace {
+
+const QColor kOverloadRed(220, 0, 0);
+
+CurveStyle Solid(CurveValue value, QColor colour, int screenWidth, int printWidth)
+{
+    return {value, 0, colour, screenWidth, printWidth, Qt::SolidLine};
+}
+
+void AddBandCurves(std::vector<CurveStyle>& curves, const LogGraphSettings& settings,
+                   const CurveConditions& conditions)
+{
+    if (!conditions.octaveBands || conditions.bandFlags == nullptr) {
+        return;
+    }
+    for (int band = 1; band < kBandCount; ++band) {
+        if (conditions.bandFlags[band] != 0 && settings.octavePeriod[band]) {
+            curves.push_back(
+                {CurveValue::BandPeriodLeq, band, OctaveBandColour(band), 2, 4, Qt::DashLine});
+        }
+    }
+    for (int band = 1; band < kBandCount; ++band) {
+        if (conditions.bandFlags[band] != 0 && settings.octaveSession[band]) {
+            curves.push_back(
+                {CurveValue::BandSessionLeq, band, OctaveBandColour(band), 2, 4, Qt::DotLine});
+        }
+    }
+}
+
+// The plotted level of each record of one curve: a float field of the records or an entry of a
+// series, read with a stride so every curve is read the same way.
+class FloatSource {
+public:
+    FloatSource() = default;
+    FloatSource(const void* first, std::size_t stride, std::size_t count)
+        : m_base(static_cast<const char*>(first)), m_stride(stride), m_count(count)
+    {
+    }
+
+    std::size_t Count() const { return m_count; }
+    double operator()(std::size_t i) const
+    {
+        float value;  // records are packed: fields need not be aligned
+        std::memcpy(&value, m_base + i * m_stride, sizeof value);
+        return value;
+    }
+
+private:
+    const char* m_base = nullptr;
+    std::size_t m_stride = 0;
+    std::size_t m_count = 0;
+};
+
+template <class Record>
+FloatSource FieldSource(const std::vector<Record>& records, std::size_t offset)
+{
+    if (records.empty()) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(records.data()) + offset, sizeof(Record), records.size()};
+}
+
+FloatSource SeriesSource(const std::vector<float>& values, std::size_t records)
+{
+    return {values.data(), sizeof(float), std::min(values.size(), records)};
+}
+
+template <class Record>
+FloatSource SourceOf(const CLeqData& log, const std::vector<Record>& records,
+                     const CurveStyle& curve)
+{
+    const std::size_t n = records.size();
+    switch (curve.value) {
+        case CurveValue::MinLevel:
+            return FieldSource(records, offsetof(Record, minLevel));
+        case CurveValue::MaxLevel:
+            return FieldSource(records, offsetof(Record, maxLevel));
+        case CurveValue::Level:
+            return FieldSource(records, offsetof(Record, level));
+        case CurveValue::Peak:
+            return FieldSource(records, offsetof(Record, peak));
+        case CurveValue::PeriodLeq:
+            return FieldSource(records, offsetof(Record, periodLeq));
+        case CurveValue::SessionLeq:
+            return FieldSource(records, offsetof(Record, sessionLeq));
+        case CurveValue::RollingLeq:
+            return SeriesSource(log.RollingSeries(), n);
+        case CurveValue::ZoomedLeq:
+            return SeriesSource(log.SpanSeries(), n);
+        case CurveValue::BandPeriodLeq:
+            return SeriesSource(log.BandPeriodSeries(curve.band), n);
+        case CurveValue::BandSessionLeq:
+            if constexpr (std::is_same_v<Record, OctaveLogRecord>) {
+                return FieldSource(records,
+                                   offsetof(Record, bandSessionLeq) +
+                                       sizeof(float) * static_cast<std::size_t>(curve.band));
+            }
+            return {};
+    }
+    return {};
+}
+
+FloatSource SourceOf(const CLeqData& log, const CurveStyle& curve)
+{
+    return log.IsOctave() ? SourceOf(log, log.OctaveRecords(), curve)
+                          : SourceOf(log, log.Records(), curve);
+}
+
+// A damaged value (NaN) plots where the largest level would, far above the plot; ordering it as
+// +infinity keeps the column's extremes in step with the pixels.
+double Orderable(double value)
+{
+    return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+}
+
+// Every visible point, for styled curves.
+std::vector<QPoint> EveryPoint(const GraphPaintContext& ctx, const VisibleColumns& columns,
+                               const FloatSource& value)
+{
+    std::vector<QPoint> points;
+    for (const ColumnRun& run : columns) {
+        for (std::size_t i = run.first; i <= run.last && i < value.Count(); ++i) {
+            points.emplace_back(run.x, ctx.mapping.Y(value(i)));
+        }
+    }
+    return points;
+}
+
+// Per column only the entry, the highest and lowest level and the exit: a level maps to a pixel
+// row monotonically, so the extremes of the levels are the extremes of the rows.
+void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const FloatSource& value,
+                       CurveReduction& reduction)
+{
+    if (run.first >= value.Count()) {
+        return;
+    }
+    const std::size_t last = std::min(run.last, value.Count() - 1);
+    double lowest = Orderable(value(run.first));
+    double highest = lowest;
+    for (std::size_t i = run.first + 1; i <= last; ++i) {
+        const double v = Orderable(value(i));
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    }
+    const PlotMapping& m = ctx.mapping;
+    reduction.Add(run.x, m.Y(value(run.first)));
+    reduction.Add(run.x, m.Y(highest));
+    reduction.Add(run.x, m.Y(lowest));
+    reduction.Add(run.x, m.Y(value(last)));
+}
+
+template <class Record>
+VisibleColumns ColumnsOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+                         const VisibleTimeBounds& bounds)
+{
+    VisibleColumns columns;
+    bool inRun = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const double time = records[i].time;
+        if (!bounds.Contains(time)) {
+            inRun = false;
+            continue;
+        }
+        const int x = ctx.mapping.X(time);
+        if (inRun && columns.back().x == x) {
+            columns.back().last = i;
+        } else {
+            columns.push_back({x, i, i});
+            inRun = true;
+        }
+    }
+    return columns;
+}
+
+template <class Record>
+void OverloadMarksOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+                     const VisibleTimeBounds& bounds, int width, int height)
+{
+    const QString star = QStringLiteral("*");
+    for (const Record& record : records) {
+        if (record.overload == 0 || !bounds.Contains(record.time)) {
+            continue;
+        }
+        const int x = ctx.mapping.X(record.time);
+        const int bottom = ctx.mapping.Y(record.maxLevel) + height / 2;
+        ctx.painter.drawText(QRect(x - width / 2, bottom - height, width + 1, height),
+                             Qt::AlignHCenter | Qt::AlignBottom | Qt::TextDontClip, star);
+    }
+}
+
+}  // namespace
+
+std::vector<CurveStyle> ShownCurves(const LogGraphSettings& settings,
+                                    const CurveConditions& conditions)
+{
+    const bool periods = conditions.guideline == kGuidelineBritish ||
+                         conditions.guideline == kGuidelineBritishIndustrial;
+    std::vector<CurveStyle> curves;
+    if (settings.showMin) {
+        curves.push_back(Solid(CurveValue::MinLevel, QColor(0, 160, 160), 1, 2));
+    }
+    if (settings.showMax) {
+        curves.push_back(Solid(CurveValue::MaxLevel, QColor(220, 0, 0), 1, 2));
+    }
+    if (settings.showAve) {
+        curves.push_back(Solid(CurveValue::Level, QColor(255, 0, 255), 1, 2));
+    }
+    if (settings.showPeak && conditions.peakAboveMax) {
+        curves.push_back(Solid(CurveValue::Peak, QColor(128, 64, 0), 1, 2));
+    }
+    if (settings.showRolling && periods) {
+        curves.push_back(Solid(CurveValue::RollingLeq, QColor(0, 160, 0), 2, 3));
+    }
+    if (settings.showPeriod && periods) {
+        curves.push_back(Solid(CurveValue::PeriodLeq, QColor(96, 96, 255), 2, 3));
+    }
+    AddBandCurves(curves, settings, conditions);
+    if (settings.showSession) {
+        curves.push_back(Solid(CurveValue::SessionLeq, QColor(0, 0, 192), 3, 5));
+    }
+    return curves;
+}
+
+CurveStyle ZoomedLeqCurve()
+{
+    return Solid(CurveValue::ZoomedLeq, QColor(0, 128, 192), 3, 5);
+}
+
+VisibleColumns VisibleColumnsOf(const CLeqData& log, const GraphPaintContext& ctx,
+                                const VisibleTimeBounds& bounds)
+{
+    return log.IsOctave() ? ColumnsOf(log.OctaveRecords(), ctx, bounds)
+                          : ColumnsOf(log.Records(), ctx, bounds);
+}
+
+std::vector<std::vector<QPoint>> CurvesPoints(const CLeqData& log, const GraphPaintContext& ctx,
+                                              const VisibleColumns& columns,
+                                              const std::vector<CurveStyle>& curves)
+{
+    std::vector<std::vector<QPoint>> points(curves.size());
+    std::vector<FloatSource> sources;
+    for (const CurveStyle& curve : curves) {
+        sources.push_back(SourceOf(log, curve));
+    }
+    // Column by column across all solid curves: a column's records are read from memory once
+    // and stay in cache for the other curves.
+    std::vector<CurveReduction> reductions(curves.size());
+    for (const ColumnRun& run : columns) {
+        for (std::size_t c = 0; c < curves.size(); ++c) {
+            if (curves[c].penStyle == Qt::SolidLine) {
+                AddColumnExtremes(ctx, run, sources[c], reductions[c]);
+            }
+        }
+    }
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        points[c] = curves[c].penStyle == Qt::SolidLine ? reductions[c].Finish()
+                                                        : EveryPoint(ctx, columns, sources[c]);
+    }
+    return points;
+}
+
+std::vector<QPoint> CurvePoints(const CLeqData& log, const GraphPaintContext& ctx,
+                                const VisibleColumns& columns, const CurveStyle& curve)
+{
+    return CurvesPoints(log, ctx, columns, {curve}).front();
+}
+
+void DrawCurves(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
+                const std::vector<CurveStyle>& curves)
+{
+    const std::vector<std::vector<QPoint>> points = CurvesPoints(log, ctx, columns, curves);
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        DrawCurvePolyline(ctx, points[c], curves[c]);
+    }
+}
+
+namespace {
+
+// Solid curves go out as separate segments, each painting both its end pixels: then the pixels
+// of a path are the union of its segments' pixels, whatever turns it makes, which is what lets a
+// reduced path paint exactly what the full one paints. Styled curves keep one path so their dash
+// pattern runs on along it.
+void DrawPath(QPainter& painter, const std::vector<QPoint>& points, const std::vector<QLine>& lines)
+{
+    if (lines.empty()) {
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    } else {
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+}
+
+std::vector<QLine> SegmentsOf(const std::vector<QPoint>& points)
+{
+    std::vector<QLine> lines;
+    lines.reserve(points.size());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        lines.emplace_back(points[i - 1], points[i]);
+    }
+    return lines;
+}
+
+}  // namespace
+
+void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& points,
+                       const CurveStyle& curve)
+{
+    if (points.size() < 2) {
+        return;
+    }
+    QPainter& painter = ctx.painter;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    ctx.ClipToPlot();
+    QPen pen(curve.colour, 0, curve.penStyle);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    const std::vector<QLine> lines =
+        curve.penStyle == Qt::SolidLine ? SegmentsOf(points) : std::vector<QLine>{};
+    const int width = ctx.Printing() ? curve.printWidth : curve.screenWidth;
+    const QPoint shifts[] = {{1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < width; ++k) {
+        for (const QPoint& shift : shifts) {
+            painter.save();
+            painter.translate(shift + QPoint(k, k));
+            DrawPath(painter, points, lines);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+void DrawCurve(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
+               const CurveStyle& curve)
+{
+    DrawCurvePolyline(ctx, CurvePoints(log, ctx, columns, curve), curve);
+}
+
+void DrawOverloadMarks(const CLeqData& log, const GraphPaintContext& ctx,
+                       const VisibleTimeBounds& bounds)
+{
+    QPainter& painter = ctx.painter;
+    painter.save();
+    ctx.ClipToPlot();
+    const QFont font = ctx.Font(20);
+    painter.setFont(font);
+    painter.setPen(kOverloadRed);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char('*'));
+    if (log.IsOctave()) {
+        OverloadMarksOf(log.OctaveRecords(), ctx, bounds, width, metrics.height());
+    } else {
+        OverloadMarksOf(log.Records(), ctx, bounds, width, metrics.height());
+    }
+    painter.restore();
+}
+
+}  // namespace quorvant
