@@ -1,5 +1,7 @@
 #include "cli/ExportCommand.h"
 
+#include "cli/ArgumentParsing.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -19,28 +21,10 @@ constexpr const char* kUsage =
     "usage: quorvant-cli export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] "
     "[--whole-log] [--weather] [--fahrenheit] [--comment-file PATH]";
 
-template <class Number>
-bool ParseWhole(const std::string& text, Number& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end;
-}
-
 bool ParseZoom(const std::string& text, ExportCommandOptions& options)
 {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) {
-        return false;
-    }
-    const std::string start = text.substr(0, colon);
-    const std::string end = text.substr(colon + 1);
-    if (!ParseWhole(start, options.zoomStart) || !ParseWhole(end, options.zoomEnd)) {
-        return false;
-    }
-    options.zoomed = true;
-    return std::isfinite(options.zoomStart) && std::isfinite(options.zoomEnd) &&
-           options.zoomStart >= 0.0 && options.zoomStart < options.zoomEnd;
+    options.zoomed = cli::ParseZoomSpan(text, options.zoomStart, options.zoomEnd);
+    return options.zoomed;
 }
 
 // Options that take a value; false with the reason when the value is missing or malformed.
@@ -48,7 +32,7 @@ bool ParseValueOption(const std::string& name, const std::string& value,
                       ExportCommandOptions& options, std::string& error)
 {
     if (name == "--interval") {
-        if (!ParseWhole(value, options.reportInterval)) {
+        if (!cli::ParseNumber(value, options.reportInterval)) {
             error = "--interval needs a whole number of seconds, not '" + value + "'";
             return false;
         }

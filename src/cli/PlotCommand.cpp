@@ -1,5 +1,7 @@
 #include "cli/PlotCommand.h"
 
+#include "cli/ArgumentParsing.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,35 +26,21 @@ constexpr const char* kUsage =
 constexpr int kMinSide = 200;
 constexpr int kMaxSide = 16000;
 
-template <class Number>
-bool ParseNumber(const std::string& text, Number& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end;
-}
-
 bool ParseSide(const std::string& text, int& side)
 {
-    return ParseNumber(text, side) && side >= kMinSide && side <= kMaxSide;
+    return cli::ParseNumber(text, side) && side >= kMinSide && side <= kMaxSide;
 }
 
 bool ParseZoom(const std::string& text, PlotCommandOptions& options)
 {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), options.zoomStart) ||
-        !ParseNumber(text.substr(colon + 1), options.zoomEnd)) {
-        return false;
-    }
-    options.zoomed = true;
-    return std::isfinite(options.zoomStart) && std::isfinite(options.zoomEnd) &&
-           options.zoomStart >= 0.0 && options.zoomStart < options.zoomEnd;
+    options.zoomed = cli::ParseZoomSpan(text, options.zoomStart, options.zoomEnd);
+    return options.zoomed;
 }
 
 bool ParsePercentile(const std::string& text, PlotCommandOptions& options)
 {
     double n = 0.0;
-    if (!ParseNumber(text, n) || !(n > 0.0 && n < 100.0) ||
+    if (!cli::ParseNumber(text, n) || !(n > 0.0 && n < 100.0) ||
         options.percentiles.size() == kPercentileCount) {
         return false;
     }
