@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/CQtMessageSink.h"
+#include "app/CommandRules.h"
+#include "device/DeviceLinkSettings.h"
+#include "leq/LogInfoRecord.h"
+#include "settings/CSecretStore.h"
+#include "settings/CSettingsStore.h"
+
+class QTabWidget;
+
+namespace quorvant {
+
+class CLevelPreview;
+class CLogInfoFrame;
+class CLogPagePlaceholder;
+class CMeterToolbar;
+class CVUDlg;
+
+// How `--demo` reaches its simulated device; used for this session only, never saved.
+struct SessionDeviceLink {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    std::string community;
+};
+
+// The main view: the two tab pages and every command of the main window. It owns the settings
+// and forwards measuring to the engine; no measurement logic lives here.
+class CMainView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kLogPage = 0;
+    static constexpr int kLogInfoPage = 1;
+
+    using PaneWriter = std::function<void(int pane, const QString& text)>;
+
+    CMainView(CVUDlg& meter, CMeterToolbar& toolbar, QWidget* parent = nullptr);
+    ~CMainView() override;
+
+    void SetPaneWriter(PaneWriter writer) { m_setPane = std::move(writer); }
+    // Loads the settings, fills the pages, opens a log named on the command line and starts
+    // reading.
+    void InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink);
+    // Stops reading and saves the settings; the window is about to close.
+    void Shutdown();
+
+    CommandState State() const;
+    bool ConfirmQuit();
+    void RunCommand(int command);
+
+    // Commands with an argument or a result.
+    bool LoadLogForViewing(const QString& path, const char* failure);
+    void DropFiles(const QStringList& paths);
+    void UpdateTitle(const QString& path);
+    const QString& TitleName() const { return m_titleName; }
+    QString FrameTitleText() const;
+    void SetDeviceTexts(const QString& name, const QString& serial);
+
+    // The dialogs of a log session.
+    bool RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& logInfo);
+    bool AskStopPassword(const std::string& password);
+
+    CSettingsStore& Settings() { return m_store; }
+    CQtMessageSink& Messages() { return m_messages; }
+    CLogPagePlaceholder& LogPage() { return *m_logPage; }
+    CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
+    QTabWidget& Tabs() { return *m_tabs; }
+    CLevelPreview& Preview() { return *m_preview; }
+    bool IsLogging() const { return m_logging; }
+
+Q_SIGNALS:
+    void TitleChanged(const QString& title);
+    void StateChanged();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ConnectToolbar();
+    void ViewLog();
+    void CloseLog();
+    void ExportLog();
+    void LevelMeterAndLog();
+    void NorvexDevice();
+    void PrintoutComments();
+    void OpenHelp();
+    void ToggleCorrection();
+    void StartLog();
+    void StopLog();
+    void ResetPeakHolds();
+    void StartReading();
+    void StopReading();
+    void GiveWarningLevels();
+    void ShowCorrectionPane();
+    void RefreshLogInfoPage();
+    void ShowLoadFailure(bool noData, const char* failure);
+    DeviceLinkSettings Link() const;
+    std::uint32_t DeviceAddress() const;
+    void Changed();
+
+    CVUDlg& m_meter;
+    CMeterToolbar& m_toolbar;
+    CSecretStore m_secrets;
+    CQtMessageSink m_messages;
+    CSettingsStore m_store;
+    LogInfoRecord m_currentInfo{};
+    QTabWidget* m_tabs;
+    CLogPagePlaceholder* m_logPage;
+    CLogInfoFrame* m_logInfoPage;
+    std::unique_ptr<CLevelPreview> m_preview;
+    PaneWriter m_setPane;
+    std::unique_ptr<SessionDeviceLink> m_sessionLink;
+    QString m_titleName = QStringLiteral("Untitled");
+    QString m_deviceName;
+    QString m_deviceSerial;
+    bool m_logging = false;
+    bool m_slaveMode = true;
+    bool m_includeWeather = false;
+    int m_liveVisibleSeconds = 0;
+    bool m_weatherSensors = false;
+};
+
+}  // namespace quorvant
