@@ -14,14 +14,15 @@ CLevelPreview::CLevelPreview(CVUDlg& meter, QObject* parent) : QObject(parent), 
     connect(&m_timer, &QTimer::timeout, this, &CLevelPreview::OnTick);
 }
 
+// The meter may already be gone when the window closes: only the session is let go here.
 CLevelPreview::~CLevelPreview()
 {
-    Stop();
+    CloseSession();
 }
 
 bool CLevelPreview::Start(std::uint32_t address, const DeviceLinkSettings& link, unsigned rateMs)
 {
-    Stop();
+    CloseSession();
     auto kestrel = std::make_unique<CNorvexKestrel>(link);
     bool opened = false;
     RunOffThread([&] { opened = kestrel->Open(address, kDeviceTimeoutMs, kDeviceRetries, true); });
@@ -37,13 +38,18 @@ bool CLevelPreview::Start(std::uint32_t address, const DeviceLinkSettings& link,
 
 void CLevelPreview::Stop()
 {
+    CloseSession();
+    m_meter.ClearBars(true);
+}
+
+void CLevelPreview::CloseSession()
+{
     m_timer.stop();
     m_reader.reset();
     if (m_kestrel) {
         m_kestrel->Close();
         m_kestrel.reset();
     }
-    m_meter.ClearBars(true);
 }
 
 void CLevelPreview::OnTick()

@@ -30,6 +30,7 @@ public:
     int ReadingsShown() const { return m_readings; }
 
 private:
+    void CloseSession();
     void OnTick();
     void Show(const LevelReading& reading);
 

@@ -37,11 +37,11 @@ const Pane kPanes[] = {
 
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(IAppMessageSink* messages)
     : m_meter(new CVUDlg),
       m_meterToolbar(new CMeterToolbar(this)),
       m_vuBar(new QDockWidget(QStringLiteral("VU Bar"), this)),
-      m_view(new CMainView(*m_meter, *m_meterToolbar, this))
+      m_view(new CMainView(*m_meter, *m_meterToolbar, messages, this))
 {
     setWindowTitle(QStringLiteral("Untitled - Quorvant"));
     setCentralWidget(m_view);

@@ -15,6 +15,7 @@ class QToolBar;
 namespace quorvant {
 
 class CMainView;
+class IAppMessageSink;
 class CMeterToolbar;
 class CVUDlg;
 struct SessionDeviceLink;
@@ -25,7 +26,8 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 
 public:
-    CMainFrame();
+    // `messages` replaces the message boxes (tests); null shows them.
+    explicit CMainFrame(IAppMessageSink* messages = nullptr);
     ~CMainFrame() override;
 
     void Start(const QString& commandLineFile, const SessionDeviceLink* sessionLink);

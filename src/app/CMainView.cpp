@@ -20,6 +20,7 @@
 #include "app/CSPLLog.h"
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
+#include "app/ReadingRates.h"
 #include "app/TitleText.h"
 #include "core/FixedText.h"
 #include "core/qt/GRegistry.h"
@@ -49,11 +50,13 @@ public:
 
 }  // namespace
 
-CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, QWidget* parent)
+CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* messages,
+                     QWidget* parent)
     : QWidget(parent),
       m_meter(meter),
       m_toolbar(toolbar),
-      m_messages(this),
+      m_messageBoxes(this),
+      m_messages(messages != nullptr ? *messages : m_messageBoxes),
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPagePlaceholder),
@@ -334,9 +337,7 @@ void CMainView::LevelMeterAndLog()
     StopReading();
     SettingsRecord& settings = m_store.Settings();
     settings = dialog.Record();
-    if (settings.readingRateMs / 1000.0 > settings.logInterval / 2.0) {
-        settings.readingRateMs = 500;
-    }
+    settings.readingRateMs = ReadingRateForInterval(settings.readingRateMs, settings.logInterval);
     GiveWarningLevels();
     ShowCorrectionPane();
     StartReading();

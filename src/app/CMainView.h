@@ -43,7 +43,9 @@ public:
 
     using PaneWriter = std::function<void(int pane, const QString& text)>;
 
-    CMainView(CVUDlg& meter, CMeterToolbar& toolbar, QWidget* parent = nullptr);
+    // `messages` replaces the message boxes (tests); null shows them.
+    CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* messages = nullptr,
+              QWidget* parent = nullptr);
     ~CMainView() override;
 
     void SetPaneWriter(PaneWriter writer) { m_setPane = std::move(writer); }
@@ -70,7 +72,7 @@ public:
     bool AskStopPassword(const std::string& password);
 
     CSettingsStore& Settings() { return m_store; }
-    CQtMessageSink& Messages() { return m_messages; }
+    IAppMessageSink& Messages() { return m_messages; }
     CLogPagePlaceholder& LogPage() { return *m_logPage; }
     CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
     QTabWidget& Tabs() { return *m_tabs; }
@@ -111,7 +113,8 @@ private:
     CVUDlg& m_meter;
     CMeterToolbar& m_toolbar;
     CSecretStore m_secrets;
-    CQtMessageSink m_messages;
+    CQtMessageSink m_messageBoxes;
+    IAppMessageSink& m_messages;
     CSettingsStore m_store;
     LogInfoRecord m_currentInfo{};
     QTabWidget* m_tabs;

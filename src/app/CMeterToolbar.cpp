@@ -94,6 +94,7 @@ void CMeterToolbar::AddLabelled(const QString& label, QWidget* control, const QS
     row->addWidget(new QLabel(label));
     row->addWidget(control);
     control->setToolTip(tip);
+    holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     addWidget(holder);
 }
 

@@ -117,6 +117,7 @@ void CNorvexDeviceDlg::BuildLayout()
 void CNorvexDeviceDlg::FillRates(double logInterval)
 {
     const auto rates = OfferedReadingRates(logInterval);
+    const QSignalBlocker quiet(m_rates);  // the stored rate decides, not the first entry added
     for (const ReadingRateEntry& rate : rates) {
         m_rates->addItem(rate.text, rate.milliseconds);
     }

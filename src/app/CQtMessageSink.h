@@ -3,20 +3,19 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/IMessageSink.h"
+#include "app/IAppMessageSink.h"
 
 namespace quorvant {
 
 // Shows the program's messages as modal message boxes over `parent`.
-class CQtMessageSink : public IMessageSink {
+class CQtMessageSink : public IAppMessageSink {
 public:
     explicit CQtMessageSink(QWidget* parent = nullptr) : m_parent(parent) {}
     void SetParent(QWidget* parent) { m_parent = parent; }
 
     void ShowError(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
-    // Yes, No or Cancel: 1, 0 or -1.
-    int AskYesNoCancel(const std::string& question);
+    int AskYesNoCancel(const std::string& question) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -32,4 +32,9 @@ int ChosenRateIndex(const std::vector<ReadingRateEntry>& rates, unsigned storedM
     return rates.size() > 1 ? 1 : 0;
 }
 
+unsigned ReadingRateForInterval(unsigned rateMs, double logIntervalSeconds)
+{
+    return rateMs / 1000.0 > logIntervalSeconds / 2.0 ? 500u : rateMs;
+}
+
 }  // namespace quorvant

@@ -17,4 +17,8 @@ std::vector<ReadingRateEntry> OfferedReadingRates(double logIntervalSeconds);
 // Index of `storedMs` in `rates`; when it is not offered, the second entry if there is one.
 int ChosenRateIndex(const std::vector<ReadingRateEntry>& rates, unsigned storedMs);
 
+// The reading rate kept after the log interval changed: a rate slower than half the interval
+// becomes 500 ms.
+unsigned ReadingRateForInterval(unsigned rateMs, double logIntervalSeconds);
+
 }  // namespace quorvant
