@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/ExportCommand.h"
+#include "cli/MonitorCommand.h"
 
 namespace quorvant::cli {
 
@@ -34,6 +35,12 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] [--whole-log] "
          "[--weather] [--fahrenheit] [--comment-file PATH]",
          RunExport},
+        {"monitor",
+         "monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS] "
+         "[--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
+         "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
+         "[--restart-hours H] [--weather] [--quiet]",
+         RunMonitor},
     };
     return commands;
 }

@@ -98,7 +98,7 @@ CLeqData::CLeqData()
 
 CLeqData::~CLeqData() = default;
 
-void CLeqData::Reset()
+bool CLeqData::Reset()
 {
     ClearRecordsAndSeries();
     m_header = LogHeader{};
@@ -107,6 +107,7 @@ void CLeqData::Reset()
     m_logInfo = m_currentInfo;
     m_file.reset();
     SetExtremes(90.0, 50.0, 100.0);
+    return true;
 }
 
 bool CLeqData::Load(const std::string& path, bool& noData)
@@ -359,6 +360,15 @@ double CLeqData::RollingLeq(std::size_t lastIndex, std::uint32_t seconds)
         return 0.0;
     }
     return leq;
+}
+
+double CLeqData::RollingSeriesValue(std::size_t index, std::int32_t rollingLength)
+{
+    const LogRecord record = BroadbandRecord(index);
+    if (std::int64_t{rollingLength} < std::int64_t{record.time}) {
+        return RollingLeq(index, static_cast<std::uint32_t>(std::max(rollingLength, 0)));
+    }
+    return record.sessionLeq;
 }
 
 // --- Guideline periods -------------------------------------------------------------------------

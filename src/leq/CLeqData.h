@@ -34,8 +34,9 @@ public:
     CLeqData& operator=(const CLeqData&) = delete;
 
     // Empties the log: no records, a zeroed current header started now, the log information
-    // copied from the current information, the display defaults as extremes.
-    virtual void Reset();
+    // copied from the current information, the display defaults as extremes. True when done
+    // (a log that is being recorded refuses).
+    virtual bool Reset();
 
     // Replaces the content with a .leq file of any version, converted to the current form.
     // On false `noData` tells why: set when the file was readable but held no acceptable record,
@@ -93,6 +94,9 @@ public:
                                 double duration) const;
     // Leq of the last `seconds` seconds up to record `lastIndex`; 0 with fewer than two records.
     double RollingLeq(std::size_t lastIndex, std::uint32_t seconds);
+    // The rolling series entry of record `index`: the rolling Leq once the log is longer than the
+    // rolling length, the record's session Leq before.
+    double RollingSeriesValue(std::size_t index, std::int32_t rollingLength);
     // Rewrites periodLeq of every record from the interval Leqs.
     void RecomputePeriodLeq(bool useLogInfo);
     // Rewrites band period series `band` from the band interval Leqs; false without octave records.
@@ -129,6 +133,7 @@ protected:
 
 private:
     friend class CLeqFileLoader;
+    friend class CRollingSeriesBuilder;
 
     // Facts about the whole record list that the statistics would otherwise rescan for.
     struct RecordSummary {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "leq/CLeqData.h"
+#include "leq/CRollingSeriesBuilder.h"
 #include "leq/OldSpInfoConversion.h"
 
 namespace quorvant {
@@ -195,20 +196,7 @@ void CLeqFileLoader::DeriveSeries()
     }
     m_log.SetPeriodPhase(true);
     m_log.RecomputePeriodLeq(true);
-    const std::int64_t rollingLength = info.guideline == kGuidelineBritish
-                                           ? info.guidelineParams.british.rollingLength
-                                           : info.guidelineParams.britishIndustrial.rollingLength;
-    const std::size_t count = m_log.RecordCount();
-    m_log.m_rollingSeries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const LogRecord record = m_log.BroadbandRecord(i);
-        const float rolling =
-            rollingLength < std::int64_t{record.time}
-                ? static_cast<float>(m_log.RollingLeq(
-                      i, static_cast<std::uint32_t>(std::max<std::int64_t>(rollingLength, 0))))
-                : record.sessionLeq;
-        m_log.m_rollingSeries.push_back(rolling);
-    }
+    CRollingSeriesBuilder(m_log).Build(RollingLength(info));
     if (info.guideline == kGuidelineBritishIndustrial) {
         DeriveBritishIndustrialBands();
     }

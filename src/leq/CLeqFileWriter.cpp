@@ -1,5 +1,9 @@
 #include "leq/CLeqFileWriter.h"
 
+#include <unistd.h>
+
+#include "leq/AtomicFile.h"
+
 namespace quorvant {
 
 CLeqFileWriter::~CLeqFileWriter()
@@ -8,24 +12,43 @@ CLeqFileWriter::~CLeqFileWriter()
 }
 
 bool CLeqFileWriter::Create(const std::string& path, const LogHeader& header,
-                            const LogInfoRecord& info)
+                            const LogInfoRecord& info, WriteSafety safety)
 {
     Close();
-    m_file = std::fopen(path.c_str(), "wb");
-    if (m_file == nullptr) {
-        return false;
-    }
-    return WriteStart(header, info) && Flush();
+    m_path = path;
+    m_safety = safety;
+    return ReplaceWith(header, info, nullptr, 0);
 }
 
 bool CLeqFileWriter::Append(const LogRecord& record)
 {
-    return WriteBytes(&record, sizeof record) && Flush();
+    return AppendBytes(&record, sizeof record);
 }
 
 bool CLeqFileWriter::Append(const OctaveLogRecord& record)
 {
-    return WriteBytes(&record, sizeof record) && Flush();
+    return AppendBytes(&record, sizeof record);
+}
+
+bool CLeqFileWriter::AppendBytes(const void* bytes, std::size_t size)
+{
+    if (m_file == nullptr) {
+        return false;
+    }
+    if (std::fwrite(bytes, 1, size, m_file) == size && std::fflush(m_file) == 0 && Sync(true)) {
+        m_goodSize += size;
+        return true;
+    }
+    // Whatever part of the record reached the file would shift every later record: cut it off.
+    std::clearerr(m_file);
+    if (ftruncate(fileno(m_file), static_cast<off_t>(m_goodSize)) != 0) {
+        // The file can no longer be trusted to end on a record boundary.
+        std::fclose(m_file);
+        m_file = nullptr;
+        return false;
+    }
+    std::fseek(m_file, 0, SEEK_END);
+    return false;
 }
 
 bool CLeqFileWriter::RewriteHeaderAndInfo(const LogHeader& header, const LogInfoRecord& info)
@@ -33,33 +56,54 @@ bool CLeqFileWriter::RewriteHeaderAndInfo(const LogHeader& header, const LogInfo
     if (m_file == nullptr || std::fseek(m_file, 0, SEEK_SET) != 0) {
         return false;
     }
-    const bool written = WriteStart(header, info) && Flush();
+    const bool written = std::fwrite(&header, sizeof header, 1, m_file) == 1 &&
+                         std::fwrite(&info, sizeof info, 1, m_file) == 1 &&
+                         std::fflush(m_file) == 0 && Sync(false);
     return std::fseek(m_file, 0, SEEK_END) == 0 && written;
 }
 
 bool CLeqFileWriter::RewriteAll(const LogHeader& header, const LogInfoRecord& info,
                                 const std::vector<LogRecord>& records)
 {
-    return RewriteAllRecords(header, info, records);
+    return !m_path.empty() &&
+           ReplaceWith(header, info, records.data(), records.size() * sizeof(LogRecord));
 }
 
 bool CLeqFileWriter::RewriteAll(const LogHeader& header, const LogInfoRecord& info,
                                 const std::vector<OctaveLogRecord>& records)
 {
-    return RewriteAllRecords(header, info, records);
+    return !m_path.empty() &&
+           ReplaceWith(header, info, records.data(), records.size() * sizeof(OctaveLogRecord));
 }
 
-template <class Record>
-bool CLeqFileWriter::RewriteAllRecords(const LogHeader& header, const LogInfoRecord& info,
-                                       const std::vector<Record>& records)
+bool CLeqFileWriter::ReplaceWith(const LogHeader& header, const LogInfoRecord& info,
+                                 const void* records, std::size_t recordBytes)
 {
-    if (m_file == nullptr || std::fseek(m_file, 0, SEEK_SET) != 0) {
+    AtomicFile replacement;
+    if (!replacement.Begin(m_path, m_file) || !replacement.Write(&header, sizeof header) ||
+        !replacement.Write(&info, sizeof info) ||
+        (recordBytes > 0 && !replacement.Write(records, recordBytes))) {
         return false;
     }
-    if (!WriteStart(header, info) || !WriteBytes(records.data(), records.size() * sizeof(Record))) {
+    std::FILE* file = replacement.Commit(m_safety == WriteSafety::Durable);
+    if (file == nullptr) {
         return false;
     }
-    return Flush();
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+    }
+    m_file = file;
+    m_goodSize = sizeof header + sizeof info + recordBytes;
+    return true;
+}
+
+bool CLeqFileWriter::Sync(bool dataOnly)
+{
+    if (m_safety != WriteSafety::Durable) {
+        return true;
+    }
+    const int fd = fileno(m_file);
+    return (dataOnly ? fdatasync(fd) : fsync(fd)) == 0;
 }
 
 bool CLeqFileWriter::Close()
@@ -67,25 +111,10 @@ bool CLeqFileWriter::Close()
     if (m_file == nullptr) {
         return true;
     }
-    const bool flushed = std::fflush(m_file) == 0;
+    const bool flushed = std::fflush(m_file) == 0 && Sync(false);
     const bool closed = std::fclose(m_file) == 0;
     m_file = nullptr;
     return flushed && closed;
-}
-
-bool CLeqFileWriter::WriteBytes(const void* bytes, std::size_t size)
-{
-    return m_file != nullptr && std::fwrite(bytes, 1, size, m_file) == size;
-}
-
-bool CLeqFileWriter::WriteStart(const LogHeader& header, const LogInfoRecord& info)
-{
-    return WriteBytes(&header, sizeof header) && WriteBytes(&info, sizeof info);
-}
-
-bool CLeqFileWriter::Flush()
-{
-    return m_file != nullptr && std::fflush(m_file) == 0;
 }
 
 }  // namespace quorvant

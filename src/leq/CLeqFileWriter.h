@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,8 +11,19 @@
 
 namespace quorvant {
 
+// How far a write must have gone before the writer reports it done.
+enum class WriteSafety {
+    Buffered,  // handed to the operating system (tools, tests, exports)
+    Durable,   // on the disk: a power cut after the call loses nothing that was written
+};
+
 // Writes a .leq file of the current version: header, log information, then records appended one
 // at a time and flushed at once, so a crash loses at most the header's final count.
+//
+// A new file and a whole-file rewrite are first written to a temporary file beside the target
+// and then renamed over it: a failure or a crash part-way leaves the previous file (or no file)
+// rather than a half-written log. A failed append is cut back off the file, so that the records
+// written after it still start on a record boundary.
 class CLeqFileWriter {
 public:
     CLeqFileWriter() = default;
@@ -19,8 +31,9 @@ public:
     CLeqFileWriter(const CLeqFileWriter&) = delete;
     CLeqFileWriter& operator=(const CLeqFileWriter&) = delete;
 
-    // Creates (or truncates) the file and writes the header and the information.
-    bool Create(const std::string& path, const LogHeader& header, const LogInfoRecord& info);
+    // Creates (or replaces) the file and writes the header and the information.
+    bool Create(const std::string& path, const LogHeader& header, const LogInfoRecord& info,
+                WriteSafety safety = WriteSafety::Buffered);
     bool IsOpen() const { return m_file != nullptr; }
 
     bool Append(const LogRecord& record);
@@ -28,7 +41,8 @@ public:
 
     // Rewrites the header and the information in place; appends continue at the end.
     bool RewriteHeaderAndInfo(const LogHeader& header, const LogInfoRecord& info);
-    // Rewrites the whole file: header, information and every record (after a correction change).
+    // Replaces the whole file: header, information and every record (after a correction change).
+    // On failure the previous file stays open and unchanged.
     bool RewriteAll(const LogHeader& header, const LogInfoRecord& info,
                     const std::vector<LogRecord>& records);
     bool RewriteAll(const LogHeader& header, const LogInfoRecord& info,
@@ -38,14 +52,15 @@ public:
     bool Close();
 
 private:
-    bool WriteBytes(const void* bytes, std::size_t size);
-    bool WriteStart(const LogHeader& header, const LogInfoRecord& info);
-    bool Flush();
-    template <class Record>
-    bool RewriteAllRecords(const LogHeader& header, const LogInfoRecord& info,
-                           const std::vector<Record>& records);
+    bool AppendBytes(const void* bytes, std::size_t size);
+    bool ReplaceWith(const LogHeader& header, const LogInfoRecord& info, const void* records,
+                     std::size_t recordBytes);
+    bool Sync(bool dataOnly);
 
     std::FILE* m_file = nullptr;
+    std::string m_path;
+    WriteSafety m_safety = WriteSafety::Buffered;
+    std::uint64_t m_goodSize = 0;  // bytes known to be complete in the file
 };
 
 // Writes a complete log in one go (tests, tools); the header is written as given.
@@ -54,15 +69,8 @@ bool WriteLeqFile(const std::string& path, const LogHeader& header, const LogInf
                   const std::vector<Record>& records)
 {
     CLeqFileWriter writer;
-    if (!writer.Create(path, header, info)) {
-        return false;
-    }
-    for (const Record& record : records) {
-        if (!writer.Append(record)) {
-            return false;
-        }
-    }
-    return writer.Close();
+    return writer.Create(path, header, info) && writer.RewriteAll(header, info, records) &&
+           writer.Close();
 }
 
 }  // namespace quorvant

@@ -101,7 +101,7 @@ struct LiveBandValues {
     std::array<double, kBandCount> min{};
     std::array<double, kBandCount> max{};
     std::array<double, kBandCount> level{};
-    std::array<double, kBandCount> sessionLeq{};  // Leq correction applied
+    std::array<double, kBandCount> sessionLeq{};   // Leq correction applied
     std::array<double, kBandCount> intervalLeq{};  // raw
     int bandCount = 10;
 };

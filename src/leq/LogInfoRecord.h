@@ -153,3 +153,15 @@ inline bool HasPeriods(const LogInfoRecord& info)
 }
 
 }  // namespace quorvant
+
+namespace quorvant {
+
+// Rolling length of a British or British Industrial record, s.
+inline std::int32_t RollingLength(const LogInfoRecord& info)
+{
+    return info.guideline == kGuidelineBritish
+               ? info.guidelineParams.british.rollingLength
+               : info.guidelineParams.britishIndustrial.rollingLength;
+}
+
+}  // namespace quorvant

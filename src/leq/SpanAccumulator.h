@@ -25,8 +25,10 @@ public:
     void Add(double level, double duration)
     {
         m_time += duration;
-        m_energy += Energy(level) * duration;
+        m_energy += EnergyOf(level, duration);
     }
+    // The energy one interval adds, exactly as Add adds it.
+    static long double EnergyOf(double level, double duration) { return Energy(level) * duration; }
     // The level the span would have with one more interval, leaving the span as it is.
     double With(double level, double duration) const
     {

@@ -35,7 +35,9 @@ public:
     using CLeqData::AppendRecord;
     using CLeqData::MutableHeader;
     using CLeqData::MutableLogInfo;
+    using CLeqData::MutableOctaveRecords;
     using CLeqData::MutableRecords;
+    using CLeqData::MutableSpanSeries;
 
     // Appends a plain record with the values that matter to the statistics.
     void Add(std::uint32_t time, float intervalLeq, float duration = 1.0f, float sessionLeq = 0.0f,

@@ -1,0 +1,65 @@
+#include "cli/HeadlessMonitorPorts.h"
+
+#include <cstdio>
+
+#include "monitor/ElapsedText.h"
+
+namespace quorvant::cli {
+
+void CStreamMessageSink::ShowError(const std::string& text)
+{
+    std::string line = text;
+    for (char& c : line) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    err_ << "quorvant-cli: " << line << std::endl;
+}
+
+bool CIntervalPrinter::StartLiveLog(const LiveLogStart& start)
+{
+    const bool started = log_.StartLiveLog(start);
+    if (started) {
+        ++logsStarted_;
+        if (!quiet_) {
+            out_ << "logging to " << start.path << std::endl;
+        }
+    }
+    return started;
+}
+
+bool CIntervalPrinter::AppendLiveRecord(const LiveRecordValues& values)
+{
+    const bool appended = log_.AppendLiveRecord(values);
+    Print(values);
+    return appended;
+}
+
+bool CIntervalPrinter::AppendLiveRecord(const LiveRecordValues& values, const LiveBandValues& bands)
+{
+    const bool appended = log_.AppendLiveRecord(values, bands);
+    Print(values);
+    return appended;
+}
+
+bool CIntervalPrinter::StopLiveLog(double sensitivity)
+{
+    const bool finished = log_.StopLiveLog(sensitivity);
+    allStopsClean_ = allStopsClean_ && finished;
+    return finished;
+}
+
+void CIntervalPrinter::Print(const LiveRecordValues& values)
+{
+    if (quiet_ || !log_.IsLive()) {
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%11s  L %6.1f  Lmax %6.1f  Leq %6.1f  peak %6.1f",
+                  ElapsedText(values.time).c_str(), values.level, values.maxLevel,
+                  values.sessionLeq, values.peak);
+    out_ << line << std::endl;
+}
+
+}  // namespace quorvant::cli

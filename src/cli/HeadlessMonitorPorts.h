@@ -1,0 +1,98 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "core/IMessageSink.h"
+#include "leq/LiveLogTypes.h"
+#include "monitor/ILogPrompts.h"
+#include "monitor/IMonitorView.h"
+#include "monitor/ISplWindow.h"
+#include "monitor/IVUDlg.h"
+
+// The engine's ports for the headless monitor: no displays, no dialogs, messages on stderr and
+// one printed line per closed interval.
+namespace quorvant::cli {
+
+// Displays that show nothing: the headless monitor prints the log's records instead.
+class CHeadlessView : public IMonitorView, public IVUDlg, public ISplWindow {
+public:
+    void ShowWeighting(int) override {}
+    void SetElapsedText(const std::string&) override {}
+    void SetLoggingState(bool) override {}
+    void ToggleStartFlash() override {}
+    void UpdateTitles(const std::string&) override {}
+    void RefreshLogInformation() override {}
+    void RefreshTabView() override {}
+    void OfferStartTemperature(double) override {}
+    bool WeatherWindowOpen() const override { return false; }
+    void ShowWeather(double, double, double, double) override {}
+    void OpenDeviceSetup() override {}
+    void SetLevels(double, double, double, double, bool, int) override {}
+    void SetBars(const MeterBars&) override {}
+    void RequestRedraw() override {}
+    void UpdateValues(const SplValues&) override {}
+    void SetDeviceIdentity(const std::string&, const std::string&) override {}
+};
+
+class CStreamMessageSink : public IMessageSink {
+public:
+    explicit CStreamMessageSink(std::ostream& err) : err_(err) {}
+    void ShowError(const std::string& text) override;
+    // Nobody is there to answer.
+    bool AskYesNo(const std::string&) override { return false; }
+
+private:
+    std::ostream& err_;
+};
+
+// The monitor starts and stops its logs automatically, so no dialog is ever due; should one be,
+// it is declined.
+class CHeadlessPrompts : public ILogPrompts {
+public:
+    bool RunStartLoggingDialog(SettingsRecord&, LogInfoRecord&) override { return false; }
+    bool AskStopPassword(const std::string&) override { return false; }
+    bool RunMicCalibration() override { return false; }
+    bool LoadLog(const std::string&, bool&) override { return true; }
+};
+
+// Records into the real live log and prints each closed interval.
+class CIntervalPrinter : public ILiveLog {
+public:
+    CIntervalPrinter(ILiveLog& log, std::ostream& out, bool quiet)
+        : log_(log), out_(out), quiet_(quiet)
+    {
+    }
+
+    bool StartLiveLog(const LiveLogStart& start) override;
+    bool AppendLiveRecord(const LiveRecordValues& values) override;
+    bool AppendLiveRecord(const LiveRecordValues& values, const LiveBandValues& bands) override;
+    bool RealignRecord(std::uint32_t step) override { return log_.RealignRecord(step); }
+    bool StopLiveLog(double sensitivity) override;
+    void RequestCorrectionChange(double leq, double level) override
+    {
+        log_.RequestCorrectionChange(leq, level);
+    }
+    bool GetLiveLeqs(double& period, double& rolling) const override
+    {
+        return log_.GetLiveLeqs(period, rolling);
+    }
+    bool IsLive() const override { return log_.IsLive(); }
+    std::int32_t CurrentGuideline() const override { return log_.CurrentGuideline(); }
+    bool CurrentOctaveLogging() const override { return log_.CurrentOctaveLogging(); }
+
+    // False once a log file could not be finished.
+    bool AllStopsClean() const { return allStopsClean_; }
+    int LogsStarted() const { return logsStarted_; }
+
+private:
+    void Print(const LiveRecordValues& values);
+
+    ILiveLog& log_;
+    std::ostream& out_;
+    bool quiet_;
+    bool allStopsClean_ = true;
+    int logsStarted_ = 0;
+};
+
+}  // namespace quorvant::cli

@@ -1,0 +1,195 @@
+#include "cli/MonitorCommand.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+
+#include "cli/HeadlessMonitorPorts.h"
+#include "cli/MonitorOptions.h"
+#include "core/FixedText.h"
+#include "core/TextCodec.h"
+#include "leq/CLiveLog.h"
+#include "leq/CRemainingLEQ.h"
+#include "monitor/CKestrelMonitorDevice.h"
+#include "monitor/CMonitorEngine.h"
+#include "monitor/CMonitorLogEnvironment.h"
+#include "monitor/CQtReadingTimer.h"
+#include "monitor/CSystemClock.h"
+#include "settings/SettingsRecord.h"
+
+namespace quorvant::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq "
+    "[--rate MS] [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
+    "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
+    "[--restart-hours H] [--weather] [--quiet]";
+
+constexpr int kSignalCheckMs = 100;
+constexpr int kReconnectCheckMs = 2000;
+
+std::atomic<bool> g_stopRequested{false};
+
+void RequestStop(int)
+{
+    g_stopRequested = true;
+}
+
+// A private copy of the defaults: the user's saved settings are never read or written.
+SettingsRecord MonitorSettings(const MonitorOptions& options)
+{
+    SettingsRecord settings = MakeDefaultSettingsRecord();
+    settings.deviceAddress[0] = options.address;
+    settings.meterChannel = 0;
+    settings.readingRateMs = options.rateMs;
+    settings.logInterval = options.interval;
+    settings.nameAndStartupFlags = 0;
+    SetFixedText(settings.logBaseName, options.output);
+    SetFixedText(settings.currentLogFile, options.output);
+    settings.guidelinePeriodLength = options.periodSeconds;
+    settings.logWeather = options.weather ? 1 : 0;
+    settings.schedulerEnabled = 0;
+    settings.autoStartOnThreshold = 0;
+    settings.stopPasswordRequired = 0;
+    settings.micCalibrationRequired = 0;
+    if (options.restartHours > 0) {
+        settings.restartInterval = options.restartHours * 3600;
+    }
+    return settings;
+}
+
+void DescribeLog(LogInfoRecord& info, const MonitorOptions& options)
+{
+    info.guideline = options.guideline;
+    SetFixedText(info.event, Utf8ToCp1252(options.event));
+    SetFixedText(info.place, Utf8ToCp1252(options.place));
+}
+
+// Everything one headless run owns, in the order it must be built.
+struct HeadlessRun {
+    HeadlessRun(const MonitorOptions& options, std::ostream& out, std::ostream& err)
+        : settings(MonitorSettings(options)),
+          messages(err),
+          environment(settings, clock, nullptr),
+          liveLog(environment),
+          printer(liveLog, out, options.quiet),
+          device({options.community, options.port}, Reporter(err))
+    {
+        DescribeLog(liveLog.CurrentInfo(), options);
+        MonitorPorts ports{
+            device,
+            CKestrelMonitorDevice::Factory({options.community, options.port}, Reporter(err)),
+            clock,
+            timer,
+            printer,
+            liveLog.CurrentInfo(),
+            remaining,
+            messages,
+            view,
+            view,
+            view,
+            prompts,
+            nullptr};
+        engine = std::make_unique<CMonitorEngine>(ports, settings);
+        environment.AttachEngine(*engine);
+    }
+
+    static CNorvexKestrel::ErrorReporter Reporter(std::ostream& err)
+    {
+        return [&err](const std::string& text) { err << "quorvant-cli: " << text << std::endl; };
+    }
+
+    SettingsRecord settings;
+    CSystemClock clock;
+    CStreamMessageSink messages;
+    CMonitorLogEnvironment environment;
+    CLiveLog liveLog;
+    CIntervalPrinter printer;
+    CKestrelMonitorDevice device;
+    CQtReadingTimer timer;
+    CRemainingLEQ remaining;
+    CHeadlessView view;
+    CHeadlessPrompts prompts;
+    std::unique_ptr<CMonitorEngine> engine;
+};
+
+void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context)
+{
+    const auto stop = [&run] {
+        run.engine->StartStopLog(false, true, false);
+        QCoreApplication::quit();
+    };
+    auto* signalCheck = new QTimer(&context);
+    QObject::connect(signalCheck, &QTimer::timeout, &context, [stop] {
+        if (g_stopRequested) {
+            stop();
+        }
+    });
+    signalCheck->start(kSignalCheckMs);
+    if (options.durationSeconds > 0) {
+        QTimer::singleShot(std::chrono::seconds(options.durationSeconds), &context, stop);
+    }
+    // Reading resumes by itself once a silent device answers again; only a session that could
+    // not be reopened after a log start or restart needs asking again.
+    auto* reconnect = new QTimer(&context);
+    QObject::connect(reconnect, &QTimer::timeout, &context, [&run] {
+        if (run.engine->Logging() && !run.device.IsOpen()) {
+            run.engine->Post(Notification::Of(NotificationId::StartReadingRequest));
+        }
+    });
+    reconnect->start(kReconnectCheckMs);
+}
+
+int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
+{
+    int argc = 1;
+    char name[] = "quorvant-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    HeadlessRun run(options, out, err);
+    run.engine->SetSlaveMode(true);
+    if (!run.engine->StartReading()) {
+        err << "quorvant-cli: the device at the given address does not answer" << std::endl;
+        return kMonitorNoDevice;
+    }
+    run.engine->StartStopLog(true, true, false);
+    if (!run.engine->Logging()) {
+        err << "quorvant-cli: the log could not be started" << std::endl;
+        return kMonitorLogFailed;
+    }
+    g_stopRequested = false;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    QObject context;
+    WatchForStop(run, options, context);
+    QCoreApplication::exec();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (run.engine->Logging()) {
+        run.engine->StartStopLog(false, true, false);
+    }
+    if (!run.printer.AllStopsClean()) {
+        err << "quorvant-cli: the log file could not be finished" << std::endl;
+        return kMonitorLogFailed;
+    }
+    return kMonitorOk;
+}
+
+}  // namespace
+
+int RunMonitor(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    MonitorOptions options;
+    std::string error;
+    if (!ParseMonitorOptions(arguments, options, error)) {
+        err << "quorvant-cli: " << error << "\n" << kUsage << "\n";
+        return kMonitorUsage;
+    }
+    return Monitor(options, out, err);
+}
+
+}  // namespace quorvant::cli

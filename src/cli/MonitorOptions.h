@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvant {
+
+// quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS]
+//   [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT]
+//   [--guideline generic|british|british-industrial|sp-info] [--period SECONDS]
+//   [--restart-hours H] [--weather] [--quiet]
+struct MonitorOptions {
+    std::uint32_t address = 0;  // IPv4, most significant byte first
+    std::uint16_t port = 161;
+    std::string community = "private";
+    std::string output;
+    std::uint32_t rateMs = 250;
+    double interval = 10.0;
+    std::uint32_t durationSeconds = 0;  // 0: until SIGINT or SIGTERM
+    std::string event;
+    std::string place;
+    std::int32_t guideline = 0;
+    std::uint32_t periodSeconds = 900;
+    std::uint32_t restartHours = 0;  // 0: the default restart interval
+    bool weather = false;
+    bool quiet = false;
+};
+
+inline constexpr int kMonitorOk = 0;
+inline constexpr int kMonitorUsage = 1;
+inline constexpr int kMonitorNoDevice = 3;
+inline constexpr int kMonitorLogFailed = 4;
+
+// False with a one-line reason in `error`.
+bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptions& options,
+                         std::string& error);
+
+}  // namespace quorvant

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace quorvant {
+
+// A file written beside its target under a temporary name and renamed over the target once
+// complete, so that readers (and a crash) only ever see the old or the new file in full.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file in the target's folder. `modeOf` names a file whose permission
+    // bits the new file takes over; without one the new file gets the usual 0666 less umask.
+    bool Begin(const std::string& target, std::FILE* modeOf);
+    bool Write(const void* bytes, std::size_t size);
+    // Flushes (and with `durable` syncs the data and the folder), then renames over the target.
+    // Hands the open stream, positioned at the end of the new file, to the caller.
+    std::FILE* Commit(bool durable);
+
+private:
+    void Discard();
+
+    std::string m_target;
+    std::string m_temporary;
+    std::FILE* m_file = nullptr;
+};
+
+// Makes a rename or a new name in `path`'s folder durable.
+bool SyncFolderOf(const std::string& path);
+
+}  // namespace quorvant

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/CMutex.h"
+#include "leq/CLeqData.h"
+#include "leq/LiveLogTypes.h"
+
+namespace quorvant {
+
+// The level log that is being recorded: the recording operations on top of the level log, each
+// under the page lock (the CMutex this class is). The engine owns it and the log graph page
+// draws it, taking the same lock.
+//
+// Records reach the disk as they arrive (a power cut loses at most the record in flight), and a
+// correction change replaces the file as a whole, never leaving a half-rewritten log.
+class CLiveLog : public CLeqData, public CMutex, public ILiveLog {
+public:
+    explicit CLiveLog(ILiveLogEnvironment& environment, ILiveLogObserver* observer = nullptr);
+    ~CLiveLog() override;
+
+    // Refused while live; otherwise the level log's own, under the lock.
+    bool Reset() override;
+    bool Load(const std::string& path, bool& noData) override;
+
+    bool StartLiveLog(const LiveLogStart& start) override;
+    bool AppendLiveRecord(const LiveRecordValues& values) override;
+    bool AppendLiveRecord(const LiveRecordValues& values, const LiveBandValues& bands) override;
+    bool RealignRecord(std::uint32_t step) override;
+    // Finishes the file: true when the final header reached it. The log stops either way.
+    bool StopLiveLog(double sensitivityAtStop) override;
+    void RequestCorrectionChange(double leqCorrection, double levelCorrection) override;
+    bool GetLiveLeqs(double& periodLeq, double& rollingLeq) const override;
+    bool IsLive() const override;
+    std::int32_t CurrentGuideline() const override;
+    // Octave logging counts only under the British Industrial guideline, the one that defines it.
+    bool CurrentOctaveLogging() const override;
+
+    // False while records kept in memory are missing from the file after a failed write; the
+    // next append or the stop writes the file whole again.
+    bool FileInStep() const;
+
+private:
+    struct PendingCorrection {
+        bool pending = false;
+        double leqCorrection = 0.0;
+        double levelCorrection = 0.0;
+    };
+
+    bool CreateFile(const LiveLogStart& start);
+    void ClearForStart();
+    template <class Record>
+    bool AppendLive(Record& record);
+    template <class Record>
+    void WriteRecord(const std::vector<Record>& records);
+    template <class Record>
+    bool RewriteFile(const std::vector<Record>& records);
+    bool RewriteFile();
+    void AppendRollingValue();
+    bool ApplyPendingCorrection();
+    template <class Record>
+    void ShiftRecords(std::vector<Record>& records, double deltaLeq, double deltaLevel);
+    void AppendBandPeriodValues(OctaveLogRecord& record);
+    template <class Record>
+    bool Realign(std::vector<Record>& records, std::uint32_t step);
+    void Notify(bool repaint, bool refreshInformation);
+
+    ILiveLogEnvironment& m_environment;
+    ILiveLogObserver* m_observer;
+    bool m_live = false;
+    bool m_fileBehind = false;
+    PendingCorrection m_pendingCorrection;
+    double m_currentPeriodLeq = 0.0;
+    double m_currentRollingLeq = 0.0;
+};
+
+}  // namespace quorvant

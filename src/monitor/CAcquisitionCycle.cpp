@@ -1,0 +1,392 @@
+#include "monitor/CAcquisitionCycle.h"
+
+#include <cmath>
+
+#include "core/FixedText.h"
+#include "core/IMessageSink.h"
+#include "leq/CRemainingLEQ.h"
+#include "leq/LogInfoRecord.h"
+#include "monitor/ElapsedText.h"
+#include "monitor/IMailWakeHook.h"
+#include "monitor/IMonitorClock.h"
+#include "monitor/IMonitorView.h"
+#include "monitor/IReadingTimer.h"
+#include "monitor/ISplWindow.h"
+#include "monitor/MonitorContext.h"
+#include "settings/SettingsRecord.h"
+
+namespace quorvant {
+
+namespace {
+
+constexpr double kHighestValidLevel = 255.0;
+constexpr std::uint32_t kNoDeviceAddressBelow = 256;
+
+const char* const kFieldCalibrationError = "Failed to read the field calibration!";
+const char* const kTimerError =
+    "Failed to start reading values from the Norvex device!\n\nPlease, restart the program.";
+
+std::string DeviceDescription(const DeviceInfo& info)
+{
+    return "Norvex m" + info.micModel + " s" + info.micSerial;
+}
+
+void ResetRemainingLeq(CRemainingLEQ& remaining)
+{
+    remaining.Reset(remaining.PerformanceTime(), remaining.TargetLeq(),
+                    remaining.RestartWhenFinished(), remaining.Threshold(),
+                    remaining.UseThreshold());
+}
+
+}  // namespace
+
+CAcquisitionCycle::CAcquisitionCycle(MonitorContext& context)
+    : context_(context), closer_(context), feed_(context), supervisor_(context)
+{
+    state_.SizeWindows(context_.settings);
+    feed_.ResetHolds();
+}
+
+bool CAcquisitionCycle::DeviceConfigured() const
+{
+    return context_.settings.deviceAddress[MeterSlot(context_.settings)] >= kNoDeviceAddressBelow;
+}
+
+bool CAcquisitionCycle::OpenDevice(std::uint32_t address)
+{
+    context_.run.deviceName.clear();
+    context_.run.deviceSerial.clear();
+    context_.ports.spl.SetDeviceIdentity({}, {});
+    return context_.ports.device.Open(address);
+}
+
+void CAcquisitionCycle::TakeDeviceIdentity()
+{
+    SettingsRecord& settings = context_.settings;
+    const int slot = MeterSlot(settings);
+    IMonitorDevice& device = context_.ports.device;
+    DeviceInfo info;
+    const bool known = device.ReadDeviceInfo(info);
+    context_.run.weatherSensors = known && info.weatherSensorsPresent;
+    if (known) {
+        context_.run.deviceName = info.name;
+        context_.run.deviceSerial = info.serialNumber;
+        context_.run.deviceDescription = device.Description();
+        GetDeviceFacts(true);
+        settings.micSensitivity[slot] = context_.run.facts.effectiveSensitivity;
+    }
+    IMonitorView& view = context_.ports.view;
+    view.RefreshLogInformation();
+    view.UpdateTitles(GetFixedText(settings.currentLogFile));
+    context_.ports.spl.SetDeviceIdentity(context_.run.deviceName, context_.run.deviceSerial);
+    if (known) {
+        SetFixedText(settings.deviceDescription[slot], DeviceDescription(info));
+        settings.micClass[slot] = static_cast<std::int16_t>(info.micClass);
+    }
+    double fieldCalibration = 0.0;
+    if (device.ReadFieldCalibrationValue(fieldCalibration)) {
+        settings.fieldCalibration[slot] = fieldCalibration;
+    } else {
+        context_.ports.messages.ShowError(kFieldCalibrationError);
+    }
+}
+
+bool CAcquisitionCycle::StartReading()
+{
+    SettingsRecord& settings = context_.settings;
+    if (!DeviceConfigured()) {
+        return false;
+    }
+    IMonitorDevice& device = context_.ports.device;
+    if (!device.IsOpen() && !OpenDevice(settings.deviceAddress[MeterSlot(settings)])) {
+        return false;
+    }
+    TakeDeviceIdentity();
+    feed_.ResetHolds();
+    state_.SizeWindows(settings);
+    ResetLeq();
+
+    IReadingTimer& timer = context_.ports.timer;
+    timer.Stop();
+    const bool started = timer.Start(static_cast<int>(settings.readingRateMs), tickHandler_);
+    if (!started) {
+        device.Close();
+        context_.ports.messages.ShowError(kTimerError);
+        return false;
+    }
+    return true;
+}
+
+void CAcquisitionCycle::StopReading()
+{
+    context_.ports.timer.Stop();
+    IMonitorDevice& device = context_.ports.device;
+    if (device.IsOpen()) {
+        device.Close();
+    }
+    feed_.Blank();
+}
+
+bool CAcquisitionCycle::OctaveLogRunning() const
+{
+    const ILiveLog& log = context_.ports.liveLog;
+    return context_.run.logging && log.CurrentGuideline() == kGuidelineBritishIndustrial &&
+           log.CurrentOctaveLogging();
+}
+
+bool CAcquisitionCycle::PollDevice()
+{
+    IMonitorDevice& device = context_.ports.device;
+    if (!device.IsOpen() || device.PollPending()) {
+        return false;
+    }
+    std::optional<OctaveGroups> bands;
+    if (OctaveLogRunning()) {
+        const bool fast = context_.settings.timeWeightingFast != 0;
+        bands = OctaveGroups{fast, !fast, true};
+    }
+    const bool tenSecondLogger = std::lround(context_.settings.logInterval) > 1;
+    return device.StartPoll(tenSecondLogger, bands,
+                            [this](const LevelPollResult& result) { OnPollDone(result); });
+}
+
+void CAcquisitionCycle::OnPollDone(const LevelPollResult& result)
+{
+    if (!result.ok) {
+        return;  // a failed read only skips this tick
+    }
+    CMutexLocker lock(context_.measurementLock);
+    ProcessReading(result.levels, result.withBands ? &result.bands : nullptr);
+}
+
+bool CAcquisitionCycle::IsInvalid(const LevelReading& reading) const
+{
+    if (context_.run.slaveMode) {
+        return false;
+    }
+    return reading.fast > kHighestValidLevel || reading.slow > kHighestValidLevel ||
+           std::isnan(reading.fast) || std::isnan(reading.slow);
+}
+
+void CAcquisitionCycle::AdvanceTime()
+{
+    const std::uint32_t now = context_.ports.clock.Milliseconds();
+    const std::uint32_t step = now - state_.lastClock;  // unsigned: a wrap is harmless
+    state_.elapsedMs += step;
+    state_.lastClock = now;
+    state_.weightingCheckMs += step;
+    if (context_.run.logging && context_.run.startedBySchedule) {
+        context_.run.scheduledRunMs += step;
+    }
+}
+
+void CAcquisitionCycle::ProcessReading(const LevelReading& reading, const OctaveBandSet* bands)
+{
+    if (IsInvalid(reading)) {
+        // Outside a log the next valid reading starts a fresh interval.
+        if (!context_.run.logging) {
+            RestartClock();
+        }
+        return;
+    }
+    ++readingsProcessed_;
+    AdvanceTime();
+    if (supervisor_.CheckDuringLog(state_)) {
+        context_.queue.ProcessNow(Notification::Of(NotificationId::LogStopRequest));
+        return;
+    }
+    const std::uint32_t seconds = state_.ElapsedSeconds();
+    state_.elapsedText = ElapsedText(seconds);
+    CheckLogTiming(seconds);
+    StoreReading(reading, bands);
+
+    const double slowLevel = reading.slow + context_.settings.levelCorrection;
+    context_.ports.remaining.AddReading(slowLevel);
+    CheckThresholdStart(slowLevel);
+    if (reading.overload) {
+        state_.overloadSeen = true;
+    }
+    if (seconds < state_.nextBoundary) {
+        if (state_.intervalCount == 0) {
+            state_.sessionLeq = reading.leq;
+        }
+    } else {
+        closer_.Close(state_, reading, seconds, OctaveLogRunning());
+    }
+    feed_.Feed(state_);
+}
+
+void CAcquisitionCycle::CheckLogTiming(std::uint32_t seconds)
+{
+    if (!context_.run.logging) {
+        return;
+    }
+    const SettingsRecord& settings = context_.settings;
+    CNotificationQueue& queue = context_.queue;
+    if (settings.schedulerEnabled != 0 && settings.scheduledDuration > 0 &&
+        context_.run.scheduledRunMs / 1000 >= settings.scheduledDuration) {
+        queue.Post(Notification::Of(NotificationId::LogStopRequest));
+        return;
+    }
+    if (settings.restartInterval <= seconds) {
+        queue.Post(Notification::Of(NotificationId::LogRestartRequest));
+    }
+    CheckPeriodicMail(seconds);
+}
+
+void CAcquisitionCycle::CheckPeriodicMail(std::uint32_t seconds)
+{
+    IMailWakeHook* mail = context_.ports.mail;
+    if (mail == nullptr) {
+        return;
+    }
+    const IMailWakeHook::Schedule schedule = mail->MailSchedule();
+    if (!schedule.enabled || schedule.onlyWhenFinished ||
+        context_.run.lastMailSecond + schedule.sendIntervalSeconds > seconds) {
+        return;
+    }
+    context_.run.lastMailSecond = seconds;
+    mail->PrepareMail(GetFixedText(context_.settings.currentLogFile));
+    context_.queue.Post(Notification::Of(NotificationId::MailWakeRequest));
+}
+
+void CAcquisitionCycle::StoreReading(const LevelReading& reading, const OctaveBandSet* bands)
+{
+    const SettingsRecord& settings = context_.settings;
+    const double correction = settings.levelCorrection;
+    state_.currentFast = reading.fast;
+    state_.currentSlow = reading.slow;
+    state_.currentPeak = reading.peak;
+    state_.currentOverload = reading.overload;
+    state_.peakMax = std::max(state_.peakMax, reading.peak);
+    state_.lmaxFast.Push(reading.fast + correction);
+    state_.lmaxSlow.Push(reading.slow + correction);
+    if (OctaveLogRunning() && bands != nullptr) {
+        state_.octaveRing.Push(*bands);
+    }
+    state_.intervalFast.Push(reading.fast + correction);
+    state_.intervalSlow.Push(reading.slow + correction);
+    state_.intervalPeak.Push(reading.peak + correction);
+    state_.fastMaxRun = std::max(state_.fastMaxRun, reading.fastMax + correction);
+    state_.slowMaxRun = std::max(state_.slowMaxRun, reading.slowMax + correction);
+    const bool fast = settings.timeWeightingFast != 0;
+    state_.exceedance.Record((fast ? reading.fast : reading.slow) + correction,
+                             settings.lmaxWarningLevel);
+}
+
+void CAcquisitionCycle::CheckThresholdStart(double slowLevel)
+{
+    const SettingsRecord& settings = context_.settings;
+    if (!context_.run.logging && settings.autoStartOnThreshold != 0 &&
+        slowLevel >= settings.slowThreshold) {
+        context_.queue.Post(Notification::LogStart(true));
+    }
+}
+
+void CAcquisitionCycle::ResetLeq()
+{
+    CMutexLocker lock(context_.measurementLock);
+    state_.Clear();
+    feed_.ClearHolds();
+    supervisor_.AlignWithDevice(OctaveLogRunning());
+    RestartClock();
+    context_.run.lastMailSecond = 0;
+    ResetRemainingLeq(context_.ports.remaining);
+}
+
+void CAcquisitionCycle::RestartClock()
+{
+    const long rounded = std::lround(context_.settings.logInterval);
+    state_.intervalSeconds = rounded > 0 ? static_cast<std::uint32_t>(rounded) : 1;
+    state_.nextBoundary = state_.intervalSeconds;
+    state_.lastBoundary = 0;
+    state_.boundaryMisaligned = false;
+    state_.elapsedMs = 0;
+    state_.lastClock = context_.ports.clock.Milliseconds();
+}
+
+void CAcquisitionCycle::ApplyCorrectionChange(double newLeqCorrection, double newLevelCorrection)
+{
+    CMutexLocker lock(context_.measurementLock);
+    SettingsRecord& settings = context_.settings;
+    const double leqDelta = newLeqCorrection - settings.leqCorrection;
+    const double levelDelta = newLevelCorrection - settings.levelCorrection;
+    context_.ports.remaining.AdjustCurrent(leqDelta);
+    for (CSlidingRing<double>* ring :
+         {&state_.intervalFast, &state_.intervalSlow, &state_.intervalPeak}) {
+        ring->Update([levelDelta](double& value) { value += levelDelta; });
+    }
+    settings.leqCorrection = newLeqCorrection;
+    settings.levelCorrection = newLevelCorrection;
+    state_.fastMaxRun += levelDelta;
+    state_.slowMaxRun += levelDelta;
+}
+
+void CAcquisitionCycle::ResetPeakHolds(bool force, bool alsoClearHistory)
+{
+    if (!context_.run.logging && !force) {
+        // Outside a log a reset restarts reading, which clears the whole measurement.
+        context_.queue.ProcessNow(Notification::Of(NotificationId::StopReadingRequest));
+        context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
+        return;
+    }
+    CMutexLocker lock(context_.measurementLock);
+    state_.currentPeak = 0.0;
+    state_.peakMax = 0.0;
+    state_.fastMaxRun = 0.0;
+    state_.slowMaxRun = 0.0;
+    state_.exceedance.total = 0;
+    if (alsoClearHistory) {
+        state_.exceedance.ring.Fill(0);
+        state_.exceedance.latch = false;
+    }
+}
+
+DeviceFacts CAcquisitionCycle::GetDeviceFacts(bool refresh)
+{
+    DeviceFacts& facts = context_.run.facts;
+    if (refresh) {
+        IMonitorDevice& device = context_.ports.device;
+        std::time_t date = 0;
+        facts.micCalibrationDate =
+            device.ReadMicCalibrationDate(date) ? static_cast<std::uint32_t>(date) : 0;
+        date = 0;
+        facts.fieldCalibrationDate =
+            device.ReadFieldCalibrationDate(date) ? static_cast<std::uint32_t>(date) : 0;
+        facts.effectiveSensitivity = device.EffectiveSensitivity();
+        double gain = 0.0;
+        facts.inputGain = device.ReadInputGain(gain) ? gain : 0.0;
+    }
+    return facts;
+}
+
+bool CAcquisitionCycle::RefreshDeviceRecord(int slot, std::uint32_t address)
+{
+    SettingsRecord& settings = context_.settings;
+    if (slot < 0 || slot >= kSlotCount || !context_.ports.makeDevice) {
+        return false;
+    }
+    SetFixedText(settings.deviceDescription[slot], "");
+    settings.micSensitivity[slot] = 1.0;
+    settings.micClass[slot] = 0;
+    settings.fieldCalibration[slot] = 0.0;
+    std::unique_ptr<IMonitorDevice> client = context_.ports.makeDevice();
+    if (!client || !client->Open(address)) {
+        return false;
+    }
+    DeviceInfo info;
+    const bool known = client->ReadDeviceInfo(info);
+    if (known) {
+        SetFixedText(settings.deviceDescription[slot], DeviceDescription(info));
+        settings.micClass[slot] = static_cast<std::int16_t>(info.micClass);
+        double unused = 0.0;
+        if (!client->ReadFieldCalibrationValue(unused)) {
+            context_.ports.messages.ShowError(kFieldCalibrationError);
+        }
+    }
+    context_.run.weatherSensors = known && info.weatherSensorsPresent;
+    client->Close();
+    return known;
+}
+
+}  // namespace quorvant

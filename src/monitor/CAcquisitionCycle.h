@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "device/CKestrelLevelPoll.h"
+#include "device/LevelReading.h"
+#include "device/OctaveBandSet.h"
+#include "leq/LiveLogTypes.h"
+#include "monitor/CDisplayFeed.h"
+#include "monitor/CIntervalCloser.h"
+#include "monitor/CWeightingSupervisor.h"
+#include "monitor/MeasurementState.h"
+
+namespace quorvant {
+
+struct MonitorContext;
+
+// The reading cycle: polls the device at the reading rate, keeps the live measurement state,
+// closes log intervals and feeds the displays. Log starts and stops it asks for are queued, so
+// none happens while a reading is being processed (except the stop on a remote weighting
+// change).
+class CAcquisitionCycle {
+public:
+    explicit CAcquisitionCycle(MonitorContext& context);
+
+    // Receives the reading timer's ticks.
+    void SetTickHandler(std::function<void(int)> handler) { tickHandler_ = std::move(handler); }
+
+    bool StartReading();
+    void StopReading();
+    // Starts one device poll; its reading is processed when it arrives. False when there is no
+    // session, or the previous poll is still waiting for a silent device (the tick is skipped).
+    bool PollDevice();
+    void ProcessReading(const LevelReading& reading, const OctaveBandSet* bands = nullptr);
+    void ResetLeq();
+    void RestartClock();
+    void ApplyCorrectionChange(double newLeqCorrection, double newLevelCorrection);
+    void ResetPeakHolds(bool force, bool alsoClearHistory);
+    DeviceFacts GetDeviceFacts(bool refresh);
+    bool RefreshDeviceRecord(int slot, std::uint32_t address);
+
+    bool OctaveLogRunning() const;
+    const MeasurementState& State() const { return state_; }
+    const CDisplayFeed& Displays() const { return feed_; }
+    std::uint64_t ReadingsProcessed() const { return readingsProcessed_; }
+
+private:
+    bool DeviceConfigured() const;
+    bool OpenDevice(std::uint32_t address);
+    void TakeDeviceIdentity();
+    void OnPollDone(const LevelPollResult& result);
+    bool IsInvalid(const LevelReading& reading) const;
+    void AdvanceTime();
+    void CheckLogTiming(std::uint32_t seconds);
+    void CheckPeriodicMail(std::uint32_t seconds);
+    void StoreReading(const LevelReading& reading, const OctaveBandSet* bands);
+    void CheckThresholdStart(double slowLevel);
+
+    MonitorContext& context_;
+    MeasurementState state_;
+    CIntervalCloser closer_;
+    CDisplayFeed feed_;
+    CWeightingSupervisor supervisor_;
+    std::uint64_t readingsProcessed_ = 0;
+    std::function<void(int)> tickHandler_;
+};
+
+}  // namespace quorvant

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvant {
+
+class CAcquisitionCycle;
+struct MonitorContext;
+
+// Decides when a log runs: starts and stops it on the user's command and automatically
+// (schedule, level threshold, start-up, restart, remote weighting change), checks what the
+// log's guideline demands and names the log file.
+class CLogSession {
+public:
+    CLogSession(MonitorContext& context, CAcquisitionCycle& cycle);
+
+    void StartStopLog(bool start, bool automatic, bool forced);
+    // The Start Logging dialog; true when the log is to start now.
+    bool RunStartDialog();
+    // Makes the name the next log is written to; false when it would be too long.
+    bool ComposeLogFileName();
+    bool ConfirmQuit();
+    // Ends the running log and queues the start of the next, numbered one.
+    void Restart();
+    // The check of a scheduled start, on the reading tick while no log runs.
+    void CheckScheduledStart();
+
+private:
+    void Start(bool automatic);
+    void Stop(bool automatic, bool forced);
+    bool DeviceConfigured() const;
+    std::uint32_t DeviceAddress() const;
+    void TakeDeviceWeighting();
+    // False when the user cancelled the calibration.
+    bool CalibrateIfRequired();
+    bool MeetGuidelinePreconditions();
+    void Refuse(const std::string& message);
+    void PrepareNewLog();
+    bool ConfirmStop();
+    void ShowFinishedLog();
+    void SetLogging(bool logging);
+    void RequireAWeighting();
+
+    MonitorContext& context_;
+    CAcquisitionCycle& cycle_;
+};
+
+}  // namespace quorvant

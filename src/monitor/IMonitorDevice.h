@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "device/CKestrelLevelPoll.h"
+#include "device/DeviceInfo.h"
+
+namespace quorvant {
+
+// The device as the acquisition cycle uses it. The level poll is asynchronous so that a slow or
+// silent device never holds up the user-interface thread; everything else is a short
+// request-and-answer exchange.
+class IMonitorDevice {
+public:
+    using PollDone = std::function<void(const LevelPollResult&)>;
+
+    virtual ~IMonitorDevice() = default;
+
+    // `address` is IPv4, most significant byte first.
+    virtual bool Open(std::uint32_t address) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    // False when there is no session or the previous poll has not finished yet; `done` is then
+    // never called.
+    virtual bool StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
+                           PollDone done) = 0;
+    virtual bool PollPending() const = 0;
+
+    // 1 A, 2 C, 3 Z; -1 when the refresh failed; 0 without a session.
+    virtual int ReadWeighting(bool refresh) = 0;
+    virtual bool WriteWeighting(int deviceCode) = 0;
+    virtual bool ResetMeasurements(bool withFrequencyData) = 0;
+
+    // -255.0 when not available.
+    virtual double ReadTemperature() = 0;
+    virtual double ReadHumidity() = 0;
+    virtual double ReadWindSpeed() = 0;
+    virtual double ReadWindDirection() = 0;
+
+    virtual bool ReadDeviceInfo(DeviceInfo& info) = 0;
+    virtual bool ReadFieldCalibrationValue(double& offsetDb) = 0;
+    virtual bool ReadMicCalibrationDate(std::time_t& date) = 0;
+    virtual bool ReadFieldCalibrationDate(std::time_t& date) = 0;
+    virtual bool ReadInputGain(double& gainDb) = 0;
+    // Known after a successful ReadDeviceInfo.
+    virtual double EffectiveSensitivity() const = 0;
+    virtual bool OctaveDataAvailable() const = 0;
+    // "Norvex <model> <serial>" as the device names itself, for the log information.
+    virtual std::string Description() const = 0;
+};
+
+// Makes a device client with a session of its own (device record refresh after calibration or
+// setup uses one beside the main client).
+using MonitorDeviceFactory = std::function<std::unique_ptr<IMonitorDevice>()>;
+
+}  // namespace quorvant

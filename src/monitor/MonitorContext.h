@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/CMutex.h"
+#include "leq/LiveLogTypes.h"
+#include "monitor/CNotificationQueue.h"
+#include "monitor/IMonitorDevice.h"
+
+namespace quorvant {
+
+class CRemainingLEQ;
+class ILiveLog;
+class IMailWakeHook;
+class IMessageSink;
+class IMonitorClock;
+class IMonitorView;
+class IReadingTimer;
+class ILogPrompts;
+class ISplWindow;
+class IVUDlg;
+struct LogInfoRecord;
+struct SettingsRecord;
+
+// Everything outside the engine that it talks to. All references outlive the engine.
+struct MonitorPorts {
+    IMonitorDevice& device;
+    MonitorDeviceFactory makeDevice;  // a client of its own for device record refreshes
+    IMonitorClock& clock;
+    IReadingTimer& timer;
+    ILiveLog& liveLog;
+    LogInfoRecord& logInfo;  // the current log information of the live log
+    CRemainingLEQ& remaining;
+    IMessageSink& messages;
+    IMonitorView& view;
+    IVUDlg& meter;
+    ISplWindow& spl;
+    ILogPrompts& prompts;
+    IMailWakeHook* mail = nullptr;  // none: no e-mail notification
+};
+
+// The run-time state shared by the cycle and the log session control.
+struct MonitorRunState {
+    int weighting = 0;      // program code
+    bool slaveMode = true;  // on at every program start, never stored
+    bool logging = false;
+    bool startDialogOpen = false;
+    bool startedBySchedule = false;
+    std::uint32_t scheduledRunMs = 0;
+    bool weatherSensors = false;
+    bool firstStartReading = true;
+    std::string deviceName;
+    std::string deviceSerial;
+    std::string deviceDescription;
+    DeviceFacts facts;
+    std::uint32_t lastMailSecond = 0;
+};
+
+// The ports, the shared state, the settings record, the measurement lock and the request queue,
+// in one place for the engine's parts.
+struct MonitorContext {
+    MonitorContext(MonitorPorts ports, SettingsRecord& settings)
+        : ports(std::move(ports)), settings(settings)
+    {
+    }
+
+    MonitorPorts ports;
+    SettingsRecord& settings;
+    MonitorRunState run;
+    CMutex measurementLock;
+    CNotificationQueue queue;
+};
+
+}  // namespace quorvant

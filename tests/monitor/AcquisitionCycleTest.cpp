@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MonitorFakes.h"
+#include "monitor/CIntervalCloser.h"
+
+namespace quorvant::test {
+namespace {
+
+TEST(AcquisitionWindows, SizedFromRateAndSpan)
+{
+    struct Case {
+        std::uint32_t rateMs;
+        double interval;
+        double lmaxTime;
+        std::size_t intervalReadings;
+        std::size_t lmaxReadings;
+    };
+    const Case cases[] = {
+        {250, 10.0, 1.0, 40, 4},
+        {500, 1.0, 0.1, 2, 1},  // a 0.1 s Lmax window at 500 ms never shrinks to 0
+        {125, 1.0, 1.0, 8, 8},
+        {5000, 10.0, 1.0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        EngineRig rig(c.rateMs, c.interval);
+        rig.settings.lmaxReadingTime = c.lmaxTime;
+        rig.engine->StartReading();
+        const MeasurementState& state = rig.engine->State();
+        EXPECT_EQ(state.intervalFast.Size(), c.intervalReadings) << c.rateMs;
+        EXPECT_EQ(state.lmaxSlow.Size(), c.lmaxReadings) << c.rateMs;
+    }
+}
+
+TEST(AcquisitionCycle, TenSecondIntervalAveragesItsFortyReadings)
+{
+    EngineRig rig(250, 10.0);
+    for (int i = 0; i < 40; ++i) {
+        rig.Read(i < 20 ? 60.0 : 70.0, 250);
+    }
+    ASSERT_EQ(rig.log.records.size(), 1u);
+    const LiveRecordValues& record = rig.log.records[0];
+    EXPECT_EQ(record.time, 10u);
+    EXPECT_DOUBLE_EQ(record.level, 65.0);
+    EXPECT_DOUBLE_EQ(record.minLevel, 60.0);
+    EXPECT_DOUBLE_EQ(record.maxLevel, 71.0);  // the device's interval maximum
+    EXPECT_DOUBLE_EQ(record.peak, 80.0);
+    EXPECT_DOUBLE_EQ(record.duration, 10.0);
+    EXPECT_TRUE(rig.device.usedTenSecondLogger);
+}
+
+TEST(AcquisitionCycle, FirstIntervalMinimumIgnoresTheZerosOfAnUnfilledWindow)
+{
+    EngineRig rig(250, 10.0);
+    for (int i = 0; i < 30; ++i) {
+        rig.Read(80.0, 250);
+    }
+    rig.Read(80.0, 2750);  // late: the window still holds nine zeros of the reset
+    ASSERT_EQ(rig.log.records.size(), 1u);
+    const double mean = 31 * 80.0 / 40;
+    EXPECT_DOUBLE_EQ(rig.log.records[0].level, mean);
+    EXPECT_DOUBLE_EQ(rig.log.records[0].minLevel, mean - 6.02);
+
+    // Later intervals report the window's true minimum.
+    for (int i = 0; i < 38; ++i) {
+        rig.Read(80.0, 250);
+    }
+    rig.Read(10.0, 250);
+    ASSERT_EQ(rig.log.records.size(), 2u);
+    EXPECT_DOUBLE_EQ(rig.log.records[1].minLevel, 10.0);
+}
+
+TEST(AcquisitionCycle, OverRangeReadingIsDroppedInMasterModeOnly)
+{
+    EngineRig rig(250, 1.0);
+    rig.StartLog();
+    rig.Read(50.0, 250);
+    const std::uint64_t processed = rig.engine->ReadingsProcessed();
+    const std::uint32_t elapsed = rig.engine->State().elapsedMs;
+
+    rig.Read(256.0, 250);
+    EXPECT_EQ(rig.engine->ReadingsProcessed(), processed);
+    EXPECT_DOUBLE_EQ(rig.engine->State().intervalFast.Newest(), 50.0);
+    EXPECT_EQ(rig.engine->State().elapsedMs, elapsed);
+
+    rig.engine->SetSlaveMode(true);
+    rig.Read(256.0, 250);
+    EXPECT_EQ(rig.engine->ReadingsProcessed(), processed + 1);
+    EXPECT_DOUBLE_EQ(rig.engine->State().intervalFast.Newest(), 256.0);
+}
+
+TEST(AcquisitionCycle, OverRangeReadingOutsideALogRestartsTheClock)
+{
+    EngineRig rig(250, 1.0);
+    rig.ReadFor(50.0, 3);
+    ASSERT_GT(rig.engine->State().elapsedMs, 0u);
+    rig.Read(300.0, 250);
+    EXPECT_EQ(rig.engine->State().elapsedMs, 0u);
+    EXPECT_EQ(rig.engine->State().nextBoundary, 1u);
+}
+
+TEST(AcquisitionCycle, LateClosingReturnsToTheIntervalGridAndRealigns)
+{
+    EngineRig rig(1000, 10.0);
+    rig.ReadFor(50.0, 10);
+    rig.Read(50.0, 13000);  // delayed until 23 s
+    EXPECT_EQ(rig.engine->State().nextBoundary, 30u);
+    EXPECT_TRUE(rig.log.realigns.empty());
+    rig.ReadFor(50.0, 7);
+    ASSERT_EQ(rig.log.records.size(), 3u);
+    EXPECT_EQ(rig.log.records[1].time, 23u);
+    EXPECT_EQ(rig.log.records[2].time, 30u);
+    EXPECT_DOUBLE_EQ(rig.log.records[2].duration, 7.0);
+    EXPECT_EQ(rig.log.realigns, std::vector<std::uint32_t>{10});
+}
+
+TEST(AcquisitionCycle, SessionLeqIsTheEnergyAverageOfTheIntervals)
+{
+    EngineRig rig(500, 1.0);
+    rig.settings.leqCorrection = 1.5;
+    rig.Read(60.0, 500);
+    rig.Read(60.0, 500);
+    rig.Read(70.0, 500);
+    rig.Read(70.0, 500);
+    ASSERT_EQ(rig.log.records.size(), 2u);
+    EXPECT_NEAR(rig.log.records[1].sessionLeq - 1.5, 10 * std::log10((1e6 + 1e7) / 2), 1e-9);
+    EXPECT_DOUBLE_EQ(rig.log.records[1].intervalLeq, 70.0);
+}
+
+TEST(AcquisitionCycle, SessionLeqNeverDropsBelowZero)
+{
+    // All-zero device values average to 0 dB; a power sum below the float range is clamped to
+    // 0 dB rather than to the floor of the energy scale.
+    EXPECT_DOUBLE_EQ(CIntervalCloser::FoldLeq(0.0, 2.0, 0.0, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ(CIntervalCloser::FoldLeq(-400.0, 2.0, -400.0, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ(CIntervalCloser::FoldLeq(-5.0, 2.0, -5.0, 1.0), 0.0);
+    EXPECT_NEAR(CIntervalCloser::FoldLeq(400.0, 2.0, 400.0, 1.0), 380.0, 1e-9);
+}
+
+TEST(AcquisitionCycle, MutedDeviceSkipsTicksAndResumes)
+{
+    EngineRig rig(250, 1.0);
+    rig.device.muted = true;
+    EXPECT_TRUE(rig.engine->PollDevice());
+    EXPECT_FALSE(rig.engine->PollDevice());  // still waiting: the tick is skipped
+    EXPECT_EQ(rig.engine->ReadingsProcessed(), 0u);
+
+    LevelPollResult timedOut;
+    (*rig.device.pending)(timedOut);
+    rig.device.pending.reset();
+    rig.device.muted = false;
+    rig.Read(55.0, 4000);
+    EXPECT_EQ(rig.engine->ReadingsProcessed(), 1u);
+    EXPECT_EQ(rig.log.records.size(), 1u);
+    EXPECT_EQ(rig.log.records[0].time, 4u);
+}
+
+TEST(AcquisitionCycle, CorrectionChangeShiftsIntervalWindowsAndMaximaOnly)
+{
+    EngineRig rig(250, 10.0);
+    rig.ReadFor(60.0, 2);
+    const double sessionBefore = rig.engine->State().sessionLeq;
+    rig.engine->ApplyCorrectionChange(0.0, 2.0);
+    const MeasurementState& state = rig.engine->State();
+    EXPECT_DOUBLE_EQ(state.intervalFast.Newest(), 62.0);
+    EXPECT_DOUBLE_EQ(state.intervalPeak.Newest(), 72.0);
+    EXPECT_DOUBLE_EQ(state.lmaxFast.Newest(), 60.0);
+    EXPECT_DOUBLE_EQ(state.fastMaxRun, 63.0);
+    EXPECT_DOUBLE_EQ(state.sessionLeq, sessionBefore);
+    EXPECT_DOUBLE_EQ(rig.settings.levelCorrection, 2.0);
+}
+
+TEST(AcquisitionCycle, ExceedancesCountRisingEdgesOnly)
+{
+    EngineRig rig(250, 10.0);
+    rig.settings.lmaxWarningLevel = 90.0;
+    rig.engine->StartReading();
+    for (const double level : {80.0, 95.0, 96.0, 97.0, 85.0, 99.0}) {
+        rig.Read(level, 250);
+    }
+    EXPECT_EQ(rig.engine->State().exceedance.total, 2u);
+    EXPECT_EQ(rig.view.lastSpl.exceedanceTotal, 2u);
+    EXPECT_EQ(rig.view.lastSpl.exceedancesInHistory, 2u);
+}
+
+TEST(AcquisitionCycle, HiddenCorrectionLeavesTheLogCorrected)
+{
+    EngineRig rig(500, 1.0);
+    rig.settings.levelCorrection = 3.0;
+    rig.settings.hideCorrection = 1;
+    rig.Read(60.0, 500);
+    rig.Read(60.0, 500);
+    EXPECT_DOUBLE_EQ(rig.view.lastSpl.level, 60.0);
+    EXPECT_DOUBLE_EQ(rig.view.lastSpl.lmax, 60.0);
+    ASSERT_EQ(rig.log.records.size(), 1u);
+    EXPECT_DOUBLE_EQ(rig.log.records[0].level, 63.0);
+}
+
+TEST(WeightingSupervision, FailedReadIsRetriedOnTheNextReading)
+{
+    EngineRig rig(1000, 1.0);
+    rig.logInfo.guideline = kGuidelineBritish;
+    rig.StartLog();
+    ASSERT_TRUE(rig.engine->Logging());
+    rig.ReadFor(60.0, 59);
+    const int readsBefore = rig.device.weightingReads;
+    rig.device.weightingAnswers = {-1, 1};
+    rig.Read(60.0, 1000);  // 60 s: checked, fails
+    rig.Read(60.0, 1000);  // checked again at once
+    rig.Read(60.0, 1000);  // A: next check in a minute
+    EXPECT_EQ(rig.device.weightingReads - readsBefore, 2);
+    EXPECT_TRUE(rig.engine->Logging());
+}
+
+TEST(WeightingSupervision, RemoteChangeEndsTheLogAtOnce)
+{
+    EngineRig rig(1000, 1.0);
+    rig.logInfo.guideline = kGuidelineSpInfo;
+    rig.StartLog();
+    rig.ReadFor(60.0, 59);
+    const std::size_t recordsBefore = rig.log.records.size();
+    rig.device.weightingAnswers = {3};
+    rig.Read(60.0, 1000);
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_EQ(rig.log.stops, 1);
+    EXPECT_EQ(rig.engine->Weighting(), 6);
+    EXPECT_EQ(rig.log.records.size(), recordsBefore);  // the reading itself is not processed
+    ASSERT_FALSE(rig.messages.errors.empty());
+    EXPECT_EQ(rig.messages.errors.back(),
+              "The weighting choice has been remotely changed from A to Z!\n\nThe chosen "
+              "guideline require A weigthing, the logging will now terminate.");
+}
+
+TEST(WeightingSupervision, GenericLogIsNotWatched)
+{
+    EngineRig rig(1000, 1.0);
+    rig.StartLog();
+    const int readsBefore = rig.device.weightingReads;
+    rig.device.weighting = 2;
+    rig.ReadFor(60.0, 130);
+    EXPECT_EQ(rig.device.weightingReads, readsBefore);
+    EXPECT_TRUE(rig.engine->Logging());
+}
+
+TEST(WeightingAlignment, MasterWritesAndSlaveAdopts)
+{
+    EngineRig rig(250, 1.0);
+    rig.engine->SetWeighting(2);
+    rig.device.weighting = 1;
+    rig.engine->ResetLeq();
+    EXPECT_EQ(rig.device.writtenWeightings, std::vector<int>{2});
+
+    rig.engine->SetSlaveMode(true);
+    rig.device.weighting = 3;
+    rig.engine->ResetLeq();
+    EXPECT_EQ(rig.engine->Weighting(), 6);
+    EXPECT_EQ(rig.view.shownWeighting, 6);
+}
+
+TEST(PeakHolds, ResetKeepsTheSessionWhileLogging)
+{
+    EngineRig rig(500, 1.0);
+    rig.StartLog();
+    rig.ReadFor(70.0, 3);
+    const double session = rig.engine->State().sessionLeq;
+    rig.engine->ResetPeakHolds(false, false);
+    EXPECT_DOUBLE_EQ(rig.engine->State().peakMax, 0.0);
+    EXPECT_DOUBLE_EQ(rig.engine->State().fastMaxRun, 0.0);
+    EXPECT_DOUBLE_EQ(rig.engine->State().sessionLeq, session);
+    EXPECT_EQ(rig.engine->PendingRequests(), 0u);
+}
+
+TEST(PeakHolds, ResetOutsideALogRestartsReading)
+{
+    EngineRig rig(500, 1.0);
+    rig.ReadFor(70.0, 3);
+    const int opens = rig.device.opens;
+    rig.engine->ResetPeakHolds(false, false);
+    EXPECT_FALSE(rig.device.IsOpen());
+    rig.engine->ProcessPendingRequests();
+    EXPECT_EQ(rig.device.opens, opens + 1);
+    EXPECT_EQ(rig.engine->State().intervalCount, 0u);
+}
+
+TEST(StartReading, FillsTheDeviceRecordAndStartsTheTimer)
+{
+    EngineRig rig(250, 1.0);
+    EXPECT_TRUE(rig.timer.running);
+    EXPECT_EQ(rig.timer.period, 250);
+    EXPECT_STREQ(rig.settings.deviceDescription[0], "Norvex m4189 s2211");
+    EXPECT_DOUBLE_EQ(rig.settings.micSensitivity[0], 0.05);
+    EXPECT_DOUBLE_EQ(rig.settings.fieldCalibration[0], 0.3);
+    EXPECT_EQ(rig.engine->GetDeviceFacts(false).micCalibrationDate, 1234567890u);
+}
+
+TEST(StartReading, FailuresLeaveNoReading)
+{
+    EngineRig noDevice;
+    noDevice.engine->StopReading();
+    noDevice.settings.deviceAddress[0] = 12;
+    EXPECT_FALSE(noDevice.engine->StartReading());
+
+    EngineRig noTimer;
+    noTimer.engine->StopReading();
+    noTimer.timer.works = false;
+    EXPECT_FALSE(noTimer.engine->StartReading());
+    EXPECT_FALSE(noTimer.device.IsOpen());
+    EXPECT_EQ(noTimer.messages.errors.back(),
+              "Failed to start reading values from the Norvex device!\n\nPlease, restart the "
+              "program.");
+}
+
+}  // namespace
+}  // namespace quorvant::test

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "MonitorFakes.h"
+#include "core/FixedText.h"
+#include "monitor/Notification.h"
+
+namespace quorvant::test {
+namespace {
+
+const char* const kBritishRefusal =
+    "The British guideline require that the weighting is set to A-weighting !\n\nLog is not "
+    "started, please tell the administrator to change the weighting.";
+
+TEST(LogSession, AutomaticStartOpensTheLogAndResumesReading)
+{
+    EngineRig rig(250, 1.0);
+    rig.StartLog();
+    EXPECT_TRUE(rig.engine->Logging());
+    EXPECT_TRUE(rig.view.loggingShown);
+    ASSERT_EQ(rig.log.starts.size(), 1u);
+    EXPECT_EQ(rig.log.starts[0].path, rig.LogPath("Run.leq"));
+    EXPECT_EQ(rig.log.starts[0].periodSeconds, rig.settings.guidelinePeriodLength);
+    EXPECT_TRUE(rig.device.IsOpen());
+    EXPECT_TRUE(rig.timer.running);
+    EXPECT_DOUBLE_EQ(rig.logInfo.startTemperature, 21.5);
+    EXPECT_EQ(rig.prompts.startDialogs, 0);
+}
+
+TEST(LogSession, ManualStartRunsTheDialogAndTheSchedulerMakesItWait)
+{
+    EngineRig rig(250, 1.0);
+    rig.settings.schedulerEnabled = 1;
+    rig.engine->StartStopLog(true, false, false);
+    EXPECT_EQ(rig.prompts.startDialogs, 1);
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_TRUE(rig.log.starts.empty());
+    EXPECT_EQ(rig.engine->PendingRequests(), 0u);  // no "scheduled start failed" for a wait
+}
+
+TEST(LogSession, GuidelinePreconditions)
+{
+    struct Case {
+        std::int32_t guideline;
+        bool slave;
+        int deviceWeighting;
+        bool octaves;
+        const char* refusal;  // null: the log starts
+    };
+    const Case cases[] = {
+        {kGuidelineBritish, true, 2, false, kBritishRefusal},
+        {kGuidelineSpInfo, true, 3, false,
+         "The SP INFO guideline require that the weighting is set to A-weighting !\n\nLog is not "
+         "started, please tell the administrator to change the weighting."},
+        {kGuidelineBritishIndustrial, true, 2, false, kBritishRefusal},
+        {kGuidelineBritishIndustrial, false, 1, true,
+         "The British industrial guideline require full octave band data !\n\nLog is not started, "
+         "please verify that your Norvex device support octave band data."},
+        {kGuidelineBritish, false, 2, false, nullptr},  // master mode sets A itself
+        {kGuidelineGeneric, true, 2, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        EngineRig rig(250, 1.0);
+        rig.logInfo.guideline = c.guideline;
+        rig.logInfo.guidelineParams.britishIndustrial.octaveLogging = c.octaves ? 1 : 0;
+        rig.engine->SetSlaveMode(c.slave);
+        rig.device.weighting = c.deviceWeighting;
+        rig.StartLog();
+        EXPECT_EQ(rig.engine->Logging(), c.refusal == nullptr) << c.guideline;
+        if (c.refusal != nullptr) {
+            ASSERT_FALSE(rig.messages.errors.empty());
+            EXPECT_EQ(rig.messages.errors.front(), c.refusal);
+            EXPECT_TRUE(rig.device.IsOpen()) << "reading resumes after a refusal";
+        }
+    }
+}
+
+TEST(LogSession, BritishStartForcesAFastAndAValidPeriod)
+{
+    EngineRig rig(250, 1.0);
+    rig.logInfo.guideline = kGuidelineBritish;
+    rig.logInfo.guidelineParams.british.periodLength = 30000;
+    rig.settings.timeWeightingFast = 0;
+    rig.engine->SetWeighting(2);
+    rig.StartLog();
+    ASSERT_TRUE(rig.engine->Logging());
+    EXPECT_EQ(rig.engine->Weighting(), 0);
+    EXPECT_EQ(rig.settings.timeWeightingFast, 1);
+    EXPECT_EQ(rig.logInfo.guidelineParams.british.periodLength, 60);
+    EXPECT_EQ(rig.device.weighting, 1);  // written to the device
+}
+
+TEST(LogSession, NoDeviceOpensSetup)
+{
+    EngineRig rig(250, 1.0);
+    rig.settings.deviceAddress[0] = 0;
+    rig.StartLog();
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_EQ(rig.messages.errors.front(), "There is no device selected!");
+    EXPECT_EQ(rig.view.deviceSetups, 1);
+}
+
+TEST(LogSession, FailedAutomaticStartIsReported)
+{
+    EngineRig rig(250, 1.0);
+    rig.log.startWorks = false;
+    rig.StartLog();
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_EQ(rig.messages.errors.back(), "Failed to start scheduled log!");
+}
+
+TEST(LogSession, StopAsksFirstUnlessAutomatic)
+{
+    EngineRig rig(250, 1.0);
+    rig.StartLog();
+    rig.messages.answerYes = false;
+    rig.engine->StartStopLog(false, false, false);
+    EXPECT_TRUE(rig.engine->Logging());
+    EXPECT_EQ(rig.messages.questions.back(), "Do you want to stop the log operation?");
+
+    rig.settings.stopPasswordRequired = 1;
+    SetFixedText(rig.settings.stopPassword, "s3cret");
+    rig.prompts.passwordOk = true;
+    rig.engine->StartStopLog(false, false, false);
+    EXPECT_EQ(rig.prompts.askedPassword, "s3cret");
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_EQ(rig.log.stops, 1);
+    EXPECT_EQ(rig.prompts.loaded, rig.LogPath("Run.leq"));
+}
+
+TEST(LogSession, CancelledCalibrationAfterTheLogStillClosesTheFile)
+{
+    EngineRig rig(250, 1.0);
+    rig.StartLog();
+    rig.settings.micCalibrationRequired = 1;
+    rig.prompts.calibrationOk = false;
+    rig.engine->StartStopLog(false, true, false);
+    EXPECT_EQ(rig.log.stops, 1);
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_TRUE(rig.prompts.loaded.empty());
+}
+
+TEST(LogSession, CancelledCalibrationBeforeTheLogLeavesItUnstarted)
+{
+    EngineRig rig(250, 1.0);
+    rig.settings.micCalibrationRequired = 1;
+    rig.prompts.calibrationOk = false;
+    rig.StartLog();
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_TRUE(rig.log.starts.empty());
+    EXPECT_TRUE(rig.device.IsOpen());
+}
+
+TEST(LogSession, RestartNumbersTheFiles)
+{
+    EngineRig rig(1000, 1.0);
+    rig.settings.restartInterval = 5;
+    rig.StartLog();
+    for (int restart = 0; restart < 2; ++restart) {
+        rig.ReadFor(60.0, 5);
+        rig.engine->ProcessPendingRequests();
+    }
+    ASSERT_EQ(rig.log.starts.size(), 3u);
+    EXPECT_EQ(rig.log.starts[1].path, rig.LogPath("Run(1).leq"));
+    EXPECT_EQ(rig.log.starts[2].path, rig.LogPath("Run(2).leq"));
+    EXPECT_EQ(rig.log.stops, 2);
+    EXPECT_TRUE(rig.engine->Logging());
+}
+
+TEST(LogSession, ThresholdStartIsQueuedNotRunInsideTheReading)
+{
+    EngineRig rig(250, 1.0);
+    rig.settings.autoStartOnThreshold = 1;
+    rig.settings.slowThreshold = 90.0;
+    rig.Read(80.0, 250);
+    EXPECT_EQ(rig.engine->PendingRequests(), 0u);
+    rig.Read(91.0, 250);
+    rig.Read(92.0, 250);
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_EQ(rig.engine->PendingRequests(), 1u);
+    rig.engine->ProcessPendingRequests();
+    EXPECT_TRUE(rig.engine->Logging());
+}
+
+TEST(LogSession, ScheduledDurationStopsTheLog)
+{
+    EngineRig rig(1000, 1.0);
+    rig.settings.schedulerEnabled = 1;
+    rig.settings.scheduledDuration = 10;
+    rig.settings.scheduledStart = static_cast<std::uint32_t>(rig.clock.utc % 86400);
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    rig.engine->OnReadingTick(IReadingTimer::kReadingTimerId);
+    rig.engine->ProcessPendingRequests();
+    ASSERT_TRUE(rig.engine->Logging());
+    EXPECT_TRUE(rig.engine->Run().startedBySchedule);
+    rig.ReadFor(60.0, 9);
+    rig.engine->ProcessPendingRequests();
+    EXPECT_TRUE(rig.engine->Logging());
+    rig.ReadFor(60.0, 1);
+    rig.engine->ProcessPendingRequests();
+    EXPECT_FALSE(rig.engine->Logging());
+}
+
+TEST(LogSession, ConfirmQuit)
+{
+    EngineRig rig(250, 1.0);
+    EXPECT_TRUE(rig.engine->ConfirmQuit());
+    rig.settings.schedulerEnabled = 1;
+    rig.messages.answerYes = false;
+    EXPECT_FALSE(rig.engine->ConfirmQuit());
+    EXPECT_EQ(rig.messages.questions.back(),
+              "The log scheduler is enabled, are you sure that you want to quit?");
+    rig.settings.schedulerEnabled = 0;
+    rig.StartLog();
+    EXPECT_FALSE(rig.engine->ConfirmQuit());
+    EXPECT_EQ(rig.messages.errors.back(),
+              "Log is in progress, please stop the log before you quit.");
+}
+
+TEST(LogSession, DateAndEventNameOnTheDayOfTheLog)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    EngineRig rig(250, 1.0);
+    rig.clock.utc = 1234180800;  // 2009-02-09 12:00 UTC
+    rig.settings.nameAndStartupFlags = 3;
+    SetFixedText(rig.logInfo.event, "Hall");
+    rig.logInfo.guideline = kGuidelineGeneric;
+    ASSERT_TRUE(rig.engine->ComposeLogFileName());
+    EXPECT_EQ(GetFixedText(rig.settings.currentLogFile),
+              rig.LogPath("Run - Hall - Feb 9 2009.leq"));
+}
+
+TEST(NotificationQueue, KeepsOrderAndCoalescesRepeats)
+{
+    CNotificationQueue queue;
+    std::vector<NotificationId> handled;
+    queue.SetHandler([&](const Notification& n) {
+        handled.push_back(n.id);
+        if (n.id == NotificationId::StopReadingRequest) {
+            queue.Post(Notification::Of(NotificationId::StartReadingRequest));
+        }
+    });
+    queue.Post(Notification::Of(NotificationId::LogRestartRequest));
+    queue.Post(Notification::Of(NotificationId::LogRestartRequest));
+    queue.Post(Notification::Of(NotificationId::StopReadingRequest));
+    queue.Post(Notification::Of(NotificationId::MailWakeRequest));
+    queue.Drain();
+    EXPECT_EQ(handled, (std::vector<NotificationId>{
+                           NotificationId::LogRestartRequest, NotificationId::StopReadingRequest,
+                           NotificationId::MailWakeRequest, NotificationId::StartReadingRequest}));
+    EXPECT_EQ(queue.Pending(), 0u);
+}
+
+}  // namespace
+}  // namespace quorvant::test

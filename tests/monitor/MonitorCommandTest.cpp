@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "SimProcess.h"
+#include "cli/MonitorOptions.h"
+
+namespace quorvant::test {
+namespace {
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+
+class MonitorCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("quorvant-monitor-cli-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    CommandResult Cli(const std::string& arguments) const
+    {
+        const std::string outFile = (folder_ / "stdout.txt").string();
+        const std::string command = std::string(QUORVANT_CLI_PATH) + " " + arguments + " > '" +
+                                    outFile + "' 2>> '" + (folder_ / "stderr.txt").string() + "'";
+        const int raw = std::system(command.c_str());
+        CommandResult result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(outFile);
+        std::ostringstream text;
+        text << in.rdbuf();
+        result.out = text.str();
+        return result;
+    }
+
+    std::string Log() const { return (folder_ / "run.leq").string(); }
+
+    // The level column of every record of the log, as `dump` prints it.
+    std::vector<std::pair<double, double>> TimesAndLevels() const
+    {
+        const CommandResult dump = Cli("dump '" + Log() + "'");
+        EXPECT_EQ(dump.status, 0);
+        std::vector<std::pair<double, double>> rows;
+        std::istringstream lines(dump.out);
+        std::string line;
+        std::getline(lines, line);  // header
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string time, minLevel, maxLevel, level;
+            std::getline(fields, time, ',');
+            std::getline(fields, minLevel, ',');
+            std::getline(fields, maxLevel, ',');
+            std::getline(fields, level, ',');
+            rows.emplace_back(std::stod(time), std::stod(level));
+        }
+        return rows;
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(MonitorCommandTest, ThirtySecondsOfStepsAgainstTheSimulator)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "steps"}));
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 30 --event Hall");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Leq"), std::string::npos);
+
+    const CommandResult info = Cli("info '" + Log() + "' --json");
+    ASSERT_EQ(info.status, 0);
+    const std::size_t at = info.out.find("\"record_count\":");
+    ASSERT_NE(at, std::string::npos);
+    const int records = std::stoi(info.out.substr(at + 15));
+    EXPECT_GE(records, 29);
+    EXPECT_LE(records, 31);
+    EXPECT_NE(info.out.find("\"event\":\"Hall\""), std::string::npos);
+
+    // The scenario holds each of six levels 10 dB apart for ten seconds (the device's weighting
+    // shifts them all alike): all but the intervals that straddle a step lie on a step, and the
+    // intervals follow each other second by second.
+    const auto rows = TimesAndLevels();
+    ASSERT_EQ(static_cast<int>(rows.size()), records);
+    int onStep = 0;
+    double energy = 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double level = rows[i].second;
+        const double stepsUp = (level - rows[0].second) / 10.0;
+        onStep += std::abs(stepsUp - std::round(stepsUp)) < 0.06 && std::abs(stepsUp) <= 5.0;
+        energy += std::pow(10.0, level / 10.0);
+        if (i > 0) {
+            EXPECT_EQ(rows[i].first, rows[i - 1].first + 1.0);
+        }
+    }
+    EXPECT_GE(onStep, records - 4);
+    const std::size_t leqAt = info.out.find("\"final_leq\":");
+    ASSERT_NE(leqAt, std::string::npos);
+    const double finalLeq = std::stod(info.out.substr(leqAt + 12));
+    EXPECT_NEAR(finalLeq, 10.0 * std::log10(energy / rows.size()), 0.5);
+}
+
+TEST_F(MonitorCommandTest, SilentDeviceMidLogStillGivesAFinishedLog)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "quiet", "--mute-after", "5", "--mute-for", "5"}));
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 16 --quiet");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.empty());
+    const auto rows = TimesAndLevels();
+    ASSERT_GE(rows.size(), 7u);
+    bool resumedAfterGap = false;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_GT(rows[i].first, rows[i - 1].first);
+        resumedAfterGap = resumedAfterGap || rows[i].first - rows[i - 1].first >= 3.0;
+    }
+    EXPECT_TRUE(resumedAfterGap);
+    EXPECT_GE(rows.back().first, 13.0);
+}
+
+TEST_F(MonitorCommandTest, DeviceThatNeverAnswers)
+{
+    const CommandResult run = Cli("monitor --device 127.0.0.1:" + std::to_string(FreeUdpPort()) +
+                                  " --out '" + Log() + "' --duration 5");
+    EXPECT_EQ(run.status, kMonitorNoDevice);
+    EXPECT_FALSE(std::filesystem::exists(Log()));
+}
+
+TEST(MonitorOptionsTest, RejectsWhatCannotRun)
+{
+    const std::vector<std::vector<std::string>> refused = {
+        {"--out", "x.leq"},
+        {"--device", "127.0.0.1"},
+        {"--device", "nohost", "--out", "x.leq"},
+        {"--device", "127.0.0.1:0", "--out", "x.leq"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--rate", "300"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--rate", "1000", "--interval", "1"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--interval", "5"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--guideline", "swiss"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--restart-hours", "0"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--duration"},
+    };
+    for (const auto& arguments : refused) {
+        MonitorOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseMonitorOptions(arguments, options, error)) << arguments.back();
+        EXPECT_FALSE(error.empty());
+    }
+    MonitorOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseMonitorOptions({"--device", "10.0.0.7:1161", "--out", "x.leq", "--guideline",
+                                     "british-industrial", "--interval", "1", "--rate", "500"},
+                                    options, error));
+    EXPECT_EQ(options.address, 0x0A000007u);
+    EXPECT_EQ(options.port, 1161);
+    EXPECT_EQ(options.guideline, 5);
+    EXPECT_DOUBLE_EQ(options.interval, 1.0);
+}
+
+}  // namespace
+}  // namespace quorvant::test
