@@ -18,6 +18,18 @@ CLogPagePlaceholder::CLogPagePlaceholder(QWidget* parent)
     m_summary->setFont(font);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
+    connect(&m_liveRefresh, &QTimer::timeout, this, &CLogPagePlaceholder::ShowSummary);
+    ShowSummary();
+}
+
+void CLogPagePlaceholder::ShowLive(const CLeqData* live)
+{
+    m_live = live;
+    if (live != nullptr) {
+        m_liveRefresh.start(1000);
+    } else {
+        m_liveRefresh.stop();
+    }
     ShowSummary();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -24,6 +25,8 @@ public:
     // Replaces the shown log; on false `noData` tells whether the file held no usable record.
     bool LoadLog(const std::string& path, bool& noData);
     void CloseLog();
+    // The live log while one runs (shown instead of a loaded log), or null.
+    void ShowLive(const CLeqData* live);
     bool HasLoadedRecords() const { return m_loaded && m_log.RecordCount() > 0; }
     bool LoadedHasWeather() const;
     CLeqData& Log() { return m_log; }
@@ -37,6 +40,8 @@ private:
     ReportPage m_page{m_log};
     CReportWriters m_writers{m_page};
     bool m_loaded = false;
+    const CLeqData* m_live = nullptr;
+    QTimer m_liveRefresh;
     QLabel* m_summary;
 };
 

@@ -8,13 +8,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/CLevelPreview.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPagePlaceholder.h"
 #include "app/CMeterToolbar.h"
+#include "app/CMonitorHost.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
 #include "app/CSPLLog.h"
@@ -25,6 +26,7 @@
 #include "core/FixedText.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
+#include "monitor/CMonitorEngine.h"
 #include "report/TextExportFile.h"
 
 namespace quorvant {
@@ -60,8 +62,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPagePlaceholder),
-      m_logInfoPage(new CLogInfoFrame),
-      m_preview(std::make_unique<CLevelPreview>(meter))
+      m_logInfoPage(new CLogInfoFrame)
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
     m_tabs->addTab(m_logInfoPage, QStringLiteral("Log Information"));
@@ -84,8 +85,7 @@ void CMainView::ConnectToolbar()
     connect(&m_toolbar, &CMeterToolbar::StartRequested, this, &CMainView::StartLog);
     connect(&m_toolbar, &CMeterToolbar::StopRequested, this, &CMainView::StopLog);
     connect(&m_toolbar, &CMeterToolbar::ResetRequested, this, &CMainView::ResetPeakHolds);
-    connect(&m_toolbar, &CMeterToolbar::WeightingChosen, this,
-            [this](int code) { m_store.SetWeighting(code); });
+    connect(&m_toolbar, &CMeterToolbar::WeightingChosen, this, &CMainView::ChooseWeighting);
     connect(&m_toolbar, &CMeterToolbar::FastChosen, this,
             [this](bool fast) { m_store.Settings().timeWeightingFast = fast ? 1 : 0; });
 }
@@ -95,7 +95,9 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
     const StartupCheck check = m_store.LoadDefaults();
     if (sessionLink != nullptr) {
         m_sessionLink = std::make_unique<SessionDeviceLink>(*sessionLink);
+        ApplySessionLink();
     }
+    RebuildEngine();
     m_logInfoPage->SetFahrenheit(m_store.Fahrenheit());
     for (int pane : {61500, 61501, 61502, 61516, kCorrectionPane}) {
         if (m_setPane) {
@@ -107,7 +109,7 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
     }
     m_toolbar.ShowWeighting(m_store.Weighting());
     m_toolbar.ShowFast(m_store.Settings().timeWeightingFast != 0);
-    m_toolbar.SetLogging(false, !m_slaveMode);
+    m_toolbar.SetLogging(false, !Engine()->SlaveMode());
     GiveWarningLevels();
     RefreshLogInfoPage();
     if (!commandLineFile.isEmpty() && LoadLogForViewing(commandLineFile, kOpenFailed)) {
@@ -123,66 +125,110 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
 void CMainView::Shutdown()
 {
     StopReading();
+    m_store.SetWeighting(Engine() != nullptr ? Engine()->Weighting() : m_store.Weighting());
+    RestoreUserLink();
     m_store.SaveSettings();
+    ApplySessionLink();
+}
+
+// The demo's device is used for this session only: the user's own address, port and community
+// are put back before the settings are saved.
+void CMainView::ApplySessionLink()
+{
+    if (!m_sessionLink) {
+        return;
+    }
+    SettingsRecord& settings = m_store.Settings();
+    const int slot = MeterSlot(settings);
+    m_userLink = {settings.deviceAddress[slot], static_cast<std::uint16_t>(m_store.DevicePort()),
+                  m_store.DeviceCommunity().toStdString()};
+    settings.deviceAddress[slot] = m_sessionLink->address;
+    m_store.SetDevicePort(m_sessionLink->port);
+    m_store.SetDeviceCommunity(QString::fromStdString(m_sessionLink->community));
+}
+
+void CMainView::RestoreUserLink()
+{
+    if (!m_sessionLink) {
+        return;
+    }
+    SettingsRecord& settings = m_store.Settings();
+    settings.deviceAddress[MeterSlot(settings)] = m_userLink.address;
+    m_store.SetDevicePort(m_userLink.port);
+    m_store.SetDeviceCommunity(QString::fromStdString(m_userLink.community));
 }
 
 DeviceLinkSettings CMainView::Link() const
 {
-    DeviceLinkSettings link;
-    if (m_sessionLink) {
-        link.community = m_sessionLink->community;
-        link.port = m_sessionLink->port;
-    } else {
-        link.community = m_store.DeviceCommunity().toStdString();
-        link.port = static_cast<std::uint16_t>(m_store.DevicePort());
-    }
-    return link;
+    return {m_store.DeviceCommunity().toStdString(),
+            static_cast<std::uint16_t>(m_store.DevicePort())};
 }
 
 std::uint32_t CMainView::DeviceAddress() const
 {
-    if (m_sessionLink) {
-        return m_sessionLink->address;
-    }
     return m_store.Settings().deviceAddress[MeterSlot(m_store.Settings())];
 }
 
+void CMainView::RebuildEngine()
+{
+    m_host.reset();
+    m_host = std::make_unique<CMonitorHost>(
+        m_store.Settings(), Link(), m_meter, m_messages, *this, *this,
+        [this](const std::string& name, const std::string& serial) {
+            SetDeviceTexts(QString::fromStdString(name), QString::fromStdString(serial));
+        });
+    m_host->Engine().SetWeighting(m_store.Weighting());
+}
+
+CMonitorEngine* CMainView::Engine() const { return m_host ? &m_host->Engine() : nullptr; }
+
+bool CMainView::IsLogging() const { return Engine() != nullptr && Engine()->Logging(); }
+
 void CMainView::StartReading()
 {
-    const std::uint32_t address = DeviceAddress();
-    if (address < 256) {
-        NorvexDevice();
-        return;
+    const SettingsRecord& settings = m_store.Settings();
+    m_meter.setToolTip(CVUDlg::TooltipText(QString(), settings.micClass[MeterSlot(settings)],
+                                           settings.micSensitivity[MeterSlot(settings)],
+                                           settings.readingRateMs));
+    if (Engine() != nullptr) {
+        Engine()->Post(Notification::Of(NotificationId::StartReadingRequest));
     }
-    if (!m_preview->Start(address, Link(), m_store.Settings().readingRateMs)) {
-        m_meter.ClearBars(true);
-    }
-    m_meter.setToolTip(CVUDlg::TooltipText(QString(), m_store.Settings().micClass[0],
-                                           m_store.Settings().micSensitivity[0],
-                                           m_store.Settings().readingRateMs));
 }
 
 void CMainView::StopReading()
 {
-    m_preview->Stop();
+    if (Engine() != nullptr) {
+        Engine()->StopReading();
+    }
+}
+
+void CMainView::ChooseWeighting(int code)
+{
+    if (Engine() == nullptr) {
+        return;
+    }
+    Engine()->SetWeighting(code);
+    Engine()->ResetLeq();
+    m_toolbar.ShowWeighting(Engine()->Weighting());
 }
 
 CommandState CMainView::State() const
 {
     CommandState state;
-    state.logging = m_logging;
+    state.logging = IsLogging();
     state.loadedLogWithRecords = m_logPage->HasLoadedRecords();
     state.loadedLogHasWeather = m_logPage->LoadedHasWeather();
-    state.pageHasRecords = m_logPage->Log().RecordCount() > 0;
+    state.pageHasRecords = m_logPage->Log().RecordCount() > 0 ||
+                           (m_host && IsLogging() && m_host->LiveLog().RecordCount() > 0);
     state.logPageCurrent = m_tabs->currentIndex() == kLogPage;
-    state.slaveMode = m_slaveMode;
+    state.slaveMode = Engine() == nullptr || Engine()->SlaveMode();
     state.correctionsShown = m_store.Settings().hideCorrection == 0;
     state.liveVisibleSeconds = m_liveVisibleSeconds;
     state.openSplAtStartup =
         (m_store.Settings().nameAndStartupFlags & kFlagOpenSplWindowAtStartup) != 0;
     state.includeWeather = m_includeWeather;
     state.tabSeparated = m_store.TabSeparated();
-    state.weatherSensors = m_weatherSensors;
+    state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     return state;
 }
 
@@ -239,8 +285,10 @@ void CMainView::RunCommand(int command)
             NorvexDevice();
             break;
         case kCmdSlaveMode:
-            m_slaveMode = !m_slaveMode;
-            m_toolbar.SetLogging(m_logging, !m_slaveMode);
+            if (Engine() != nullptr) {
+                Engine()->SetSlaveMode(!Engine()->SlaveMode());
+                m_toolbar.SetLogging(false, !Engine()->SlaveMode());
+            }
             break;
         case kCmdHelpTopics:
             OpenHelp();
@@ -348,17 +396,23 @@ void CMainView::NorvexDevice()
     SettingsRecord& settings = m_store.Settings();
     const int slot = MeterSlot(settings);
     DeviceChoice choice{DeviceAddress(), settings.deviceSerial[slot], settings.readingRateMs};
-    CNorvexDeviceDlg dialog(choice, m_slaveMode, settings.logInterval, Link(), m_messages, this);
+    const bool identityLocked = Engine() == nullptr || Engine()->SlaveMode();
+    CNorvexDeviceDlg dialog(choice, identityLocked, settings.logInterval, Link(), m_messages, this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     StopReading();
     const DeviceChoice& chosen = dialog.Choice();
     if (m_sessionLink && chosen.address != m_sessionLink->address) {
-        m_sessionLink.reset();  // a device chosen by the user replaces the demo's for good
+        // A device chosen by the user replaces the demo's for good, with the user's own link.
+        RestoreUserLink();
+        m_sessionLink.reset();
+        RebuildEngine();
     }
-    if (!m_sessionLink) {
-        settings.deviceAddress[slot] = chosen.address;
+    const bool serialChanged = chosen.serial != settings.deviceSerial[slot];
+    settings.deviceAddress[slot] = chosen.address;
+    if (serialChanged && Engine() != nullptr) {
+        Engine()->RefreshDeviceRecord(slot, chosen.address);
     }
     settings.deviceSerial[slot] = chosen.serial;
     settings.readingRateMs = chosen.readingRateMs;
@@ -402,7 +456,7 @@ void CMainView::GiveWarningLevels()
     const SettingsRecord& settings = m_store.Settings();
     const std::int32_t guideline = m_logPage->HasLoadedRecords()
                                        ? m_logPage->Log().LogInfo().guideline
-                                       : m_currentInfo.guideline;
+                                       : CurrentInfo().guideline;
     const bool peakFirst = guideline == kGuidelineBritish || guideline == 4 ||
                            guideline == kGuidelineBritishIndustrial;
     m_meter.SetWarningLevels(peakFirst ? settings.lcPeakWarningLevel : settings.lmaxWarningLevel,
@@ -413,10 +467,10 @@ void CMainView::GiveWarningLevels()
 void CMainView::RefreshLogInfoPage()
 {
     LogInfoSources sources;
-    sources.current = &m_currentInfo;
+    sources.current = &CurrentInfo();
     sources.shown = m_logPage->HasLoadedRecords() ? &m_logPage->Log().LogInfo() : nullptr;
-    sources.logging = m_logging;
-    sources.weatherSensors = m_weatherSensors;
+    sources.logging = IsLogging();
+    sources.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     sources.shownLogHasWeather = m_logPage->LoadedHasWeather();
     sources.logWeather = &m_store.Settings().logWeather;
     m_logInfoPage->SetSources(sources);
@@ -445,7 +499,7 @@ void CMainView::SetDeviceTexts(const QString& name, const QString& serial)
 void CMainView::DropFiles(const QStringList& paths)
 {
     const BusyCursor busy;
-    const DropDecision decision = DecideDrop(paths, m_logging);
+    const DropDecision decision = DecideDrop(paths, IsLogging());
     if (decision.kind == DropDecision::Refuse) {
         m_messages.ShowError(decision.message.toStdString());
     } else if (decision.kind == DropDecision::Load) {
@@ -478,7 +532,7 @@ bool CMainView::RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& l
     context.settings = &settings;
     context.info = &logInfo;
     context.fahrenheit = m_store.Fahrenheit();
-    context.weatherSensors = m_weatherSensors;
+    context.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     context.beforeStore = [this] {
         if (m_logPage->HasLoadedRecords()) {
             CloseLog();
@@ -500,41 +554,90 @@ bool CMainView::AskStopPassword(const std::string& password)
 
 void CMainView::StartLog()
 {
-    if (DeviceAddress() < 256) {
-        m_messages.ShowError("There is no device selected!");
-        NorvexDevice();
-    } else if (RunStartLoggingDialog(m_store.Settings(), m_currentInfo)) {
-        // Recording belongs to the monitoring engine; until it is linked in, the program only
-        // keeps what the dialog chose.
+    if (Engine() != nullptr) {
+        Engine()->StartStopLog(true, false, false);
     }
-    m_toolbar.SetLogging(m_logging, !m_slaveMode);
-    Changed();
+    SetLoggingState(IsLogging());
 }
 
 void CMainView::StopLog()
 {
-    m_toolbar.SetLogging(m_logging, !m_slaveMode);
+    if (Engine() != nullptr) {
+        Engine()->StartStopLog(false, false, false);
+    }
+    SetLoggingState(IsLogging());
 }
 
 void CMainView::ResetPeakHolds()
 {
-    if (!m_logging) {
-        StopReading();
-        StartReading();
+    if (Engine() != nullptr) {
+        Engine()->ResetPeakHolds(false, false);
     }
 }
 
-bool CMainView::ConfirmQuit()
+bool CMainView::ConfirmQuit() { return Engine() == nullptr || Engine()->ConfirmQuit(); }
+
+LogInfoRecord& CMainView::CurrentInfo()
 {
-    if (m_logging) {
-        m_messages.ShowError("Log is in progress, please stop the log before you quit.");
-        return false;
-    }
-    if (m_store.Settings().schedulerEnabled != 0) {
-        return m_messages.AskYesNo(
-            "The log scheduler is enabled, are you sure that you want to quit?");
-    }
-    return true;
+    return m_host ? m_host->LiveLog().CurrentInfo() : m_noInfo;
+}
+
+bool CMainView::RunMicCalibration()
+{
+    // The calibration dialog is not part of this program yet: a log that requires it is not
+    // started rather than started uncalibrated.
+    m_messages.ShowError("Microphone calibration is not available in this version.");
+    return false;
+}
+
+bool CMainView::LoadLog(const std::string& fileName, bool& containedNoData)
+{
+    const bool loaded = m_logPage->LoadLog(fileName, containedNoData);
+    RefreshLogInfoPage();
+    Changed();
+    return loaded;
+}
+
+void CMainView::ShowWeighting(int weighting) { m_toolbar.ShowWeighting(weighting); }
+
+void CMainView::SetElapsedText(const std::string& text)
+{
+    m_toolbar.SetElapsedText(QString::fromStdString(text));
+}
+
+void CMainView::SetLoggingState(bool logging)
+{
+    m_toolbar.SetLogging(logging, Engine() != nullptr && !Engine()->SlaveMode());
+    m_logPage->ShowLive(logging && m_host ? &m_host->LiveLog() : nullptr);
+    RefreshLogInfoPage();
+    Changed();
+}
+
+void CMainView::ToggleStartFlash() { m_toolbar.FlashStart(); }
+
+void CMainView::UpdateTitles(const std::string& logFileName)
+{
+    UpdateTitle(QString::fromStdString(logFileName));
+}
+
+void CMainView::RefreshLogInformation() { RefreshLogInfoPage(); }
+
+void CMainView::RefreshTabView()
+{
+    m_logPage->ShowLive(IsLogging() && m_host ? &m_host->LiveLog() : nullptr);
+    Changed();
+}
+
+void CMainView::OfferStartTemperature(double celsius) { m_logInfoPage->SetStartTemperature(celsius); }
+
+void CMainView::OpenDeviceSetup()
+{
+    // Asked from inside the engine's own processing: the dialog opens once that has finished.
+    QTimer::singleShot(0, this, [this] {
+        if (!IsLogging()) {
+            NorvexDevice();
+        }
+    });
 }
 
 }  // namespace quorvant

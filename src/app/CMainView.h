@@ -12,6 +12,8 @@
 #include "app/CommandRules.h"
 #include "device/DeviceLinkSettings.h"
 #include "leq/LogInfoRecord.h"
+#include "monitor/ILogPrompts.h"
+#include "monitor/IMonitorView.h"
 #include "settings/CSecretStore.h"
 #include "settings/CSettingsStore.h"
 
@@ -19,7 +21,8 @@ class QTabWidget;
 
 namespace quorvant {
 
-class CLevelPreview;
+class CMonitorEngine;
+class CMonitorHost;
 class CLogInfoFrame;
 class CLogPagePlaceholder;
 class CMeterToolbar;
@@ -33,8 +36,9 @@ struct SessionDeviceLink {
 };
 
 // The main view: the two tab pages and every command of the main window. It owns the settings
-// and forwards measuring to the engine; no measurement logic lives here.
-class CMainView : public QWidget {
+// and the monitoring engine and forwards to it; no measurement logic lives here. The engine
+// reports back through the view and prompts interfaces.
+class CMainView : public QWidget, public IMonitorView, public ILogPrompts {
     Q_OBJECT
 
 public:
@@ -67,17 +71,35 @@ public:
     QString FrameTitleText() const;
     void SetDeviceTexts(const QString& name, const QString& serial);
 
-    // The dialogs of a log session.
-    bool RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& logInfo);
-    bool AskStopPassword(const std::string& password);
+    // ILogPrompts: the dialogs of a log session.
+    bool RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& logInfo) override;
+    bool AskStopPassword(const std::string& password) override;
+    bool RunMicCalibration() override;
+    bool LoadLog(const std::string& fileName, bool& containedNoData) override;
+
+    // IMonitorView: what the engine reports.
+    void ShowWeighting(int weighting) override;
+    void SetElapsedText(const std::string& text) override;
+    void SetLoggingState(bool logging) override;
+    void ToggleStartFlash() override;
+    void UpdateTitles(const std::string& logFileName) override;
+    void RefreshLogInformation() override;
+    void RefreshTabView() override;
+    void OfferStartTemperature(double celsius) override;
+    bool WeatherWindowOpen() const override { return false; }
+    void ShowWeather(double, double, double, double) override {}
+    void OpenDeviceSetup() override;
 
     CSettingsStore& Settings() { return m_store; }
     IAppMessageSink& Messages() { return m_messages; }
     CLogPagePlaceholder& LogPage() { return *m_logPage; }
     CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
     QTabWidget& Tabs() { return *m_tabs; }
-    CLevelPreview& Preview() { return *m_preview; }
-    bool IsLogging() const { return m_logging; }
+    // Null until the settings are loaded.
+    CMonitorEngine* Engine() const;
+    bool IsLogging() const;
+    // The log information the next log takes (the live log's).
+    LogInfoRecord& CurrentInfo();
 
 Q_SIGNALS:
     void TitleChanged(const QString& title);
@@ -102,6 +124,10 @@ private:
     void ResetPeakHolds();
     void StartReading();
     void StopReading();
+    void ChooseWeighting(int code);
+    void RebuildEngine();
+    void ApplySessionLink();
+    void RestoreUserLink();
     void GiveWarningLevels();
     void ShowCorrectionPane();
     void RefreshLogInfoPage();
@@ -116,21 +142,19 @@ private:
     CQtMessageSink m_messageBoxes;
     IAppMessageSink& m_messages;
     CSettingsStore m_store;
-    LogInfoRecord m_currentInfo{};
     QTabWidget* m_tabs;
     CLogPagePlaceholder* m_logPage;
     CLogInfoFrame* m_logInfoPage;
-    std::unique_ptr<CLevelPreview> m_preview;
+    LogInfoRecord m_noInfo{};  // stands in until the engine exists
+    std::unique_ptr<CMonitorHost> m_host;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;
+    SessionDeviceLink m_userLink;  // what the user's settings hold while a session link is used
     QString m_titleName = QStringLiteral("Untitled");
     QString m_deviceName;
     QString m_deviceSerial;
-    bool m_logging = false;
-    bool m_slaveMode = true;
     bool m_includeWeather = false;
     int m_liveVisibleSeconds = 0;
-    bool m_weatherSensors = false;
 };
 
 }  // namespace quorvant

@@ -14,7 +14,7 @@
 #include "DemoDeviceFixture.h"
 #include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
-#include "app/CLevelPreview.h"
+#include "monitor/CMonitorEngine.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CMeterToolbar.h"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "monitor/ISplWindow.h"
+#include "monitor/IVUDlg.h"
+
+namespace quorvant {
+
+class CVUDlg;
+
+// Hands the acquisition cycle's meter values to the level meter widget.
+class CMeterFeed : public IVUDlg {
+public:
+    explicit CMeterFeed(CVUDlg& meter) : m_meter(meter) {}
+
+    void SetLevels(double maxHold, double lmax, double level, double leq, bool fast,
+                   int weighting) override;
+    void SetBars(const MeterBars& bars) override;
+    void RequestRedraw() override;
+
+private:
+    CVUDlg& m_meter;
+};
+
+}  // namespace quorvant
