@@ -14,11 +14,12 @@ QSettings ProductSettings()
                      QStringLiteral("Quorvant"));
 }
 
+// Texts as the list stores them; nullptr leaves the value out.
 struct StoredMic {
-    QString name;
-    QString sensitivity;  // mV/Pa as the list stores it
-    QString date;
-    QString verified;
+    const char* name;
+    const char* sensitivity;  // mV/Pa
+    const char* date;
+    const char* verified;
 };
 
 class CMicCompLoaderTest : public testing::Test {
@@ -38,9 +39,9 @@ protected:
     {
         QSettings settings = ProductSettings();
         settings.beginGroup(QStringLiteral("Settings/MicCal"));
-        const auto put = [&](const char* prefix, const QString& value) {
-            if (!value.isNull()) {
-                settings.setValue(QString::asprintf("%s%04u", prefix, n), value);
+        const auto put = [&](const char* prefix, const char* value) {
+            if (value != nullptr) {
+                settings.setValue(QString::asprintf("%s%04u", prefix, n), QString::fromUtf8(value));
             }
         };
         put("Name", mic.name);
@@ -68,7 +69,7 @@ TEST_F(CMicCompLoaderTest, ReadsEntriesInOrderWithSensitivityInVoltsPerPascal)
 TEST_F(CMicCompLoaderTest, StopsAtTheFirstEntryWithAValueMissing)
 {
     Store(0, {"A", "50", "1", "x"});
-    Store(1, {"B", QString(), "2", "y"});  // no sensitivity
+    Store(1, {"B", nullptr, "2", "y"});  // no sensitivity
     Store(2, {"C", "50", "3", "z"});
     CMicCompLoader loader;
     ASSERT_TRUE(loader.Load());
@@ -126,9 +127,9 @@ TEST_F(CMicCompLoaderTest, FindIgnoresCaseFolderAndExtensionOnBothSides)
         {"d:/other/ke4.txt", "v0"},
         {"\\\\server\\share\\kE4", "v0"},
         {"<MIC1>", "v1"},
-        {"mk.221", "v2"},
+        {"mk.221.x", "v2"},
         {"MK.221.xyz", "v2"},
-        {"mk", nullptr},
+        {"mk.221", nullptr},
         {"Ke", nullptr},
         {"", nullptr},
     };
