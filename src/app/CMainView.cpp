@@ -180,9 +180,15 @@ void CMainView::RebuildEngine()
     m_host->Engine().SetWeighting(m_store.Weighting());
 }
 
-CMonitorEngine* CMainView::Engine() const { return m_host ? &m_host->Engine() : nullptr; }
+CMonitorEngine* CMainView::Engine() const
+{
+    return m_host ? &m_host->Engine() : nullptr;
+}
 
-bool CMainView::IsLogging() const { return Engine() != nullptr && Engine()->Logging(); }
+bool CMainView::IsLogging() const
+{
+    return Engine() != nullptr && Engine()->Logging();
+}
 
 void CMainView::StartReading()
 {
@@ -575,7 +581,10 @@ void CMainView::ResetPeakHolds()
     }
 }
 
-bool CMainView::ConfirmQuit() { return Engine() == nullptr || Engine()->ConfirmQuit(); }
+bool CMainView::ConfirmQuit()
+{
+    return Engine() == nullptr || Engine()->ConfirmQuit();
+}
 
 LogInfoRecord& CMainView::CurrentInfo()
 {
@@ -598,7 +607,10 @@ bool CMainView::LoadLog(const std::string& fileName, bool& containedNoData)
     return loaded;
 }
 
-void CMainView::ShowWeighting(int weighting) { m_toolbar.ShowWeighting(weighting); }
+void CMainView::ShowWeighting(int weighting)
+{
+    m_toolbar.ShowWeighting(weighting);
+}
 
 void CMainView::SetElapsedText(const std::string& text)
 {
@@ -613,14 +625,20 @@ void CMainView::SetLoggingState(bool logging)
     Changed();
 }
 
-void CMainView::ToggleStartFlash() { m_toolbar.FlashStart(); }
+void CMainView::ToggleStartFlash()
+{
+    m_toolbar.FlashStart();
+}
 
 void CMainView::UpdateTitles(const std::string& logFileName)
 {
     UpdateTitle(QString::fromStdString(logFileName));
 }
 
-void CMainView::RefreshLogInformation() { RefreshLogInfoPage(); }
+void CMainView::RefreshLogInformation()
+{
+    RefreshLogInfoPage();
+}
 
 void CMainView::RefreshTabView()
 {
@@ -628,7 +646,10 @@ void CMainView::RefreshTabView()
     Changed();
 }
 
-void CMainView::OfferStartTemperature(double celsius) { m_logInfoPage->SetStartTemperature(celsius); }
+void CMainView::OfferStartTemperature(double celsius)
+{
+    m_logInfoPage->SetStartTemperature(celsius);
+}
 
 void CMainView::OpenDeviceSetup()
 {

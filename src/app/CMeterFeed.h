@@ -1,18 +1,19 @@
 #pragma once
 
+#include <QPointer>
+
 #include <string>
 
+#include "display/CVUDlg.h"
 #include "monitor/ISplWindow.h"
 #include "monitor/IVUDlg.h"
 
 namespace quorvant {
 
-class CVUDlg;
-
 // Hands the acquisition cycle's meter values to the level meter widget.
 class CMeterFeed : public IVUDlg {
 public:
-    explicit CMeterFeed(CVUDlg& meter) : m_meter(meter) {}
+    explicit CMeterFeed(CVUDlg& meter) : m_meter(&meter) {}
 
     void SetLevels(double maxHold, double lmax, double level, double leq, bool fast,
                    int weighting) override;
@@ -20,7 +21,7 @@ public:
     void RequestRedraw() override;
 
 private:
-    CVUDlg& m_meter;
+    QPointer<CVUDlg> m_meter;  // a closing window may take the meter first
 };
 
 }  // namespace quorvant

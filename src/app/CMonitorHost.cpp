@@ -19,18 +19,12 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
       m_identity(std::move(identity))
 {
     m_microphones.Load();
-    MonitorPorts ports{m_device,
-                       CKestrelMonitorDevice::Factory(link, Reporter(messages)),
-                       m_clock,
-                       m_timer,
-                       m_liveLog,
-                       m_liveLog.CurrentInfo(),
-                       m_remaining,
-                       messages,
-                       view,
-                       m_meterFeed,
-                       m_identity,
-                       prompts,
+    MonitorPorts ports{m_device,    CKestrelMonitorDevice::Factory(link, Reporter(messages)),
+                       m_clock,     m_timer,
+                       m_liveLog,   m_liveLog.CurrentInfo(),
+                       m_remaining, messages,
+                       view,        m_meterFeed,
+                       m_identity,  prompts,
                        nullptr};
     m_engine = std::make_unique<CMonitorEngine>(ports, settings);
     m_environment.AttachEngine(*m_engine);

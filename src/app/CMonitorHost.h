@@ -28,7 +28,8 @@ class ILogPrompts;
 class CMonitorHost {
 public:
     // Told the device's name and serial number whenever reading starts or stops.
-    using IdentityListener = std::function<void(const std::string& name, const std::string& serial)>;
+    using IdentityListener =
+        std::function<void(const std::string& name, const std::string& serial)>;
 
     CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
                  IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,

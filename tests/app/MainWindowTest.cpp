@@ -14,12 +14,12 @@
 #include "DemoDeviceFixture.h"
 #include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
-#include "monitor/CMonitorEngine.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CMeterToolbar.h"
 #include "display/CVUDlg.h"
 #include "leq/LogHeader.h"
+#include "monitor/CMonitorEngine.h"
 
 namespace quorvant {
 namespace {
@@ -122,9 +122,9 @@ TEST_F(MainWindow, CorrectionToggleShowsItsStatusPane)
 TEST_F(MainWindow, MeterMovesWithTheSimulatedDevice)
 {
     frame->show();
-    ASSERT_TRUE(frame->View().Preview().IsRunning());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return frame->View().Preview().ReadingsShown() >= 4; }, 10000));
+    CMonitorEngine* engine = frame->View().Engine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->ReadingsProcessed() >= 8; }, 10000));
     const VuMeterState& state = frame->Meter().State();
     EXPECT_GT(state.lmax, 20.0);
     EXPECT_GT(state.leq, 20.0);
