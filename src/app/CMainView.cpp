@@ -622,6 +622,7 @@ void CMainView::SetLoggingState(bool logging)
     m_toolbar.SetLogging(logging, Engine() != nullptr && !Engine()->SlaveMode());
     m_logPage->ShowLive(logging && m_host ? &m_host->LiveLog() : nullptr);
     RefreshLogInfoPage();
+    GiveWarningLevels();  // the guideline of the log now shown decides the meter's first mark
     Changed();
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "DemoDeviceFixture.h"
 #include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
@@ -19,7 +21,10 @@
 #include "app/CMeterToolbar.h"
 #include "display/CVUDlg.h"
 #include "leq/LogHeader.h"
+#include "leq/LogInfoRecord.h"
 #include "monitor/CMonitorEngine.h"
+#include "settings/CSecretStore.h"
+#include "settings/CSettingsStore.h"
 
 namespace quorvant {
 namespace {
@@ -36,9 +41,11 @@ protected:
     }
     void TearDown() override { frame->View().Shutdown(); }
 
-    std::string WriteLog(const QString& name, int records, bool weather)
+    std::string WriteLog(const QString& name, int records, bool weather,
+                         std::int32_t guideline = kGuidelineGeneric)
     {
         test::LeqFixtureBuilder builder(kCurrentVersion);
+        builder.InfoI32(offsetof(LogInfoRecord, guideline), guideline);
         if (weather) {
             builder.Flags(kLogFlagWeather);
         }
@@ -135,6 +142,32 @@ TEST_F(MainWindow, MeterMovesWithTheSimulatedDevice)
         QTest::qWait(600);
         frame->grab().save(QString::fromLocal8Bit(shot));
     }
+}
+
+TEST_F(MainWindow, MeterWarnsByLCpeakUnderTheBritishGuidelines)
+{
+    const SettingsRecord& settings = frame->View().Settings().Settings();
+    EXPECT_DOUBLE_EQ(frame->Meter().State().firstWarning, settings.lmaxWarningLevel);
+    for (std::int32_t guideline : {kGuidelineBritish, kGuidelineBritishIndustrial}) {
+        const std::string path = WriteLog(QStringLiteral("uk.leq"), 3, false, guideline);
+        ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+        EXPECT_DOUBLE_EQ(frame->Meter().State().firstWarning, settings.lcPeakWarningLevel);
+        EXPECT_DOUBLE_EQ(frame->Meter().State().leqWarning, settings.leqWarningLevel);
+    }
+    frame->Action(kCmdCloseLog)->trigger();
+    EXPECT_DOUBLE_EQ(frame->Meter().State().firstWarning, settings.lmaxWarningLevel);
+}
+
+TEST_F(MainWindow, DemoDeviceIsNeverSavedAsTheUsersDevice)
+{
+    frame->View().Shutdown();
+    CSecretStore secrets;
+    CSettingsStore saved(secrets, nullptr);
+    saved.LoadDefaults();
+    EXPECT_EQ(saved.DevicePort(), CSettingsStore::kDefaultDevicePort);
+    EXPECT_EQ(saved.Settings().deviceAddress[MeterSlot(saved.Settings())], 0u);
+    // The running session still reads the simulated device.
+    EXPECT_EQ(frame->View().Settings().DevicePort(), Link().port);
 }
 
 TEST(WindowPlacement, RectangleWithoutWidthOrHeightIsIgnored)
