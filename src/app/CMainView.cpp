@@ -364,6 +364,12 @@ void CMainView::ExportLog()
     if (path.isEmpty()) {
         return;
     }
+    ExportTo(path, zoomOnly);
+}
+
+bool CMainView::ExportTo(const QString& path, bool zoomOnly)
+{
+    ReportPage& page = m_logPage->Page();
     page.options.includeWeather = m_includeWeather;
     page.options.fahrenheit = m_store.Fahrenheit();
     page.options.printoutComment = m_store.PrintComment().toStdString();
@@ -371,7 +377,9 @@ void CMainView::ExportLog()
                                 m_store.TabSeparated()};
     if (!ExportTextFile(m_logPage->Writers().ForExport(), path.toStdString(), request)) {
         m_messages.ShowError(kExportFailed);
+        return false;
     }
+    return true;
 }
 
 void CMainView::PrintoutComments()

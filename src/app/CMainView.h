@@ -66,6 +66,8 @@ public:
     // Commands with an argument or a result.
     bool LoadLogForViewing(const QString& path, const char* failure);
     void DropFiles(const QStringList& paths);
+    // The text export of the shown log once its file name is chosen.
+    bool ExportTo(const QString& path, bool zoomOnly);
     void UpdateTitle(const QString& path);
     const QString& TitleName() const { return m_titleName; }
     QString FrameTitleText() const;

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -142,6 +143,22 @@ TEST_F(MainWindow, MeterMovesWithTheSimulatedDevice)
         QTest::qWait(600);
         frame->grab().save(QString::fromLocal8Bit(shot));
     }
+}
+
+TEST_F(MainWindow, ExportWritesTheShownLogOrSaysItFailed)
+{
+    const std::string path = WriteLog(QStringLiteral("export.leq"), 4, false);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+    const QString text = QDir(folder.path()).filePath(QStringLiteral("export.txt"));
+    ASSERT_TRUE(frame->View().ExportTo(text, false));
+    QFile written(text);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().trimmed().endsWith(";END"));
+    EXPECT_TRUE(sink.errors.empty());
+
+    EXPECT_FALSE(frame->View().ExportTo(QStringLiteral("/nonexistent-folder/x.txt"), false));
+    ASSERT_FALSE(sink.errors.empty());
+    EXPECT_EQ(sink.errors.back(), "Failed to export logfile! ");
 }
 
 TEST_F(MainWindow, MeterWarnsByLCpeakUnderTheBritishGuidelines)
