@@ -1,0 +1,39 @@
+#include "app/CMonitorHost.h"
+
+#include "core/IMessageSink.h"
+
+namespace quorvant {
+
+CNorvexKestrel::ErrorReporter CMonitorHost::Reporter(IMessageSink& messages)
+{
+    return [&messages](const std::string& text) { messages.ShowError(text); };
+}
+
+CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
+                           IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,
+                           IdentityListener identity)
+    : m_environment(settings, m_clock, &m_microphones),
+      m_liveLog(m_environment),
+      m_device(link, Reporter(messages)),
+      m_meterFeed(meter),
+      m_identity(std::move(identity))
+{
+    m_microphones.Load();
+    MonitorPorts ports{m_device,    CKestrelMonitorDevice::Factory(link, Reporter(messages)),
+                       m_clock,     m_timer,
+                       m_liveLog,   m_liveLog.CurrentInfo(),
+                       m_remaining, messages,
+                       view,        m_meterFeed,
+                       m_identity,  prompts,
+                       nullptr};
+    m_engine = std::make_unique<CMonitorEngine>(ports, settings);
+    m_environment.AttachEngine(*m_engine);
+}
+
+CMonitorHost::~CMonitorHost()
+{
+    m_engine->StopReading();
+    m_engine.reset();
+}
+
+}  // namespace quorvant

@@ -1,0 +1,34 @@
+#include "app/CQtMessageSink.h"
+
+#include <QMessageBox>
+
+namespace quorvant {
+namespace {
+
+const QString kTitle = QStringLiteral("Quorvant");
+
+}  // namespace
+
+void CQtMessageSink::ShowError(const std::string& text)
+{
+    QMessageBox::critical(m_parent, kTitle, QString::fromStdString(text));
+}
+
+bool CQtMessageSink::AskYesNo(const std::string& question)
+{
+    return QMessageBox::question(m_parent, kTitle, QString::fromStdString(question),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+int CQtMessageSink::AskYesNoCancel(const std::string& question)
+{
+    const auto answer =
+        QMessageBox::question(m_parent, kTitle, QString::fromStdString(question),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) {
+        return 1;
+    }
+    return answer == QMessageBox::No ? 0 : -1;
+}
+
+}  // namespace quorvant

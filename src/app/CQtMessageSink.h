@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/IAppMessageSink.h"
+
+namespace quorvant {
+
+// Shows the program's messages as modal message boxes over `parent`.
+class CQtMessageSink : public IAppMessageSink {
+public:
+    explicit CQtMessageSink(QWidget* parent = nullptr) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
+
+    void ShowError(const std::string& text) override;
+    bool AskYesNo(const std::string& question) override;
+    int AskYesNoCancel(const std::string& question) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+}  // namespace quorvant

@@ -1,0 +1,40 @@
+#include "app/DialogLayout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "display/GFloatSpinButton.h"
+
+namespace quorvant {
+
+GFloatSpinButton* AddDecimalField(QGridLayout* grid, int row, const QString& label, double minimum,
+                                  double maximum, double step)
+{
+    auto* field = new GFloatSpinButton;
+    field->SetRange(minimum, maximum, step, -1);
+    field->setMinimumWidth(90);
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field->TextField());
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(field, row, 1);
+    return field;
+}
+
+void FillList(QComboBox* list, const std::initializer_list<std::pair<const char*, int>>& entries)
+{
+    for (const auto& [text, value] : entries) {
+        list->addItem(QString::fromUtf8(text), value);
+    }
+}
+
+bool SelectByData(QComboBox* list, int value)
+{
+    const int index = list->findData(value);
+    if (index < 0) {
+        return false;
+    }
+    list->setCurrentIndex(index);
+    return true;
+}
+
+}  // namespace quorvant

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QString>
+
+namespace quorvant {
+
+class GFloatSpinButton;
+
+// Small builders the settings dialogs share, so every dialog lays out its fields alike.
+GFloatSpinButton* AddDecimalField(QGridLayout* grid, int row, const QString& label, double minimum,
+                                  double maximum, double step);
+// A drop-down list of (text, number) entries; the number is the entry's data.
+void FillList(QComboBox* list, const std::initializer_list<std::pair<const char*, int>>& entries);
+// Selects the entry whose data equals `value`; false (selection unchanged) when there is none.
+bool SelectByData(QComboBox* list, int value);
+
+}  // namespace quorvant

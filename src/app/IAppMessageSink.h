@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "core/IMessageSink.h"
+
+namespace quorvant {
+
+// The desktop program's messages: besides errors and Yes/No questions, a few questions offer
+// Cancel as well.
+class IAppMessageSink : public IMessageSink {
+public:
+    // Yes, No or Cancel: 1, 0 or -1.
+    virtual int AskYesNoCancel(const std::string& question) = 0;
+};
+
+}  // namespace quorvant

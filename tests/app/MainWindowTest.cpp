@@ -1,0 +1,198 @@
+// The main window on the simulated device: commands by state, titles, loaded logs, the meter.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "DemoDeviceFixture.h"
+#include "LeqFixtureBuilder.h"
+#include "RecordingSink.h"
+#include "app/CLogInfoFrame.h"
+#include "app/CMainFrame.h"
+#include "app/CMeterToolbar.h"
+#include "display/CVUDlg.h"
+#include "leq/LogHeader.h"
+#include "leq/LogInfoRecord.h"
+#include "monitor/CMonitorEngine.h"
+#include "settings/CSecretStore.h"
+#include "settings/CSettingsStore.h"
+
+namespace quorvant {
+namespace {
+
+constexpr std::uint32_t kCurrentVersion = 0x90182743;
+
+class MainWindow : public test::DemoDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        frame = std::make_unique<CMainFrame>(&sink);
+        const SessionDeviceLink link = Link();
+        frame->Start(QString(), &link);
+    }
+    void TearDown() override { frame->View().Shutdown(); }
+
+    std::string WriteLog(const QString& name, int records, bool weather,
+                         std::int32_t guideline = kGuidelineGeneric)
+    {
+        test::LeqFixtureBuilder builder(kCurrentVersion);
+        builder.InfoI32(offsetof(LogInfoRecord, guideline), guideline);
+        if (weather) {
+            builder.Flags(kLogFlagWeather);
+        }
+        for (int i = 0; i < records; ++i) {
+            test::FixtureRecord record;
+            record.time = static_cast<std::uint32_t>(i);
+            builder.Add(record);
+        }
+        return builder.WriteTo(QDir(folder.path()).filePath(name).toStdString());
+    }
+    bool Enabled(int command) const { return frame->Action(command)->isEnabled(); }
+
+    QTemporaryDir folder;
+    test::RecordingSink sink;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainWindow, LoadedLogEnablesItsCommandsAndTitlesTheWindow)
+{
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Quorvant"));
+    EXPECT_TRUE(Enabled(kCmdViewLog));
+    EXPECT_FALSE(Enabled(kCmdCloseLog));
+    EXPECT_FALSE(Enabled(kCmdExportLog));
+    EXPECT_TRUE(frame->Action(kCmdSlaveMode)->isChecked());
+
+    const std::string path = WriteLog(QStringLiteral("Hall 3.leq"), 5, true);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Hall 3 - Quorvant"));
+    EXPECT_TRUE(Enabled(kCmdCloseLog));
+    EXPECT_TRUE(Enabled(kCmdExportLog));
+    EXPECT_TRUE(Enabled(kCmdIncludeWeather));
+
+    frame->View().Tabs().setCurrentIndex(CMainView::kLogInfoPage);
+    EXPECT_FALSE(Enabled(kCmdExportLog));
+    EXPECT_TRUE(Enabled(kCmdCloseLog));
+    // A shown log makes the Log Information page read-only.
+    EXPECT_FALSE(frame->View().LogInfoPage().EventField()->isEnabled());
+    EXPECT_FALSE(frame->View().LogInfoPage().RestoreButton()->isEnabled());
+
+    frame->Action(kCmdCloseLog)->trigger();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Quorvant"));
+    EXPECT_FALSE(Enabled(kCmdCloseLog));
+    EXPECT_TRUE(frame->View().LogInfoPage().EventField()->isEnabled());
+}
+
+TEST_F(MainWindow, LoadFailuresTellWhy)
+{
+    const std::string empty = WriteLog(QStringLiteral("empty.leq"), 0, false);
+    EXPECT_FALSE(frame->View().LoadLogForViewing(QString::fromStdString(empty),
+                                                 "Failed to open the logfile!"));
+    const QString garbage = QDir(folder.path()).filePath(QStringLiteral("garbage.leq"));
+    test::WriteBytes(garbage.toStdString(), {1, 2, 3});
+    frame->View().DropFiles({garbage});
+    ASSERT_EQ(sink.errors.size(), 2u);
+    EXPECT_EQ(sink.errors[0], "The logfile contained no data!");
+    EXPECT_EQ(sink.errors[1], "Failed to open the dropped logfile!");
+    EXPECT_FALSE(Enabled(kCmdCloseLog));
+}
+
+TEST_F(MainWindow, SlaveModeGovernsTheWeightingChoice)
+{
+    EXPECT_FALSE(frame->MeterToolbar().WeightingList()->isEnabled());
+    EXPECT_TRUE(frame->MeterToolbar().IntegrationList()->isEnabled());
+    frame->Action(kCmdSlaveMode)->trigger();
+    EXPECT_FALSE(frame->Action(kCmdSlaveMode)->isChecked());
+    EXPECT_TRUE(frame->MeterToolbar().WeightingList()->isEnabled());
+}
+
+TEST_F(MainWindow, CorrectionToggleShowsItsStatusPane)
+{
+    EXPECT_TRUE(frame->PaneText(61503).isEmpty());  // cleared at start
+    EXPECT_EQ(frame->PaneText(61515), QStringLiteral("Email Sent: 0 Fail: 0"));
+    const bool shown = frame->Action(kCmdShowCorrectedReading)->isChecked();
+    frame->Action(kCmdShowCorrectedReading)->trigger();
+    EXPECT_EQ(frame->Action(kCmdShowCorrectedReading)->isChecked(), !shown);
+    EXPECT_EQ(frame->Action(kCmdShowCorrection)->isChecked(), !shown);
+    EXPECT_EQ(frame->PaneText(61503), shown ? QStringLiteral("Show Correction: Off")
+                                            : QStringLiteral("Show Correction: On"));
+}
+
+TEST_F(MainWindow, MeterMovesWithTheSimulatedDevice)
+{
+    frame->show();
+    CMonitorEngine* engine = frame->View().Engine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->ReadingsProcessed() >= 8; }, 10000));
+    const VuMeterState& state = frame->Meter().State();
+    EXPECT_GT(state.lmax, 20.0);
+    EXPECT_GT(state.leq, 20.0);
+    EXPECT_GT(state.bars[VuMeterState::kBarLevel1], 20.0);
+    const QByteArray shot = qgetenv("QUORVANT_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        frame->resize(1280, 800);
+        QTest::qWait(600);
+        frame->grab().save(QString::fromLocal8Bit(shot));
+    }
+}
+
+TEST_F(MainWindow, ExportWritesTheShownLogOrSaysItFailed)
+{
+    const std::string path = WriteLog(QStringLiteral("export.leq"), 4, false);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+    const QString text = QDir(folder.path()).filePath(QStringLiteral("export.txt"));
+    ASSERT_TRUE(frame->View().ExportTo(text, false));
+    QFile written(text);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().trimmed().endsWith(";END"));
+    EXPECT_TRUE(sink.errors.empty());
+
+    EXPECT_FALSE(frame->View().ExportTo(QStringLiteral("/nonexistent-folder/x.txt"), false));
+    ASSERT_FALSE(sink.errors.empty());
+    EXPECT_EQ(sink.errors.back(), "Failed to export logfile! ");
+}
+
+TEST_F(MainWindow, MeterWarnsByLCpeakUnderTheBritishGuidelines)
+{
+    const SettingsRecord& settings = frame->View().Settings().Settings();
+    EXPECT_DOUBLE_EQ(frame->Meter().State().firstWarning, settings.lmaxWarningLevel);
+    for (std::int32_t guideline : {kGuidelineBritish, kGuidelineBritishIndustrial}) {
+        const std::string path = WriteLog(QStringLiteral("uk.leq"), 3, false, guideline);
+        ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+        EXPECT_DOUBLE_EQ(frame->Meter().State().firstWarning, settings.lcPeakWarningLevel);
+        EXPECT_DOUBLE_EQ(frame->Meter().State().leqWarning, settings.leqWarningLevel);
+    }
+    frame->Action(kCmdCloseLog)->trigger();
+    EXPECT_DOUBLE_EQ(frame->Meter().State().firstWarning, settings.lmaxWarningLevel);
+}
+
+TEST_F(MainWindow, DemoDeviceIsNeverSavedAsTheUsersDevice)
+{
+    frame->View().Shutdown();
+    CSecretStore secrets;
+    CSettingsStore saved(secrets, nullptr);
+    saved.LoadDefaults();
+    EXPECT_EQ(saved.DevicePort(), CSettingsStore::kDefaultDevicePort);
+    EXPECT_EQ(saved.Settings().deviceAddress[MeterSlot(saved.Settings())], 0u);
+    // The running session still reads the simulated device.
+    EXPECT_EQ(frame->View().Settings().DevicePort(), Link().port);
+}
+
+TEST(WindowPlacement, RectangleWithoutWidthOrHeightIsIgnored)
+{
+    EXPECT_TRUE(CMainFrame::IsUsablePlacement({10, 10, 800, 600}));
+    EXPECT_FALSE(CMainFrame::IsUsablePlacement({10, 10, 10, 600}));
+    EXPECT_FALSE(CMainFrame::IsUsablePlacement({10, 600, 800, 600}));
+}
+
+}  // namespace
+}  // namespace quorvant

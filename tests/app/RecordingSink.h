@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/IAppMessageSink.h"
+
+namespace quorvant::test {
+
+// Keeps the messages a dialog shows and answers its questions with a fixed answer.
+class RecordingSink : public IAppMessageSink {
+public:
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    bool AskYesNo(const std::string& question) override
+    {
+        questions.push_back(question);
+        return answer;
+    }
+
+    int AskYesNoCancel(const std::string& question) override
+    {
+        questions.push_back(question);
+        return answer ? 1 : 0;
+    }
+
+    std::vector<std::string> errors;
+    std::vector<std::string> questions;
+    bool answer = true;
+};
+
+}  // namespace quorvant::test

@@ -1,0 +1,238 @@
+// The Level Meter & Log, Change Correction, Start Logging and Stop Logging dialogs.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include "RecordingSink.h"
+#include "app/CChangeCorrection.h"
+#include "app/CSPLLog.h"
+#include "app/CStartLogDlg.h"
+#include "app/CStopLogDlg.h"
+#include "app/ReadingRates.h"
+#include "core/FixedText.h"
+#include "display/GFloatSpinButton.h"
+#include "display/GIntSpinButton.h"
+
+namespace quorvant {
+namespace {
+
+// Types into a number field and leaves it with Enter, as a user does.
+void Type(GFloatSpinButton* field, const char* text)
+{
+    field->TextField()->selectAll();
+    QTest::keyClick(field->TextField(), Qt::Key_Backspace);
+    QTest::keyClicks(field->TextField(), QString::fromLatin1(text));
+    QTest::keyClick(field->TextField(), Qt::Key_Return);
+}
+
+class LevelMeterAndLog : public testing::Test {
+protected:
+    LevelMeterAndLog()
+    {
+        record = MakeDefaultSettingsRecord();
+        record.lmaxWarningLevel = 120.0;
+        record.lcPeakWarningLevel = 135.0;
+        record.leqWarningLevel = 100.0;
+        record.measurementUncertainty = 2.0;
+    }
+    SettingsRecord record;
+    test::RecordingSink sink;
+};
+
+TEST_F(LevelMeterAndLog, WarningLevelsAndCorrectionsAreCoupled)
+{
+    CSPLLog dialog(record, sink);
+    Type(dialog.Field(1039), "140");  // Lmax warning above the LCpeak warning raises it
+    EXPECT_DOUBLE_EQ(dialog.Field(1062)->GetValue(), 140.0);
+    Type(dialog.Field(1062), "130");  // LCpeak below Lmax lowers Lmax
+    EXPECT_DOUBLE_EQ(dialog.Field(1039)->GetValue(), 130.0);
+    Type(dialog.Field(1041), "-1,5");  // a new Leq correction is copied to L/Lmax
+    EXPECT_DOUBLE_EQ(dialog.Field(1043)->GetValue(), -1.5);
+
+    dialog.SubtractUncertainty();
+    EXPECT_DOUBLE_EQ(dialog.Field(1039)->GetValue(), 128.0);
+    EXPECT_DOUBLE_EQ(dialog.Field(1037)->GetValue(), 98.0);
+    EXPECT_DOUBLE_EQ(dialog.Field(1062)->GetValue(), 128.0);
+
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(dialog.Record().lmaxWarningLevel, 128.0);
+    EXPECT_DOUBLE_EQ(dialog.Record().levelCorrection, -1.5);
+}
+
+TEST_F(LevelMeterAndLog, PasswordChecksKeepTheDialogOpen)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"", "", "You must enter a password with at least 4 characters!"},
+        {"abc", "abc", "You must enter a password with at least 4 characters!"},
+        {"abcd", "abce", "Both passwords must be the same!"},
+        {"abcd", "abcd", ""},
+    };
+    for (const Case& c : cases) {
+        CSPLLog dialog(record, sink);
+        dialog.PasswordRequired()->setChecked(true);
+        dialog.PasswordField(0)->setText(QString::fromLatin1(c.first));
+        dialog.PasswordField(1)->setText(QString::fromLatin1(c.second));
+        sink.errors.clear();
+        dialog.accept();
+        if (*c.message == '\0') {
+            EXPECT_TRUE(sink.errors.empty()) << c.first;
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(GetFixedText(dialog.Record().stopPassword), c.first);
+            EXPECT_EQ(dialog.Record().stopPasswordRequired, 1);
+        } else {
+            ASSERT_EQ(sink.errors.size(), 1u) << c.first;
+            EXPECT_EQ(sink.errors[0], c.message);
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+        }
+    }
+}
+
+TEST_F(LevelMeterAndLog, PasswordIsClearedWhenNoLongerRequired)
+{
+    SetFixedText(record.stopPassword, "secret");
+    record.stopPasswordRequired = 1;
+    CSPLLog dialog(record, sink);
+    EXPECT_TRUE(dialog.PasswordField(0)->isEnabled());
+    dialog.PasswordRequired()->setChecked(false);
+    EXPECT_FALSE(dialog.PasswordField(0)->isEnabled());
+    dialog.accept();
+    EXPECT_EQ(GetFixedText(dialog.Record().stopPassword), "");
+    EXPECT_EQ(dialog.Record().stopPasswordRequired, 0);
+}
+
+TEST(ReadingRate, SlowerThanHalfTheLogIntervalBecomes500Ms)
+{
+    EXPECT_EQ(ReadingRateForInterval(1000, 1.0), 500u);
+    EXPECT_EQ(ReadingRateForInterval(1000, 10.0), 1000u);
+    EXPECT_EQ(ReadingRateForInterval(500, 1.0), 500u);
+}
+
+TEST(ChangeCorrection, LeqCorrectionIsCopiedAndUncertaintyUnchanged)
+{
+    CChangeCorrection dialog(0.0, 0.0, 1.5);
+    Type(dialog.LeqField(), "2.5");
+    EXPECT_DOUBLE_EQ(dialog.LevelField()->GetValue(), 2.5);
+    Type(dialog.LevelField(), "1");
+    dialog.accept();
+    EXPECT_DOUBLE_EQ(dialog.LeqCorrection(), 2.5);
+    EXPECT_DOUBLE_EQ(dialog.LevelCorrection(), 1.0);
+    EXPECT_DOUBLE_EQ(dialog.Uncertainty(), 1.5);
+}
+
+TEST(StopLogging, OnlyTheExactPasswordStops)
+{
+    test::RecordingSink sink;
+    CStopLogDlg dialog(QStringLiteral("Secret"), sink);
+    dialog.PasswordField()->setText(QStringLiteral("secret"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0], "Wrong password!");
+    dialog.PasswordField()->setText(QStringLiteral("Secret"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+class StartLogging : public testing::Test {
+protected:
+    StartLogging()
+    {
+        settings = MakeDefaultSettingsRecord();
+        context.settings = &settings;
+        context.info = &info;
+        context.beforeStore = [this] { ++beforeStoreCalls; };
+    }
+    SettingsRecord settings;
+    LogInfoRecord info{};
+    StartLogContext context;
+    test::RecordingSink sink;
+    int beforeStoreCalls = 0;
+};
+
+TEST_F(StartLogging, SchedulerAndThresholdStartExcludeEachOther)
+{
+    CStartLogDlg dialog(context, sink);
+    QCheckBox* scheduler = dialog.Check(1147);
+    QCheckBox* threshold = dialog.Check(1216);
+    QCheckBox* stopTime = dialog.Check(1206);
+    QCheckBox* autoStart = dialog.Check(1203);
+    EXPECT_FALSE(dialog.StartTime()->isEnabled());
+    threshold->setChecked(true);
+    EXPECT_TRUE(dialog.Threshold()->isEnabled());
+    scheduler->setChecked(true);
+    EXPECT_FALSE(threshold->isChecked());
+    EXPECT_FALSE(dialog.Threshold()->isEnabled());
+    EXPECT_TRUE(dialog.StartTime()->isEnabled());
+    EXPECT_TRUE(stopTime->isEnabled());
+    stopTime->setChecked(true);
+    EXPECT_TRUE(dialog.StopTime()->isEnabled());
+    autoStart->setChecked(true);  // a log started at start-up has no stop time
+    EXPECT_FALSE(stopTime->isChecked());
+    EXPECT_FALSE(stopTime->isEnabled());
+    threshold->setChecked(true);
+    EXPECT_FALSE(scheduler->isChecked());
+}
+
+TEST_F(StartLogging, ShortScheduleMovesTheStopAndLowersTheRestartHours)
+{
+    CStartLogDlg dialog(context, sink);
+    dialog.RestartHours()->SetValue(24);
+    dialog.Check(1147)->setChecked(true);
+    dialog.Check(1206)->setChecked(true);
+    dialog.StartTime()->setTime(QTime(10, 0, 0));
+    dialog.StopTime()->setTime(QTime(10, 0, 30));  // 30 s: too short
+    EXPECT_EQ(dialog.StopTime()->time(), QTime(10, 1, 0));
+    EXPECT_EQ(dialog.RestartHours()->GetValue(), 1);
+    dialog.StopTime()->setTime(QTime(9, 0, 0));  // over midnight: 23 h
+    EXPECT_EQ(CStartLogDlg::DurationSeconds(QTime(10, 0, 0), QTime(9, 0, 0)), 23 * 3600);
+}
+
+TEST_F(StartLogging, FileNameMustBeGivenAndItsFolderMustExist)
+{
+    CStartLogDlg dialog(context, sink);
+    EXPECT_FALSE(dialog.Apply());
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0], "You must select a filename!");
+    dialog.SetFileName(QStringLiteral("/nonexistent-folder/x/run.leq"));
+    EXPECT_FALSE(dialog.Apply());
+    EXPECT_EQ(sink.errors.back(), "The selected filename path is invalid!\n\nPlease change it.");
+    EXPECT_TRUE(dialog.FileNameField()->text().isEmpty());
+    EXPECT_EQ(beforeStoreCalls, 0);
+
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("run.leq"));
+    dialog.SetFileName(path);
+    dialog.Check(1176)->setChecked(true);
+    EXPECT_TRUE(dialog.Apply());
+    EXPECT_EQ(beforeStoreCalls, 1);
+    EXPECT_EQ(GetFixedText(settings.logBaseName), path.toStdString());
+    EXPECT_EQ(GetFixedText(settings.currentLogFile), path.toStdString());
+    EXPECT_NE(settings.nameAndStartupFlags & kFlagAppendEvent, 0u);
+}
+
+TEST_F(StartLogging, TemperatureIsShownInTheChosenUnitAndStoredInCelsius)
+{
+    info.startTemperature = 20.0;
+    context.fahrenheit = true;
+    QTemporaryDir folder;
+    CStartLogDlg dialog(context, sink);
+    dialog.SetFileName(QDir(folder.path()).filePath(QStringLiteral("t.leq")));
+    EXPECT_TRUE(dialog.Fahrenheit());
+    EXPECT_TRUE(dialog.Apply());
+    EXPECT_NEAR(info.startTemperature, 20.0, 0.06);
+}
+
+}  // namespace
+}  // namespace quorvant
