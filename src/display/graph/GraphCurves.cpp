@@ -57,7 +57,8 @@ public:
     }
 
     std::size_t Count() const { return m_count; }
-    double operator()(std::size_t i) const
+    double operator()(std::size_t i) const { return At(i); }
+    float At(std::size_t i) const
     {
         float value;  // records are packed: fields need not be aligned
         std::memcpy(&value, m_base + i * m_stride, sizeof value);
@@ -125,11 +126,27 @@ FloatSource SourceOf(const CLeqData& log, const CurveStyle& curve)
                           : SourceOf(log, log.Records(), curve);
 }
 
-// A damaged value (NaN) plots where the largest level would, far above the plot; ordering it as
-// +infinity keeps the column's extremes in step with the pixels.
-double Orderable(double value)
+struct LevelRange {
+    double lowest;
+    double highest;
+};
+
+// The lowest and highest level of records first..last. A damaged value (NaN) plots where the
+// largest level would, far above the plot, so it counts as +infinity. This loop runs for every
+// record of every curve: it compares floats without branches and notes damage on the side.
+LevelRange RangeOf(const FloatSource& value, std::size_t first, std::size_t last)
 {
-    return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float lowest = kInfinity;
+    float highest = -kInfinity;
+    bool damaged = false;
+    for (std::size_t i = first; i <= last; ++i) {
+        const float v = value.At(i);
+        damaged |= std::isnan(v);
+        lowest = v < lowest ? v : lowest;  // a NaN compares false and leaves both alone
+        highest = v > highest ? v : highest;
+    }
+    return {lowest, damaged ? double(kInfinity) : double(highest)};
 }
 
 // Every visible point, for styled curves.
@@ -154,17 +171,11 @@ void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const
         return;
     }
     const std::size_t last = std::min(run.last, value.Count() - 1);
-    double lowest = Orderable(value(run.first));
-    double highest = lowest;
-    for (std::size_t i = run.first + 1; i <= last; ++i) {
-        const double v = Orderable(value(i));
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-    }
+    const LevelRange range = RangeOf(value, run.first, last);
     const PlotMapping& m = ctx.mapping;
     reduction.Add(run.x, m.Y(value(run.first)));
-    reduction.Add(run.x, m.Y(highest));
-    reduction.Add(run.x, m.Y(lowest));
+    reduction.Add(run.x, m.Y(range.highest));
+    reduction.Add(run.x, m.Y(range.lowest));
     reduction.Add(run.x, m.Y(value(last)));
 }
 
