@@ -57,7 +57,8 @@ public:
     }
 
     std::size_t Count() const { return m_count; }
-    double operator()(std::size_t i) const
+    double operator()(std::size_t i) const { return At(i); }
+    float At(std::size_t i) const
     {
         float value;  // records are packed: fields need not be aligned
         std::memcpy(&value, m_base + i * m_stride, sizeof value);
@@ -125,11 +126,27 @@ FloatSource SourceOf(const CLeqData& log, const CurveStyle& curve)
                           : SourceOf(log, log.Records(), curve);
 }
 
-// A damaged value (NaN) plots where the largest level would, far above the plot; ordering it as
-// +infinity keeps the column's extremes in step with the pixels.
-double Orderable(double value)
+struct LevelRange {
+    double lowest;
+    double highest;
+};
+
+// The lowest and highest level of records first..last. A damaged value (NaN) plots where the
+// largest level would, far above the plot, so it counts as +infinity. This loop runs for every
+// record of every curve: it compares floats without branches and notes damage on the side.
+LevelRange RangeOf(const FloatSource& value, std::size_t first, std::size_t last)
 {
-    return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float lowest = kInfinity;
+    float highest = -kInfinity;
+    bool damaged = false;
+    for (std::size_t i = first; i <= last; ++i) {
+        const float v = value.At(i);
+        damaged |= std::isnan(v);
+        lowest = v < lowest ? v : lowest;  // a NaN compares false and leaves both alone
+        highest = v > highest ? v : highest;
+    }
+    return {lowest, damaged ? double(kInfinity) : double(highest)};
 }
 
 // Every visible point, for styled curves.
@@ -154,17 +171,11 @@ void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const
         return;
     }
     const std::size_t last = std::min(run.last, value.Count() - 1);
-    double lowest = Orderable(value(run.first));
-    double highest = lowest;
-    for (std::size_t i = run.first + 1; i <= last; ++i) {
-        const double v = Orderable(value(i));
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-    }
+    const LevelRange range = RangeOf(value, run.first, last);
     const PlotMapping& m = ctx.mapping;
     reduction.Add(run.x, m.Y(value(run.first)));
-    reduction.Add(run.x, m.Y(highest));
-    reduction.Add(run.x, m.Y(lowest));
+    reduction.Add(run.x, m.Y(range.highest));
+    reduction.Add(run.x, m.Y(range.lowest));
     reduction.Add(run.x, m.Y(value(last)));
 }
 
@@ -295,27 +306,57 @@ void DrawCurves(const CLeqData& log, const GraphPaintContext& ctx, const Visible
 
 namespace {
 
-// Solid curves go out as separate segments, each painting both its end pixels: then the pixels
-// of a path are the union of its segments' pixels, whatever turns it makes, which is what lets a
-// reduced path paint exactly what the full one paints. Styled curves keep one path so their dash
-// pattern runs on along it.
-void DrawPath(QPainter& painter, const std::vector<QPoint>& points, const std::vector<QLine>& lines)
+// A solid curve split into what paints its pixels. Every segment paints both its end pixels, so
+// the pixels of a path are the union of its segments' pixels whatever turns it makes; that is what
+// lets a reduced path paint exactly what the full one paints. A run of vertical segments in one
+// column paints one unbroken stretch of that column, which a rectangle fill paints at memory speed
+// where the line stroker would walk it pixel by pixel, once per turn.
+struct SolidStrokes {
+    std::vector<QLine> lines;
+    std::vector<QRect> columnSpans;
+};
+
+SolidStrokes StrokesOf(const std::vector<QPoint>& points)
 {
-    if (lines.empty()) {
-        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
-    } else {
-        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    SolidStrokes strokes;
+    strokes.lines.reserve(points.size());
+    strokes.columnSpans.reserve(points.size() / 2);
+    int spanTop = 0;
+    int spanBottom = 0;
+    bool inSpan = false;
+    auto endSpan = [&](int x) {
+        if (inSpan) {
+            strokes.columnSpans.emplace_back(QPoint(x, spanTop), QPoint(x, spanBottom));
+            inSpan = false;
+        }
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const QPoint& from = points[i - 1];
+        const QPoint& to = points[i];
+        if (from.x() != to.x()) {
+            endSpan(from.x());
+            strokes.lines.emplace_back(from, to);
+            continue;
+        }
+        if (!inSpan) {
+            spanTop = spanBottom = from.y();
+            inSpan = true;
+        }
+        spanTop = std::min(spanTop, to.y());
+        spanBottom = std::max(spanBottom, to.y());
     }
+    if (!points.empty()) {
+        endSpan(points.back().x());
+    }
+    return strokes;
 }
 
-std::vector<QLine> SegmentsOf(const std::vector<QPoint>& points)
+void DrawStrokes(QPainter& painter, const SolidStrokes& strokes, const QColor& colour)
 {
-    std::vector<QLine> lines;
-    lines.reserve(points.size());
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        lines.emplace_back(points[i - 1], points[i]);
+    painter.drawLines(strokes.lines.data(), static_cast<int>(strokes.lines.size()));
+    for (const QRect& span : strokes.columnSpans) {
+        painter.fillRect(span, colour);
     }
-    return lines;
 }
 
 }  // namespace
@@ -334,15 +375,20 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
     QPen pen(curve.colour, 0, curve.penStyle);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
-    const std::vector<QLine> lines =
-        curve.penStyle == Qt::SolidLine ? SegmentsOf(points) : std::vector<QLine>{};
+    // Styled curves keep one path so their dash pattern runs on along it.
+    const bool solid = curve.penStyle == Qt::SolidLine;
+    const SolidStrokes strokes = solid ? StrokesOf(points) : SolidStrokes{};
     const int width = ctx.Printing() ? curve.printWidth : curve.screenWidth;
     const QPoint shifts[] = {{1, 0}, {1, 1}, {0, 1}};
     for (int k = 0; k < width; ++k) {
         for (const QPoint& shift : shifts) {
             painter.save();
             painter.translate(shift + QPoint(k, k));
-            DrawPath(painter, points, lines);
+            if (solid) {
+                DrawStrokes(painter, strokes, curve.colour);
+            } else {
+                painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+            }
             painter.restore();
         }
     }

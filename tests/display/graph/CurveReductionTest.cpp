@@ -120,6 +120,60 @@ TEST(CurveReductionTest, LogCurveReducedPerColumnPaintsLikeEveryRecord)
     EXPECT_EQ(Difference(Painted(every, 3), Painted(reduced, 3)), "same");
 }
 
+// The curve painted by stroking every segment of it, shifted as the graph shifts its copies:
+// what the column spans drawn as rectangles must match.
+QImage StrokedSegments(const std::vector<QPoint>& points, int width)
+{
+    QImage image(kSide, kSide, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const PixelRect& p = kMapping.Plot();
+    painter.setClipRect(p.left + 1, p.top + 1, p.Width() - 1, p.Height() - 1);
+    QPen pen(QColor(220, 0, 0), 0, Qt::SolidLine);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    std::vector<QLine> lines;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        lines.emplace_back(points[i - 1], points[i]);
+    }
+    for (int k = 0; k < width; ++k) {
+        for (const QPoint shift : {QPoint(1, 0), QPoint(1, 1), QPoint(0, 1)}) {
+            painter.save();
+            painter.translate(shift + QPoint(k, k));
+            painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+            painter.restore();
+        }
+    }
+    return image;
+}
+
+TEST(CurveReductionTest, ColumnSpansPaintWhatStrokedSegmentsPaint)
+{
+    constexpr int far = 1 << 20;  // where a damaged level lands
+    const std::vector<std::vector<QPoint>> cases = {
+        {{50, 100}, {50, 200}},                         // one vertical segment
+        {{50, 200}, {50, 100}, {50, 150}, {51, 150}},   // turns inside a column
+        {{60, 150}, {60, -far}, {60, far}, {61, 140}},  // far above and below the plot
+        {{5, 150}, {5, 20}, {12, 30}, {12, 25}},        // spans left of and across the clip
+        {{70, 120}, {70, 120}, {71, 130}, {71, 130}},   // repeated points
+        {{289, 40}, {289, 280}, {295, 100}},            // at and past the right edge
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (int width : {1, 2, 3}) {
+            EXPECT_EQ(Difference(StrokedSegments(cases[i], width), Painted(cases[i], width)),
+                      "same")
+                << "case " << i << ", width " << width;
+        }
+    }
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const std::vector<QPoint> dense = DenseCurve(seed, 30);
+        EXPECT_EQ(Difference(StrokedSegments(dense, 3), Painted(dense, 3)), "same")
+            << "seed " << seed;
+        EXPECT_EQ(Difference(StrokedSegments(dense, 3), Painted(Reduced(dense), 3)), "same")
+            << "seed " << seed;
+    }
+}
+
 TEST(CurveReductionTest, KeepsEntryExtremesAndExitOfEachColumn)
 {
     const std::vector<QPoint> reduced =
