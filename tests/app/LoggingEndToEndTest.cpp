@@ -111,6 +111,7 @@ TEST_F(LoggingEndToEnd, LivePageFollowsTheRecordsAsTheyArrive)
                page.Frame()->LastVisibleRecordTime() == page.Log().RecordTime(count - 1);
     };
     EXPECT_TRUE(QTest::qWaitFor(drawnUpToLatest, 10000));
+    test::SaveScreenshotIfAsked(*frame, "QUORVANT_LOGGING_SCREENSHOT");
 
     const struct {
         int command;

@@ -146,12 +146,7 @@ TEST_F(MainWindow, MeterMovesWithTheSimulatedDevice)
     EXPECT_GT(state.lmax, 20.0);
     EXPECT_GT(state.leq, 20.0);
     EXPECT_GT(state.bars[VuMeterState::kBarLevel1], 20.0);
-    const QByteArray shot = qgetenv("QUORVANT_SCREENSHOT");
-    if (!shot.isEmpty()) {
-        frame->resize(1280, 800);
-        QTest::qWait(600);
-        frame->grab().save(QString::fromLocal8Bit(shot));
-    }
+    test::SaveScreenshotIfAsked(*frame);
 }
 
 TEST_F(MainWindow, ExportWritesTheShownLogOrSaysItFailed)
