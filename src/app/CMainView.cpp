@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/CLogInfoFrame.h"
-#include "app/CLogPagePlaceholder.h"
+#include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
 #include "app/CMonitorHost.h"
 #include "app/CNorvexDeviceDlg.h"
@@ -27,7 +27,6 @@
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
 #include "monitor/CMonitorEngine.h"
-#include "report/TextExportFile.h"
 
 namespace quorvant {
 namespace {
@@ -61,7 +60,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_messages(messages != nullptr ? *messages : m_messageBoxes),
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
-      m_logPage(new CLogPagePlaceholder),
+      m_logPage(new CLogPage(m_messages)),
       m_logInfoPage(new CLogInfoFrame)
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
@@ -76,9 +75,14 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
             [this](bool fahrenheit) { m_store.SetFahrenheit(fahrenheit); });
     connect(m_logInfoPage, &CLogInfoFrame::GuidelineApplied, this, &CMainView::GiveWarningLevels);
     ConnectToolbar();
+    ConnectLogPage();
 }
 
-CMainView::~CMainView() = default;
+CMainView::~CMainView()
+{
+    // The page keeps its settings in the live log, which goes with the engine before the page.
+    m_logPage->Attach(nullptr);
+}
 
 void CMainView::ConnectToolbar()
 {
@@ -88,6 +92,17 @@ void CMainView::ConnectToolbar()
     connect(&m_toolbar, &CMeterToolbar::WeightingChosen, this, &CMainView::ChooseWeighting);
     connect(&m_toolbar, &CMeterToolbar::FastChosen, this,
             [this](bool fast) { m_store.Settings().timeWeightingFast = fast ? 1 : 0; });
+    connect(&m_toolbar, &CMeterToolbar::ScaleTopChosen, m_logPage, &CLogPage::SetScaleTop);
+    connect(&m_toolbar, &CMeterToolbar::ScaleRangeChosen, m_logPage, &CLogPage::SetScaleRange);
+}
+
+void CMainView::ConnectLogPage()
+{
+    m_logPage->SetScaleListener([this](int top, int range) {
+        m_toolbar.ShowScaleTop(top);
+        m_toolbar.ShowScaleRange(range);
+    });
+    m_logPage->SetLogInformationRefresh([this] { RefreshLogInfoPage(); });
 }
 
 void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink)
@@ -171,13 +186,16 @@ std::uint32_t CMainView::DeviceAddress() const
 
 void CMainView::RebuildEngine()
 {
+    m_logPage->Attach(nullptr);
     m_host.reset();
     m_host = std::make_unique<CMonitorHost>(
         m_store.Settings(), Link(), m_meter, m_messages, *this, *this,
         [this](const std::string& name, const std::string& serial) {
             SetDeviceTexts(QString::fromStdString(name), QString::fromStdString(serial));
-        });
+        },
+        &m_logPage->LiveLogObserver());
     m_host->Engine().SetWeighting(m_store.Weighting());
+    m_logPage->Attach(&m_host->LiveLog());
 }
 
 CMonitorEngine* CMainView::Engine() const
@@ -224,12 +242,11 @@ CommandState CMainView::State() const
     state.logging = IsLogging();
     state.loadedLogWithRecords = m_logPage->HasLoadedRecords();
     state.loadedLogHasWeather = m_logPage->LoadedHasWeather();
-    state.pageHasRecords = m_logPage->Log().RecordCount() > 0 ||
-                           (m_host && IsLogging() && m_host->LiveLog().RecordCount() > 0);
+    state.pageHasRecords = m_logPage->Log().RecordCount() > 0;
     state.logPageCurrent = m_tabs->currentIndex() == kLogPage;
     state.slaveMode = Engine() == nullptr || Engine()->SlaveMode();
     state.correctionsShown = m_store.Settings().hideCorrection == 0;
-    state.liveVisibleSeconds = m_liveVisibleSeconds;
+    state.liveVisibleSeconds = m_logPage->VisibleTimeWhileLog();
     state.openSplAtStartup =
         (m_store.Settings().nameAndStartupFlags & kFlagOpenSplWindowAtStartup) != 0;
     state.includeWeather = m_includeWeather;
@@ -273,13 +290,13 @@ void CMainView::RunCommand(int command)
             ToggleCorrection();
             break;
         case kCmdShowLast15Minutes:
-            m_liveVisibleSeconds = 900;
+            m_logPage->SetVisibleTimeWhileLog(900);
             break;
         case kCmdShowLastHour:
-            m_liveVisibleSeconds = 3600;
+            m_logPage->SetVisibleTimeWhileLog(3600);
             break;
         case kCmdShowAll:
-            m_liveVisibleSeconds = 0;
+            m_logPage->SetVisibleTimeWhileLog(0);
             break;
         case kCmdOpenSplAtStartup:
             settings.nameAndStartupFlags ^= kFlagOpenSplWindowAtStartup;
@@ -347,9 +364,8 @@ void CMainView::CloseLog()
 
 void CMainView::ExportLog()
 {
-    ReportPage& page = m_logPage->Page();
     bool zoomOnly = false;
-    if (page.zoom.zoomed) {
+    if (m_logPage->IsZoomed()) {
         const int answer = m_messages.AskYesNoCancel(kZoomQuestion);
         if (answer < 0) {
             return;
@@ -369,13 +385,13 @@ void CMainView::ExportLog()
 
 bool CMainView::ExportTo(const QString& path, bool zoomOnly)
 {
-    ReportPage& page = m_logPage->Page();
-    page.options.includeWeather = m_includeWeather;
-    page.options.fahrenheit = m_store.Fahrenheit();
-    page.options.printoutComment = m_store.PrintComment().toStdString();
+    ReportOptions options;
+    options.includeWeather = m_includeWeather;
+    options.fahrenheit = m_store.Fahrenheit();
+    options.printoutComment = m_store.PrintComment().toStdString();
     const ExportRequest request{zoomOnly, m_store.Settings().reportInterval,
                                 m_store.TabSeparated()};
-    if (!ExportTextFile(m_logPage->Writers().ForExport(), path.toStdString(), request)) {
+    if (!m_logPage->ExportLog(path.toStdString(), request, options)) {
         m_messages.ShowError(kExportFailed);
         return false;
     }
@@ -476,6 +492,8 @@ void CMainView::GiveWarningLevels()
     m_meter.SetWarningLevels(peakFirst ? settings.lcPeakWarningLevel : settings.lmaxWarningLevel,
                              settings.leqWarningLevel);
     m_meter.Redraw();
+    m_logPage->SetWarningLevels(settings.lmaxWarningLevel, settings.leqWarningLevel,
+                                settings.lcPeakWarningLevel);
 }
 
 void CMainView::RefreshLogInfoPage()
@@ -628,7 +646,7 @@ void CMainView::SetElapsedText(const std::string& text)
 void CMainView::SetLoggingState(bool logging)
 {
     m_toolbar.SetLogging(logging, Engine() != nullptr && !Engine()->SlaveMode());
-    m_logPage->ShowLive(logging && m_host ? &m_host->LiveLog() : nullptr);
+    m_logPage->ShowLive(logging);
     RefreshLogInfoPage();
     GiveWarningLevels();  // the guideline of the log now shown decides the meter's first mark
     Changed();
@@ -651,7 +669,7 @@ void CMainView::RefreshLogInformation()
 
 void CMainView::RefreshTabView()
 {
-    m_logPage->ShowLive(IsLogging() && m_host ? &m_host->LiveLog() : nullptr);
+    m_logPage->ShowLive(IsLogging());
     Changed();
 }
 

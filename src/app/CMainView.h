@@ -24,7 +24,7 @@ namespace quorvant {
 class CMonitorEngine;
 class CMonitorHost;
 class CLogInfoFrame;
-class CLogPagePlaceholder;
+class CLogPage;
 class CMeterToolbar;
 class CVUDlg;
 
@@ -94,7 +94,7 @@ public:
 
     CSettingsStore& Settings() { return m_store; }
     IAppMessageSink& Messages() { return m_messages; }
-    CLogPagePlaceholder& LogPage() { return *m_logPage; }
+    CLogPage& LogPage() { return *m_logPage; }
     CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
     QTabWidget& Tabs() { return *m_tabs; }
     // Null until the settings are loaded.
@@ -113,6 +113,7 @@ protected:
 
 private:
     void ConnectToolbar();
+    void ConnectLogPage();
     void ViewLog();
     void CloseLog();
     void ExportLog();
@@ -145,7 +146,7 @@ private:
     IAppMessageSink& m_messages;
     CSettingsStore m_store;
     QTabWidget* m_tabs;
-    CLogPagePlaceholder* m_logPage;
+    CLogPage* m_logPage;
     CLogInfoFrame* m_logInfoPage;
     LogInfoRecord m_noInfo{};  // stands in until the engine exists
     std::unique_ptr<CMonitorHost> m_host;
@@ -156,7 +157,6 @@ private:
     QString m_deviceName;
     QString m_deviceSerial;
     bool m_includeWeather = false;
-    int m_liveVisibleSeconds = 0;
 };
 
 }  // namespace quorvant

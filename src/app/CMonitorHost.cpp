@@ -11,9 +11,9 @@ CNorvexKestrel::ErrorReporter CMonitorHost::Reporter(IMessageSink& messages)
 
 CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
                            IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,
-                           IdentityListener identity)
+                           IdentityListener identity, ILiveLogObserver* liveLogObserver)
     : m_environment(settings, m_clock, &m_microphones),
-      m_liveLog(m_environment),
+      m_liveLog(m_environment, liveLogObserver),
       m_device(link, Reporter(messages)),
       m_meterFeed(meter),
       m_identity(std::move(identity))

@@ -33,7 +33,7 @@ public:
 
     CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
                  IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,
-                 IdentityListener identity);
+                 IdentityListener identity, ILiveLogObserver* liveLogObserver = nullptr);
     ~CMonitorHost();
 
     CMonitorEngine& Engine() { return *m_engine; }

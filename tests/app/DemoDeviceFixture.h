@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,5 +31,18 @@ protected:
 
     static inline std::unique_ptr<CDemoDevice> s_device;
 };
+
+// With QUORVANT_SCREENSHOT set to a PNG path, saves `window` at 1280x800 there, to look at how
+// the window shows what the test drove it into.
+inline void SaveScreenshotIfAsked(QWidget& window, const char* variable = "QUORVANT_SCREENSHOT")
+{
+    const QByteArray shot = qgetenv(variable);
+    if (shot.isEmpty()) {
+        return;
+    }
+    window.resize(1280, 800);
+    QTest::qWait(600);
+    window.grab().save(QString::fromLocal8Bit(shot));
+}
 
 }  // namespace quorvant::test

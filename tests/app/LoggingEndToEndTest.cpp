@@ -16,13 +16,14 @@
 
 #include "DemoDeviceFixture.h"
 #include "RecordingSink.h"
-#include "app/CLogPagePlaceholder.h"
+#include "app/CLogPage.h"
 #include "app/CMainFrame.h"
 #include "app/CMeterToolbar.h"
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
 #include "core/FixedText.h"
 #include "display/CHoverToggleButton.h"
+#include "display/graph/CLogFrame.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant {
@@ -95,6 +96,35 @@ TEST_F(LoggingEndToEnd, LogStartsStopsWithQuestionAndIsShown)
     EXPECT_GE(frame->View().LogPage().Log().RecordCount(), 2u);
     EXPECT_TRUE(frame->Action(kCmdCloseLog)->isEnabled());
     EXPECT_TRUE(frame->MeterToolbar().WeightingList()->isEnabled() == !engine->SlaveMode());
+}
+
+TEST_F(LoggingEndToEnd, LivePageFollowsTheRecordsAsTheyArrive)
+{
+    StartLogInto(QStringLiteral("live.leq"));
+    CLogPage& page = frame->View().LogPage();
+    ASSERT_TRUE(page.Frame()->IsLive());
+    EXPECT_FALSE(page.HasLoadedRecords());
+    // No paint is forced here: the page must repaint by itself whenever a record comes in.
+    const auto drawnUpToLatest = [&] {
+        const std::size_t count = page.Log().RecordCount();
+        return count >= 4 &&
+               page.Frame()->LastVisibleRecordTime() == page.Log().RecordTime(count - 1);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(drawnUpToLatest, 10000));
+    test::SaveScreenshotIfAsked(*frame, "QUORVANT_LOGGING_SCREENSHOT");
+
+    const struct {
+        int command;
+        int seconds;
+    } views[] = {{kCmdShowLastHour, 3600}, {kCmdShowLast15Minutes, 900}, {kCmdShowAll, 0}};
+    for (const auto& view : views) {
+        frame->Action(view.command)->trigger();
+        EXPECT_EQ(page.Frame()->Settings().visibleTimeWhileLog, view.seconds) << view.command;
+        EXPECT_TRUE(frame->Action(view.command)->isChecked()) << view.command;
+    }
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    EXPECT_FALSE(engine->Logging());
 }
 
 TEST_F(LoggingEndToEnd, PasswordProtectedLogStopsOnlyWithTheRightPassword)

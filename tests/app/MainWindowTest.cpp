@@ -18,9 +18,11 @@
 #include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
 #include "app/CLogInfoFrame.h"
+#include "app/CLogPage.h"
 #include "app/CMainFrame.h"
 #include "app/CMeterToolbar.h"
 #include "display/CVUDlg.h"
+#include "display/graph/CLogFrame.h"
 #include "leq/LogHeader.h"
 #include "leq/LogInfoRecord.h"
 #include "monitor/CMonitorEngine.h"
@@ -58,6 +60,13 @@ protected:
         return builder.WriteTo(QDir(folder.path()).filePath(name).toStdString());
     }
     bool Enabled(int command) const { return frame->Action(command)->isEnabled(); }
+    // The page's scale is saved when the window goes; later windows of this test program must
+    // start from the automatic scale again.
+    void RestoreAutomaticScale()
+    {
+        frame->View().LogPage().SetScaleTop(-1);
+        frame->View().LogPage().SetScaleRange(-1);
+    }
 
     QTemporaryDir folder;
     test::RecordingSink sink;
@@ -137,12 +146,7 @@ TEST_F(MainWindow, MeterMovesWithTheSimulatedDevice)
     EXPECT_GT(state.lmax, 20.0);
     EXPECT_GT(state.leq, 20.0);
     EXPECT_GT(state.bars[VuMeterState::kBarLevel1], 20.0);
-    const QByteArray shot = qgetenv("QUORVANT_SCREENSHOT");
-    if (!shot.isEmpty()) {
-        frame->resize(1280, 800);
-        QTest::qWait(600);
-        frame->grab().save(QString::fromLocal8Bit(shot));
-    }
+    test::SaveScreenshotIfAsked(*frame);
 }
 
 TEST_F(MainWindow, ExportWritesTheShownLogOrSaysItFailed)
@@ -159,6 +163,72 @@ TEST_F(MainWindow, ExportWritesTheShownLogOrSaysItFailed)
     EXPECT_FALSE(frame->View().ExportTo(QStringLiteral("/nonexistent-folder/x.txt"), false));
     ASSERT_FALSE(sink.errors.empty());
     EXPECT_EQ(sink.errors.back(), "Failed to export logfile! ");
+}
+
+// Picks `value` in one of the toolbar's scale lists as a user does.
+void Choose(QComboBox* list, int value)
+{
+    const int index = list->findData(value);
+    ASSERT_GE(index, 0) << value;
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+}
+
+TEST_F(MainWindow, LogPageDrawsTheLoadedLogUntilItIsClosed)
+{
+    frame->resize(1000, 700);
+    frame->show();
+    CLogPage& page = frame->View().LogPage();
+    ASSERT_NE(page.GraphWidget(), nullptr);
+    const QImage empty = page.GraphWidget()->grab().toImage();
+
+    const std::string path = WriteLog(QStringLiteral("shown.leq"), 40, false);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+    const QImage loaded = page.GraphWidget()->grab().toImage();
+    EXPECT_NE(loaded, empty);
+    EXPECT_EQ(page.Log().RecordCount(), 40u);
+    // The curves reached the last record of the file.
+    EXPECT_EQ(page.Frame()->LastVisibleRecordTime(), 39);
+
+    frame->Action(kCmdCloseLog)->trigger();
+    EXPECT_EQ(page.Log().RecordCount(), 0u);
+    EXPECT_NE(page.GraphWidget()->grab().toImage(), loaded);
+    EXPECT_EQ(page.Frame()->LastVisibleRecordTime(), -1);
+}
+
+TEST_F(MainWindow, ToolbarScaleAndLogPageScaleFollowEachOther)
+{
+    frame->show();
+    CMeterToolbar& toolbar = frame->MeterToolbar();
+    CLogPage& page = frame->View().LogPage();
+    Choose(toolbar.ScaleTopList(), 60);
+    Choose(toolbar.ScaleRangeList(), 80);
+    EXPECT_EQ(page.Frame()->Settings().scaleTop, 60);
+    EXPECT_EQ(page.Frame()->Settings().scaleRange, 80);
+
+    // A range that would reach below 0 dB is cut back, and the toolbar shows what is in force.
+    page.GraphWidget()->grab();
+    EXPECT_DOUBLE_EQ(page.Frame()->BottomDb(), 0.0);
+    EXPECT_EQ(page.Frame()->Settings().scaleRange, 60);
+    EXPECT_EQ(toolbar.ScaleRangeList()->currentData().toInt(), 60);
+    RestoreAutomaticScale();
+}
+
+TEST_F(MainWindow, LogPageKeepsItsScaleAndTheCurrentLogInformationAcrossSessions)
+{
+    Choose(frame->MeterToolbar().ScaleTopList(), 100);
+    frame->View().CurrentInfo().guideline = kGuidelineBritish;
+    frame->View().Shutdown();
+    frame.reset();
+
+    frame = std::make_unique<CMainFrame>(&sink);
+    const SessionDeviceLink link = Link();
+    frame->Start(QString(), &link);
+    EXPECT_EQ(frame->View().LogPage().Frame()->Settings().scaleTop, 100);
+    EXPECT_EQ(frame->MeterToolbar().ScaleTopList()->currentData().toInt(), 100);
+    EXPECT_EQ(frame->View().CurrentInfo().guideline, kGuidelineBritish);
+    frame->View().CurrentInfo().guideline = kGuidelineGeneric;
+    RestoreAutomaticScale();
 }
 
 TEST_F(MainWindow, MeterWarnsByLCpeakUnderTheBritishGuidelines)
