@@ -68,11 +68,6 @@ void CLogPage::Detach()
 void CLogPage::BuildFrame(CLiveLog& liveLog)
 {
     m_liveLog = &liveLog;
-    // A new engine's log information starts as a blank record without the format tag, and an
-    // untagged record is not read back: what the user entered would be lost at every restart.
-    if (liveLog.CurrentInfo().tag == 0) {
-        liveLog.CurrentInfo().tag = kLogInfoTag;
-    }
     m_frame = std::make_unique<CLogFrame>(liveLog, liveLog, &liveLog);
     m_frame->SetScaleListener([this](int top, int range) {
         if (m_scaleListener) {

@@ -87,6 +87,9 @@ bool IsBand(int band)
 
 CLeqData::CLeqData()
 {
+    // A blank current information is still a record of the current form: tagged, so that what
+    // the user enters into it is read back after a restart.
+    m_currentInfo.tag = kLogInfoTag;
     m_records.reserve(kInitialCapacity);
     m_octaveRecords.reserve(kInitialCapacity);
     m_rollingSeries.reserve(kInitialCapacity);
