@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace quorvant::cli {
 
@@ -22,6 +24,49 @@ inline bool ParseZoomSpan(const std::string& text, double& start, double& end)
     return colon != std::string::npos && ParseNumber(text.substr(0, colon), start) &&
            ParseNumber(text.substr(colon + 1), end) && std::isfinite(start) && std::isfinite(end) &&
            start >= 0.0 && start < end;
+}
+
+// How a command reads "IN OUT [options]": which options take a value, what to do with a value
+// option and with a flag (false with the reason in `error`, or false from `flag` when unknown).
+struct TwoPathGrammar {
+    std::function<bool(const std::string& name)> takesValue;
+    std::function<bool(const std::string& name, const std::string& value, std::string& error)>
+        value;
+    std::function<bool(const std::string& name)> flag;
+    std::string usage;  // the error when there are not exactly two paths
+};
+
+inline bool ParseTwoPathArguments(const std::vector<std::string>& arguments,
+                                  const TwoPathGrammar& grammar, std::string& input,
+                                  std::string& output, std::string& error)
+{
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (grammar.takesValue(argument)) {
+            if (i + 1 == arguments.size()) {
+                error = argument + " needs a value";
+                return false;
+            }
+            if (!grammar.value(argument, arguments[++i], error)) {
+                return false;
+            }
+        } else if (argument.rfind("--", 0) == 0) {
+            if (!grammar.flag(argument)) {
+                error = "unknown option " + argument;
+                return false;
+            }
+        } else {
+            paths.push_back(argument);
+        }
+    }
+    if (paths.size() != 2) {
+        error = grammar.usage;
+        return false;
+    }
+    input = paths[0];
+    output = paths[1];
+    return true;
 }
 
 }  // namespace quorvant::cli

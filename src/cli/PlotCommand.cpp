@@ -183,31 +183,13 @@ int Plot(const PlotCommandOptions& options, std::ostream& errors)
 bool ParsePlotCommand(const std::vector<std::string>& arguments, PlotCommandOptions& options,
                       std::string& error)
 {
-    std::vector<std::string> paths;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (IsValueOption(argument)) {
-            if (i + 1 == arguments.size()) {
-                error = argument + " needs a value";
-                return false;
-            }
-            if (!ParseValueOption(argument, arguments[++i], options, error)) {
-                return false;
-            }
-        } else if (argument.rfind("--", 0) == 0) {
-            error = "unknown option " + argument;
-            return false;
-        } else {
-            paths.push_back(argument);
-        }
-    }
-    if (paths.size() != 2) {
-        error = kUsage;
-        return false;
-    }
-    options.input = paths[0];
-    options.output = paths[1];
-    return true;
+    const cli::TwoPathGrammar grammar{
+        IsValueOption,
+        [&options](const std::string& name, const std::string& value, std::string& reason) {
+            return ParseValueOption(name, value, options, reason);
+        },
+        [](const std::string&) { return false; }, kUsage};
+    return cli::ParseTwoPathArguments(arguments, grammar, options.input, options.output, error);
 }
 
 int RunPlotCommand(const std::vector<std::string>& arguments, std::ostream& errors)

@@ -41,7 +41,7 @@ std::string Capped(std::string_view text, std::size_t capacity)
 CNorvexKestrel::CNorvexKestrel(DeviceLinkSettings link) : link_(std::move(link))
 {
     for (std::size_t row = 0; row < objects_.size(); ++row) {
-        objects_[row].spec = &KestrelObjects()[row];
+        objects_[row].definition = &KestrelObjects()[row];
     }
 }
 
@@ -324,7 +324,7 @@ bool CNorvexKestrel::WriteIdentity(const std::string& name, const std::string& l
 
 bool CNorvexKestrel::ResolveOid(int row, OidComponents& name)
 {
-    if (!ParseOidText(objects_[row].spec->oidText, name)) {
+    if (!ParseOidText(objects_[row].definition->oidText, name)) {
         ReportError("Invalid Oid!");
         return false;
     }
@@ -363,7 +363,7 @@ bool CNorvexKestrel::StoreAnswer(int row, const OidComponents& asked, const Snmp
     // the decoders rely on both.
     MibObject& object = objects_[row];
     if (!answer.Succeeded() || answer.name != asked ||
-        answer.type != static_cast<int>(object.spec->type)) {
+        answer.type != static_cast<int>(object.definition->type)) {
         return false;
     }
     object.value.fill(0);
@@ -408,7 +408,7 @@ bool CNorvexKestrel::StoreWalkedValue(const SnmpAnswer& answer)
         return true;
     }
     MibObject& object = objects_[row];
-    if (!answer.valueStored || answer.type != static_cast<int>(object.spec->type)) {
+    if (!answer.valueStored || answer.type != static_cast<int>(object.definition->type)) {
         return false;
     }
     // The walk keeps texts only: binary records end at their first zero byte.

@@ -14,7 +14,7 @@ namespace quorvant {
 // One row of the client's object table: what the object is, and its last stored value in the
 // form ValueToText gives (text or bytes, followed by a zero).
 struct MibObject {
-    const MibObjectSpec* spec = nullptr;
+    const MibObjectSpec* definition = nullptr;
     std::array<std::uint8_t, kMaxStoredValueBytes> value{};
     std::size_t length = 0;
 
