@@ -56,8 +56,9 @@ TEST_F(SnmpTools, WalkShowsEveryObjectOnce)
     }
     // 39 objects and three more of the system group; long octet strings wrap.
     EXPECT_GE(lines, 42u) << out;
-    for (const auto& spec : KestrelObjects()) {
-        EXPECT_NE(out.find(std::string(spec.oidText) + " = "), std::string::npos) << spec.oidText;
+    for (const auto& object : KestrelObjects()) {
+        EXPECT_NE(out.find(std::string(object.oidText) + " = "), std::string::npos)
+            << object.oidText;
     }
     EXPECT_EQ(out.find("Timeout"), std::string::npos) << out;
 }
