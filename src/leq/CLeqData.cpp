@@ -194,14 +194,22 @@ void CLeqData::ClearRecordsAndSeries()
 template <class Record>
 void CLeqData::AddToSummary(const std::vector<Record>& records)
 {
-    if (!m_summaryValid) {
-        return;
+    if (m_summaryValid) {
+        SummariseRecord(records, records.size() - 1);
     }
-    const Record& added = records.back();
-    m_summary.maxLevel = std::max<double>(m_summary.maxLevel, added.maxLevel);
-    m_summary.maxPeak = std::max<double>(m_summary.maxPeak, added.peak);
-    if (records.size() > 1 && added.time < records[records.size() - 2].time) {
+}
+
+template <class Record>
+void CLeqData::SummariseRecord(const std::vector<Record>& records, std::size_t i) const
+{
+    const Record& record = records[i];
+    m_summary.maxLevel = std::max<double>(m_summary.maxLevel, record.maxLevel);
+    m_summary.maxPeak = std::max<double>(m_summary.maxPeak, record.peak);
+    if (i > 0 && record.time < records[i - 1].time) {
         m_summary.timesAscending = false;
+    }
+    if (record.overload != 0) {
+        m_summary.overloaded.push_back(i);
     }
 }
 
@@ -211,17 +219,23 @@ const CLeqData::RecordSummary& CLeqData::Summary() const
         m_summary = RecordSummary{};
         const auto summarise = [this](const auto& records) {
             for (std::size_t i = 0; i < records.size(); ++i) {
-                m_summary.maxLevel = std::max<double>(m_summary.maxLevel, records[i].maxLevel);
-                m_summary.maxPeak = std::max<double>(m_summary.maxPeak, records[i].peak);
-                if (i > 0 && records[i].time < records[i - 1].time) {
-                    m_summary.timesAscending = false;
-                }
+                SummariseRecord(records, i);
             }
         };
         IsOctave() ? summarise(m_octaveRecords) : summarise(m_records);
         m_summaryValid = true;
     }
     return m_summary;
+}
+
+bool CLeqData::RecordTimesAscending() const
+{
+    return Summary().timesAscending;
+}
+
+const std::vector<std::size_t>& CLeqData::OverloadedRecords() const
+{
+    return Summary().overloaded;
 }
 
 // --- Spans -------------------------------------------------------------------------------------

@@ -51,6 +51,11 @@ public:
     // Record i of the list in use in the plain form (bands dropped); i < RecordCount().
     LogRecord BroadbandRecord(std::size_t i) const;
     std::uint32_t RecordTime(std::size_t i) const;
+    // Whether no record's time is earlier than the one before it (a clock set back breaks it);
+    // only then may record times be binary-searched.
+    bool RecordTimesAscending() const;
+    // Indices of the records flagged overloaded, in record order.
+    const std::vector<std::size_t>& OverloadedRecords() const;
 
     // --- Header and information -----------------------------------------------------------
     const LogHeader& Header() const { return m_header; }
@@ -140,12 +145,15 @@ private:
         double maxLevel = -200.0;    // largest maxLevel, starting from -200 dB
         double maxPeak = -200.0;     // largest peak, starting from -200 dB
         bool timesAscending = true;  // record times never decrease: spans may binary-search
+        std::vector<std::size_t> overloaded;
     };
 
     PeriodSettings ChosenPeriodSettings(bool useLogInfo) const;
     const RecordSummary& Summary() const;
     template <class Record>
     void AddToSummary(const std::vector<Record>& records);
+    template <class Record>
+    void SummariseRecord(const std::vector<Record>& records, std::size_t i) const;
     template <class Record>
     bool WholeLogSpan(const std::vector<Record>& records, double& leq, double* highestLevel,
                       double* highestPeak) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvant {
@@ -25,6 +26,16 @@ struct VisibleTimeBounds {
     bool Contains(double time) const { return time >= lowest && time <= highest; }
 };
 VisibleTimeBounds VisibleBoundsOf(double timeStart, double timeEnd);
+
+// Record indices [begin, end) that hold every record inside the bounds. When the log's record
+// times ascend they are found by binary search and are exactly the records inside (`exact`);
+// otherwise the range is the whole list and each record must be checked.
+struct RecordRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool exact = false;
+};
+RecordRange VisibleRange(const CLeqData& log, const VisibleTimeBounds& bounds);
 
 ZoomState VisibleRecords(const CLeqData& log, double timeStart, double timeEnd, bool zoomed);
 

@@ -497,6 +497,29 @@ TEST_F(CLiveLogTest, RealignWithFewRecords)
     EXPECT_EQ(log.Records()[1].time, 4u);
 }
 
+// The graph binary-searches record times and draws overload marks from the log's own index of
+// overloaded records: both must follow appends and a realignment that moves a time.
+TEST_F(CLiveLogTest, OverloadIndexAndTimeOrderFollowAppendsAndRealignment)
+{
+    ASSERT_TRUE(log.StartLiveLog(StartAt("order.leq")));
+    for (std::uint32_t t : {1u, 5u, 6u}) {
+        LiveRecordValues values = IntervalAt(t);
+        values.overload = t != 5;
+        ASSERT_TRUE(log.AppendLiveRecord(values));
+    }
+    EXPECT_EQ(log.OverloadedRecords(), (std::vector<std::size_t>{0, 2}));
+    EXPECT_TRUE(log.RecordTimesAscending());
+
+    ASSERT_TRUE(log.RealignRecord(10));  // the middle record moves to 11, after its successor
+    EXPECT_EQ(log.Records()[1].time, 11u);
+    EXPECT_FALSE(log.RecordTimesAscending());
+    LiveRecordValues last = IntervalAt(12);
+    last.overload = true;
+    ASSERT_TRUE(log.AppendLiveRecord(last));
+    EXPECT_EQ(log.OverloadedRecords(), (std::vector<std::size_t>{0, 2, 3}));
+    EXPECT_FALSE(log.RecordTimesAscending());
+}
+
 // --- Refusals and stop -------------------------------------------------------------------------
 
 TEST_F(CLiveLogTest, WhileLiveResetLoadAndStartAreRefused)

@@ -179,13 +179,55 @@ void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const
     reduction.Add(run.x, m.Y(value(last)));
 }
 
+// With ascending times the columns never decrease along the records, so a column's run ends at
+// the first record of a later column, found by search: the cost follows columns, not records.
+// Records come at a steady rate, so the previous run's length is tried first; a right guess costs
+// two probes, a wrong one a galloping search from it.
 template <class Record>
-VisibleColumns ColumnsOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
-                         const VisibleTimeBounds& bounds)
+VisibleColumns AscendingColumnsOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+                                  const RecordRange& range)
 {
     VisibleColumns columns;
+    const auto end = records.begin() + static_cast<std::ptrdiff_t>(range.end);
+    auto first = records.begin() + static_cast<std::ptrdiff_t>(range.begin);
+    std::ptrdiff_t previousRun = 1;
+    while (first != end) {
+        const int x = ctx.mapping.X(first->time);
+        const auto inColumn = [&ctx, x](const Record& record) {
+            return ctx.mapping.X(record.time) <= x;
+        };
+        const std::ptrdiff_t remaining = end - first;
+        const std::ptrdiff_t guess = std::min(previousRun, remaining);
+        // first[low] lies in the column; first[high] does not, or high is the end.
+        std::ptrdiff_t low = 0;
+        std::ptrdiff_t high = guess - 1;
+        if (inColumn(first[guess - 1])) {
+            low = guess - 1;
+            high = guess;
+            for (std::ptrdiff_t step = 1; high < remaining && inColumn(first[high]); step *= 2) {
+                low = high;
+                high = std::min(high + step, remaining);
+            }
+        }
+        const auto next = std::partition_point(first + low + 1, first + high, inColumn);
+        columns.push_back({x, static_cast<std::size_t>(first - records.begin()),
+                           static_cast<std::size_t>(next - records.begin()) - 1});
+        previousRun = next - first;
+        first = next;
+    }
+    return columns;
+}
+
+template <class Record>
+VisibleColumns ColumnsOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+                         const VisibleTimeBounds& bounds, const RecordRange& range)
+{
+    if (range.exact) {
+        return AscendingColumnsOf(records, ctx, range);
+    }
+    VisibleColumns columns;
     bool inRun = false;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = range.begin; i < range.end; ++i) {
         const double time = records[i].time;
         if (!bounds.Contains(time)) {
             inRun = false;
@@ -203,12 +245,14 @@ VisibleColumns ColumnsOf(const std::vector<Record>& records, const GraphPaintCon
 }
 
 template <class Record>
-void OverloadMarksOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
-                     const VisibleTimeBounds& bounds, int width, int height)
+void OverloadMarksOf(const std::vector<Record>& records, const std::vector<std::size_t>& overloaded,
+                     const GraphPaintContext& ctx, const VisibleTimeBounds& bounds, int width,
+                     int height)
 {
     const QString star = QStringLiteral("*");
-    for (const Record& record : records) {
-        if (record.overload == 0 || !bounds.Contains(record.time)) {
+    for (const std::size_t i : overloaded) {
+        const Record& record = records[i];
+        if (!bounds.Contains(record.time)) {
             continue;
         }
         const int x = ctx.mapping.X(record.time);
@@ -259,8 +303,9 @@ CurveStyle ZoomedLeqCurve()
 VisibleColumns VisibleColumnsOf(const CLeqData& log, const GraphPaintContext& ctx,
                                 const VisibleTimeBounds& bounds)
 {
-    return log.IsOctave() ? ColumnsOf(log.OctaveRecords(), ctx, bounds)
-                          : ColumnsOf(log.Records(), ctx, bounds);
+    const RecordRange range = VisibleRange(log, bounds);
+    return log.IsOctave() ? ColumnsOf(log.OctaveRecords(), ctx, bounds, range)
+                          : ColumnsOf(log.Records(), ctx, bounds, range);
 }
 
 std::vector<std::vector<QPoint>> CurvesPoints(const CLeqData& log, const GraphPaintContext& ctx,
@@ -414,9 +459,11 @@ void DrawOverloadMarks(const CLeqData& log, const GraphPaintContext& ctx,
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(QLatin1Char('*'));
     if (log.IsOctave()) {
-        OverloadMarksOf(log.OctaveRecords(), ctx, bounds, width, metrics.height());
+        OverloadMarksOf(log.OctaveRecords(), log.OverloadedRecords(), ctx, bounds, width,
+                        metrics.height());
     } else {
-        OverloadMarksOf(log.Records(), ctx, bounds, width, metrics.height());
+        OverloadMarksOf(log.Records(), log.OverloadedRecords(), ctx, bounds, width,
+                        metrics.height());
     }
     painter.restore();
 }
