@@ -14,10 +14,12 @@ void CQtMessageSink::ShowError(const std::string& text)
     QMessageBox::critical(m_parent, kTitle, QString::fromStdString(text));
 }
 
-bool CQtMessageSink::AskYesNo(const std::string& question)
+bool CQtMessageSink::AskYesNo(const std::string& question, Preset preset)
 {
+    const auto defaultButton = preset == Preset::Yes ? QMessageBox::Yes : QMessageBox::No;
     return QMessageBox::question(m_parent, kTitle, QString::fromStdString(question),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 defaultButton) == QMessageBox::Yes;
 }
 
 int CQtMessageSink::AskYesNoCancel(const std::string& question)

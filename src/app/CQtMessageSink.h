@@ -14,7 +14,7 @@ public:
     void SetParent(QWidget* parent) { m_parent = parent; }
 
     void ShowError(const std::string& text) override;
-    bool AskYesNo(const std::string& question) override;
+    bool AskYesNo(const std::string& question, Preset preset) override;
     int AskYesNoCancel(const std::string& question) override;
 
 private:

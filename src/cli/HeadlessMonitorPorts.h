@@ -40,7 +40,7 @@ public:
     explicit CStreamMessageSink(std::ostream& err) : err_(err) {}
     void ShowError(const std::string& text) override;
     // Nobody is there to answer.
-    bool AskYesNo(const std::string&) override { return false; }
+    bool AskYesNo(const std::string&, Preset) override { return false; }
 
 private:
     std::ostream& err_;

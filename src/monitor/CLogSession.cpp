@@ -238,7 +238,7 @@ bool CLogSession::ConfirmStop()
     if (settings.stopPasswordRequired != 0) {
         return context_.ports.prompts.AskStopPassword(GetFixedText(settings.stopPassword));
     }
-    return context_.ports.messages.AskYesNo(kStopQuestion);
+    return context_.ports.messages.AskYesNo(kStopQuestion, IMessageSink::Preset::Yes);
 }
 
 void CLogSession::Stop(bool automatic, bool forced)
@@ -336,7 +336,8 @@ bool CLogSession::ConfirmQuit()
         return false;
     }
     if (context_.settings.schedulerEnabled != 0) {
-        return context_.ports.messages.AskYesNo(kQuitWithScheduler);
+        // Quitting ends the scheduled logs, so Enter must not do it.
+        return context_.ports.messages.AskYesNo(kQuitWithScheduler, IMessageSink::Preset::No);
     }
     return true;
 }

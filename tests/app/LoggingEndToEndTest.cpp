@@ -16,6 +16,7 @@
 
 #include "DemoDeviceFixture.h"
 #include "RecordingSink.h"
+#include "WhenShown.h"
 #include "app/CLogPage.h"
 #include "app/CMainFrame.h"
 #include "app/CMeterToolbar.h"
@@ -29,20 +30,7 @@
 namespace quorvant {
 namespace {
 
-// Acts on the dialog of type Dialog as soon as it is shown modally.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog&)> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(*dialog);
-        }
-    });
-    poll->start(50);
-}
+using test::WhenShown;
 
 class LoggingEndToEnd : public test::DemoDeviceFixture {
 protected:

@@ -11,7 +11,7 @@ namespace quorvant::test {
 class RecordingSink : public IAppMessageSink {
 public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
-    bool AskYesNo(const std::string& question) override
+    bool AskYesNo(const std::string& question, Preset) override
     {
         questions.push_back(question);
         return answer;

@@ -213,6 +213,7 @@ TEST(LogSession, ConfirmQuit)
     EXPECT_FALSE(rig.engine->ConfirmQuit());
     EXPECT_EQ(rig.messages.questions.back(),
               "The log scheduler is enabled, are you sure that you want to quit?");
+    EXPECT_EQ(rig.messages.presets.back(), IMessageSink::Preset::No);
     rig.settings.schedulerEnabled = 0;
     rig.StartLog();
     EXPECT_FALSE(rig.engine->ConfirmQuit());

@@ -221,13 +221,15 @@ public:
 class RecordingMessages : public IMessageSink {
 public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
-    bool AskYesNo(const std::string& question) override
+    bool AskYesNo(const std::string& question, Preset preset) override
     {
         questions.push_back(question);
+        presets.push_back(preset);
         return answerYes;
     }
     std::vector<std::string> errors;
     std::vector<std::string> questions;
+    std::vector<Preset> presets;
     bool answerYes = true;
 };
 

@@ -19,7 +19,7 @@ namespace quorvant::test {
 class RecordingSink : public IMessageSink {
 public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
-    bool AskYesNo(const std::string& question) override
+    bool AskYesNo(const std::string& question, Preset) override
     {
         errors.push_back(question);
         return false;

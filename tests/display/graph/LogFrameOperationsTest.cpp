@@ -9,7 +9,7 @@ namespace {
 class RecordingSink : public IMessageSink {
 public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
-    bool AskYesNo(const std::string&) override { return false; }
+    bool AskYesNo(const std::string&, Preset) override { return false; }
     std::vector<std::string> errors;
 };
 
