@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -12,8 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CDemoDevice.h"
-#include "app/CMainFrame.h"
+#include "DemoProgram.h"
 #include "app/CMainView.h"
 #include "monitor/CMonitorEngine.h"
 
@@ -27,38 +25,19 @@ double ProcessCpuSeconds()
            usage.ru_stime.tv_usec * 1e-6;
 }
 
-void IsolateSettings(const QString& root)
-{
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(variable, root.toUtf8());
-    }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvant-bench-bus");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QTemporaryDir root;
-    IsolateSettings(root.path());
+    quorvant::bench::PrepareDemoEnvironment(root.path());
     QApplication application(argc, argv);
-    quorvant::CDemoDevice device;
-    std::string error;
-    if (!device.Start(error)) {
-        std::fprintf(stderr, "simulated device did not start: %s\n", error.c_str());
+    quorvant::bench::DemoProgram program;
+    if (!program.Start({1280, 800})) {
         return 1;
     }
-    quorvant::CMainFrame frame;
-    frame.resize(1280, 800);
-    frame.show();
-    const quorvant::SessionDeviceLink link{quorvant::CDemoDevice::kAddress, device.Port(),
-                                           device.Community()};
-    frame.Start(QString(), &link);
+    quorvant::CMainFrame& frame = program.Frame();
     quorvant::CMonitorEngine* engine = frame.View().Engine();
     frame.View().Settings().Settings().readingRateMs = 125;
     engine->StopReading();

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -16,9 +15,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CDemoDevice.h"
+#include "DemoProgram.h"
 #include "app/CLogPage.h"
-#include "app/CMainFrame.h"
 #include "app/CMainView.h"
 #include "app/CMeterToolbar.h"
 #include "app/CStartLogDlg.h"
@@ -57,15 +55,6 @@ public:
     long paints = 0;
 };
 
-void IsolateSettings(const QString& root)
-{
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        qputenv(variable, root.toUtf8());
-    }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvant-bench-bus");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root);
-}
-
 // Starts a log into `path` the way a user does: the start button, then the dialog's OK.
 bool StartLog(quorvant::CMainFrame& frame, const QString& path)
 {
@@ -96,24 +85,14 @@ void Wait(int milliseconds)
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QTemporaryDir root;
-    IsolateSettings(root.path());
+    quorvant::bench::PrepareDemoEnvironment(root.path());
     PaintTimingApplication application(argc, argv);
-    quorvant::CDemoDevice device;
-    std::string error;
-    if (!device.Start(error)) {
-        std::fprintf(stderr, "simulated device did not start: %s\n", error.c_str());
+    quorvant::bench::DemoProgram program;
+    if (!program.Start({1600, 900})) {
         return 1;
     }
-    quorvant::CMainFrame frame;
-    frame.resize(1600, 900);
-    frame.show();
-    const quorvant::SessionDeviceLink link{quorvant::CDemoDevice::kAddress, device.Port(),
-                                           device.Community()};
-    frame.Start(QString(), &link);
+    quorvant::CMainFrame& frame = program.Frame();
     frame.View().Settings().Settings().logInterval = 1.0;
     Wait(2000);  // the first readings
     if (!StartLog(frame, QDir(root.path()).filePath(QStringLiteral("live.leq")))) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,26 +20,34 @@
 namespace quorvant {
 namespace {
 
-// Every record checked against the bounds, consecutive ones in one column joined.
-VisibleColumns EveryRecordColumns(const CLeqData& log, const PlotMapping& mapping,
-                                  const VisibleTimeBounds& bounds)
+// What is wrong with `columns`, empty when nothing: they must hold every record inside the
+// bounds exactly once, in record order, each at its own x, and no two neighbouring runs may be
+// one (consecutive records in the same column).
+std::string ColumnsFault(const CLeqData& log, const PlotMapping& mapping,
+                         const VisibleTimeBounds& bounds, const VisibleColumns& columns)
 {
-    VisibleColumns columns;
-    bool inRun = false;
-    for (std::size_t i = 0; i < log.RecordCount(); ++i) {
-        if (!bounds.Contains(log.RecordTime(i))) {
-            inRun = false;
-            continue;
+    constexpr int kHidden = std::numeric_limits<int>::min();
+    std::vector<int> xOf(log.RecordCount(), kHidden);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const ColumnRun& run = columns[k];
+        if (run.first > run.last || run.last >= log.RecordCount() ||
+            (k > 0 && run.first <= columns[k - 1].last)) {
+            return "run " + std::to_string(k) + " out of order";
         }
-        const int x = mapping.X(log.RecordTime(i));
-        if (inRun && columns.back().x == x) {
-            columns.back().last = i;
-        } else {
-            columns.push_back({x, i, i});
-            inRun = true;
+        if (k > 0 && run.first == columns[k - 1].last + 1 && run.x == columns[k - 1].x) {
+            return "runs " + std::to_string(k - 1) + " and " + std::to_string(k) + " are one";
+        }
+        std::fill(xOf.begin() + run.first, xOf.begin() + run.last + 1, run.x);
+    }
+    for (std::size_t i = 0; i < log.RecordCount(); ++i) {
+        const double time = log.RecordTime(i);
+        const int expected = bounds.Contains(time) ? mapping.X(time) : kHidden;
+        if (xOf[i] != expected) {
+            return "record " + std::to_string(i) + " at x " + std::to_string(xOf[i]) +
+                   " instead of " + std::to_string(expected);
         }
     }
-    return columns;
+    return {};
 }
 
 // The times of the first and of the last (from the second on) visible record.
@@ -52,24 +61,6 @@ std::pair<std::int64_t, std::int64_t> EveryRecordFirstAndLast(const CLeqData& lo
         }
     }
     return {shown.empty() ? -1 : shown.front(), shown.size() < 2 ? -1 : shown.back()};
-}
-
-bool SameColumns(const VisibleColumns& a, const VisibleColumns& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const ColumnRun& p, const ColumnRun& q) {
-                          return p.x == q.x && p.first == q.first && p.last == q.last;
-                      });
-}
-
-std::string Describe(const VisibleColumns& columns)
-{
-    std::string text = std::to_string(columns.size()) + " columns:";
-    for (std::size_t i = 0; i < columns.size() && i < 6; ++i) {
-        text += " " + std::to_string(columns[i].x) + "[" + std::to_string(columns[i].first) + ".." +
-                std::to_string(columns[i].last) + "]";
-    }
-    return text;
 }
 
 struct Window {
@@ -101,10 +92,8 @@ void ExpectSameAsEveryRecord(const CLeqData& log)
         const GraphPaintContext ctx(painter, FontScale{}, mapping);
         const VisibleTimeBounds bounds = VisibleBoundsOf(w.start, w.end);
 
-        const VisibleColumns columns = VisibleColumnsOf(log, ctx, bounds);
-        const VisibleColumns expected = EveryRecordColumns(log, mapping, bounds);
-        EXPECT_TRUE(SameColumns(columns, expected))
-            << w.name << ": " << Describe(columns) << " instead of " << Describe(expected);
+        EXPECT_EQ(ColumnsFault(log, mapping, bounds, VisibleColumnsOf(log, ctx, bounds)), "")
+            << w.name;
 
         const ZoomState zoom = VisibleRecords(log, w.start, w.end, true);
         const auto [first, last] = EveryRecordFirstAndLast(log, bounds);
