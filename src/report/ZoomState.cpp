@@ -46,20 +46,24 @@ ZoomState VisibleRecords(const CLeqData& log, double timeStart, double timeEnd, 
 {
     ZoomState state;
     state.zoomed = zoomed;
+    // The first shown record's time, then from the second shown record on the latest one's.
+    const auto noteShown = [&state](std::int64_t time) {
+        (state.firstVisibleTime < 0 ? state.firstVisibleTime : state.lastVisibleTime) = time;
+    };
     const VisibleTimeBounds bounds = VisibleBoundsOf(timeStart, timeEnd);
     const RecordRange range = VisibleRange(log, bounds);
-    for (std::size_t i = range.begin; i < range.end; ++i) {
-        if (!range.exact && !bounds.Contains(log.RecordTime(i))) {
-            continue;
+    if (range.exact) {
+        if (range.end > range.begin) {
+            noteShown(log.RecordTime(range.begin));
         }
-        if (state.firstVisibleTime < 0) {
-            state.firstVisibleTime = log.RecordTime(i);
-        } else if (range.exact) {
-            // Ascending times: the last record of the range is the last one shown.
-            state.lastVisibleTime = log.RecordTime(range.end - 1);
-            break;
-        } else {
-            state.lastVisibleTime = log.RecordTime(i);
+        if (range.end - range.begin >= 2) {
+            noteShown(log.RecordTime(range.end - 1));
+        }
+        return state;
+    }
+    for (std::size_t i = range.begin; i < range.end; ++i) {
+        if (bounds.Contains(log.RecordTime(i))) {
+            noteShown(log.RecordTime(i));
         }
     }
     return state;
