@@ -16,37 +16,26 @@ QString Numbered(const char* name, int index)
     return QString::fromLatin1(name).arg(index);
 }
 
-// The flags in the order they are read; writing uses the order of the stored table.
+// The flags in the order they are written. Reading takes them in the same order except "Show
+// Zoomed LEQ", which is read after "Visible Time While Log".
 struct NamedFlag {
     const char* name;
     bool LogGraphSettings::*flag;
+    bool readAfterVisibleTime;
 };
 
-constexpr NamedFlag kReadFlags[] = {
-    {"Show Max SPL", &LogGraphSettings::showMax},
-    {"Show Min SPL", &LogGraphSettings::showMin},
-    {"Show Ave SPL", &LogGraphSettings::showAve},
-    {"Show LC Peak", &LogGraphSettings::showPeak},
-    {"Show Period LEQ", &LogGraphSettings::showPeriod},
-    {"Show Session LEQ", &LogGraphSettings::showSession},
-    {"Show Rolling LEQ", &LogGraphSettings::showRolling},
-    {"Listen To Log Ch", &LogGraphSettings::listenToLogChannel},
-    {"Listen To Both Ch", &LogGraphSettings::listenToBothChannels},
-    {"Boost Playback 20dB", &LogGraphSettings::boostPlayback20dB},
-};
-
-constexpr NamedFlag kWrittenFlags[] = {
-    {"Show Max SPL", &LogGraphSettings::showMax},
-    {"Show Min SPL", &LogGraphSettings::showMin},
-    {"Show Ave SPL", &LogGraphSettings::showAve},
-    {"Show LC Peak", &LogGraphSettings::showPeak},
-    {"Show Period LEQ", &LogGraphSettings::showPeriod},
-    {"Show Session LEQ", &LogGraphSettings::showSession},
-    {"Show Rolling LEQ", &LogGraphSettings::showRolling},
-    {"Show Zoomed LEQ", &LogGraphSettings::showZoomed},
-    {"Listen To Log Ch", &LogGraphSettings::listenToLogChannel},
-    {"Listen To Both Ch", &LogGraphSettings::listenToBothChannels},
-    {"Boost Playback 20dB", &LogGraphSettings::boostPlayback20dB},
+constexpr NamedFlag kFlags[] = {
+    {"Show Max SPL", &LogGraphSettings::showMax, false},
+    {"Show Min SPL", &LogGraphSettings::showMin, false},
+    {"Show Ave SPL", &LogGraphSettings::showAve, false},
+    {"Show LC Peak", &LogGraphSettings::showPeak, false},
+    {"Show Period LEQ", &LogGraphSettings::showPeriod, false},
+    {"Show Session LEQ", &LogGraphSettings::showSession, false},
+    {"Show Rolling LEQ", &LogGraphSettings::showRolling, false},
+    {"Show Zoomed LEQ", &LogGraphSettings::showZoomed, true},
+    {"Listen To Log Ch", &LogGraphSettings::listenToLogChannel, false},
+    {"Listen To Both Ch", &LogGraphSettings::listenToBothChannels, false},
+    {"Boost Playback 20dB", &LogGraphSettings::boostPlayback20dB, false},
 };
 
 bool ReadInfo(const GRegistry& registry, LogInfoRecord& currentInfo)
@@ -77,8 +66,9 @@ bool ReadValues(const GRegistry& registry, LogGraphSettings& s, LogInfoRecord& c
     if (!ReadInfo(registry, currentInfo)) {
         return false;
     }
-    for (const NamedFlag& entry : kReadFlags) {
-        if (!registry.ReadBool(QString::fromLatin1(entry.name), s.*entry.flag)) {
+    for (const NamedFlag& entry : kFlags) {
+        if (!entry.readAfterVisibleTime &&
+            !registry.ReadBool(QString::fromLatin1(entry.name), s.*entry.flag)) {
             return false;
         }
     }
@@ -113,7 +103,7 @@ bool WriteValues(GRegistry& registry, const LogGraphSettings& s, const LogInfoRe
 {
     bool written =
         registry.WriteBinary(QStringLiteral("LogInfo"), &currentInfo, sizeof currentInfo);
-    for (const NamedFlag& entry : kWrittenFlags) {
+    for (const NamedFlag& entry : kFlags) {
         written = registry.WriteBool(QString::fromLatin1(entry.name), s.*entry.flag) && written;
     }
     written = registry.WriteInt(QStringLiteral("Visible Time While Log"), s.visibleTimeWhileLog) &&
