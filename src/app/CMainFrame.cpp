@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/AboutText.h"
 #include "app/CMainView.h"
 #include "app/CMeterToolbar.h"
 #include "core/qt/GRegistry.h"
@@ -251,8 +252,7 @@ void CMainFrame::RunFrameCommand(int command)
             close();
             break;
         case kCmdAbout:
-            QMessageBox::about(this, QStringLiteral("About Quorvant"),
-                               QStringLiteral("Quorvant\nContinuous sound-level monitoring"));
+            QMessageBox::about(this, QStringLiteral("About Quorvant"), AboutText());
             break;
         default:
             m_view->RunCommand(command);

@@ -1,5 +1,6 @@
 #include "app/CMainView.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/AppHelp.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
@@ -37,7 +39,6 @@ const char* const kNoData = "The logfile contained no data!";
 const char* const kExportFailed = "Failed to export logfile! ";
 const char* const kZoomQuestion =
     "Do you only want to export the zoomed area?\n\nSelect No if you want to export the whole log.";
-const QString kDefaultHelpAddress = QStringLiteral("https://www.velmark.example/quorvant/help/");
 constexpr int kCorrectionPane = 61503;
 
 // Shows the wait cursor for as long as it lives.
@@ -458,11 +459,16 @@ void CMainView::NorvexDevice()
 void CMainView::OpenHelp()
 {
     GRegistry registry;
-    QString address = kDefaultHelpAddress;
+    QString address;
     if (registry.Open(RegistryRoot::CurrentUser, QStringLiteral("Settings\\Main"), false)) {
         registry.ReadText(QStringLiteral("Help Address"), address, 1024);
     }
-    QDesktopServices::openUrl(QUrl(address));
+    const QUrl help = HelpLocation(address, QCoreApplication::applicationDirPath());
+    if (help.isEmpty() || !QDesktopServices::openUrl(help)) {
+        m_messages.ShowError(help.isEmpty() ? std::string("The user guide is not installed.")
+                                            : "The user guide could not be opened: " +
+                                                  help.toDisplayString().toStdString());
+    }
 }
 
 void CMainView::ToggleCorrection()

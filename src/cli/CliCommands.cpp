@@ -9,12 +9,17 @@ namespace quorvant::cli {
 const std::vector<CliCommand>& AllCommands()
 {
     static const std::vector<CliCommand> commands = {
-        {"info", {"--json"}, "info FILE.leq [--json]", RunInfo},
-        {"dump", {}, "dump FILE.leq", RunDump},
+        {"info",
+         {"--json"},
+         "info FILE.leq [--json]",
+         RunInfo,
+         "the log's header, information and extremes"},
+        {"dump", {}, "dump FILE.leq", RunDump, "every record as CSV"},
         {"stats",
          {"--from", "--to", "--percentile", "--json"},
          "stats FILE.leq [--from S --to S] [--percentile N]... [--json]",
-         RunStats},
+         RunStats,
+         "Leq, highest level and peak, percentile levels LN"},
     };
     return commands;
 }
@@ -35,19 +40,20 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
         {"export",
          "export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] [--whole-log] "
          "[--weather] [--fahrenheit] [--comment-file PATH]",
-         RunExport},
+         RunExport, "text export for the log's guideline (Windows-1252, CR LF)"},
         {"monitor",
          "monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS] "
          "[--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
          "[--restart-hours H] [--weather] [--quiet]",
-         RunMonitor},
+         RunMonitor, "logs from the device without a window, one line per closed interval"},
         {"plot",
          "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
          "[--curves max,min,ave,peak,session,period,rolling,zoomed]",
          [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
              return RunPlotCommand(arguments, err);
-         }},
+         },
+         "the log graph as the program draws it, into a PNG (no display needed)"},
     };
     return commands;
 }

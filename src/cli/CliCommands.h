@@ -15,6 +15,7 @@ struct CliCommand {
     OptionNames options;
     std::string usage;
     int (*run)(const CliOptions& options, std::ostream& out, std::ostream& err);
+    const char* summary = "";  // one line for --help and the manual page
 };
 
 const std::vector<CliCommand>& AllCommands();
@@ -27,6 +28,7 @@ struct CliOwnParserCommand {
     std::string name;
     std::string usage;
     int (*run)(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+    const char* summary = "";  // one line for --help and the manual page
 };
 
 const std::vector<CliOwnParserCommand>& OwnParserCommands();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliHelp.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ const OptionNames* OptionsOf(const std::string& command)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        PrintHelp(std::cout);
+        return kExitOk;
+    }
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+        PrintVersion(std::cout);
+        return kExitOk;
+    }
     if (!args.empty()) {
         if (const CliOwnParserCommand* command = FindOwnParserCommand(args.front())) {
             try {
@@ -46,6 +55,7 @@ int main(int argc, char** argv)
         std::cerr << "quorvant-cli: " << error << "\n";
         if (args.empty()) {
             PrintUsage(std::cerr);
+            std::cerr << "Try 'quorvant-cli --help' for more.\n";
         }
         return kExitUsage;
     }

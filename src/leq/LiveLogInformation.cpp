@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/FixedText.h"
+#include "core/ProgramVersion.h"
 
 namespace quorvant {
 
@@ -85,6 +86,7 @@ void CompleteLiveInformation(LogInfoRecord& info, const LiveLogStart& start,
     TakeGuidelinePeriod(info, start.periodSeconds);
     TakeMicrophone(info, start, environment, settings);
     SetFixedText(info.deviceDescription, environment.DeviceDescription());
+    SetFixedText(info.programVersion, ProgramVersionText());
     info.soundCardSampleRate = 0.0;
     info.soundCardBits = 0;
     info.soundCardField1 = 0;

@@ -13,6 +13,7 @@
 #include "LeqTestSupport.h"
 #include "LiveLogTestSupport.h"
 #include "core/FixedText.h"
+#include "core/ProgramVersion.h"
 #include "leq/LiveLogInformation.h"
 
 namespace quorvant {
@@ -124,6 +125,10 @@ TEST_F(CLiveLogTest, StartTakesSettingsDeviceAndMicrophoneIntoInformationAndHead
     EXPECT_EQ(GetFixedText(info.micVerificationDate), "Jul 14 2017");
     EXPECT_DOUBLE_EQ(info.inputGain, 12.0);
     EXPECT_EQ(GetFixedText(info.deviceDescription), std::string(127, 'd'));
+    // The recording program names itself in the form reports print: "Version X.Y.Z, Build: date".
+    EXPECT_EQ(GetFixedText(info.programVersion)
+                  .rfind(std::string("Version ") + ProgramVersion() + ", Build: ", 0),
+              0u);
 
     const LogHeader& header = log.Header();
     EXPECT_EQ(header.version, kCurrentLogVersion);

@@ -5,12 +5,21 @@
 #include <vector>
 
 #include "CKestrelSimulator.h"
+#include "KestrelSimHelp.h"
 #include "KestrelSimOptions.h"
 
 int main(int argc, char** argv)
 {
     using namespace quorvant;
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        PrintKestrelSimHelp(stdout);
+        return 0;
+    }
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
+        PrintKestrelSimVersion(stdout);
+        return 0;
+    }
     KestrelSimOptions options;
     std::string error;
     if (!ParseKestrelSimOptions(args, options, error)) {

@@ -1,0 +1,30 @@
+# Where everything goes on `cmake --install` and in the package: programs, desktop entry, file
+# type, icons, AppStream data, documentation.
+set(QUORVANT_APP_ID com.velmark.quorvant)
+set(packaging ${CMAKE_SOURCE_DIR}/packaging)
+
+install(TARGETS quorvant quorvant-cli kestrel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${packaging}/${QUORVANT_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging}/${QUORVANT_APP_ID}.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${QUORVANT_APP_ID}.xml)
+install(FILES ${packaging}/${QUORVANT_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging}/icons/quorvant.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${QUORVANT_APP_ID}.svg)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${packaging}/icons/quorvant-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${QUORVANT_APP_ID}.png)
+endforeach()
+
+# Debian wants its copyright file and a compressed changelog in the documentation folder.
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${packaging}/changelog.in ${changelog} @ONLY)
+add_custom_command(OUTPUT ${changelog}.gz
+  COMMAND gzip -9nf -k ${changelog}
+  DEPENDS ${changelog}
+  VERBATIM)
+add_custom_target(quorvant_changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${packaging}/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

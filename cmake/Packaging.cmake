@@ -1,0 +1,25 @@
+# The Debian package: `cpack -G DEB` in the build folder (scripts/package does it). Runtime
+# dependencies come from the binaries through dpkg-shlibdeps, not from a hand-kept list.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvant)
+set(CPACK_PACKAGE_VENDOR Velmark)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "continuous sound-level monitoring with a networked meter")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvant polls a networked sound-level meter, shows live levels and running Leq values,
+logs them to level logs that survive a power cut, draws level-versus-time graphs, prints
+and exports reports for four national guidelines, mails status with the log attached and
+calibrates the microphone. The package also carries quorvant-cli for unattended stations
+and kestrel-sim, a simulated meter.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velmark Quorvant team <quorvant@velmark.com>")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A keyring to keep passwords in and a font that measures like the reports' Arial.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build, checks its control data, contents and lintian's
+# verdict, and installs it with dpkg into an empty root.
+set -euo pipefail
+build="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null) || fail "cpack"
+deb="$(ls "$work"/out/quorvant_*.deb)"
+
+info="$(dpkg-deb --info "$deb")"
+echo "$info" | grep -q "Package: quorvant" || fail "package name"
+# Runtime dependencies come from the binaries: the Qt, SNMP and curl libraries must be there.
+depends="$(echo "$info" | sed -n 's/^ Depends: //p')"
+for library in libqt6widgets6 libsnmp40 libcurl4 libqt6keychain1 libc6; do
+  echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
+done
+
+contents="$(dpkg-deb --contents "$deb")"
+for path in ./usr/bin/quorvant ./usr/bin/quorvant-cli ./usr/bin/kestrel-sim \
+    ./usr/share/applications/com.velmark.quorvant.desktop \
+    ./usr/share/mime/packages/com.velmark.quorvant.xml \
+    ./usr/share/metainfo/com.velmark.quorvant.metainfo.xml \
+    ./usr/share/man/man1/quorvant-cli.1.gz ./usr/share/doc/quorvant/user-guide.html; do
+  echo "$contents" | grep -q " $path\$" || fail "package lacks $path"
+done
+
+lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.txt" 2>&1 ||
+  { cat "$work/lintian.txt" >&2; fail "lintian found errors"; }
+
+# An empty root with just a dpkg database: dependencies are not there, so they are not checked.
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends --force-not-root --no-triggers -i "$deb" >"$work/dpkg.txt" 2>&1 ||
+  { cat "$work/dpkg.txt" >&2; fail "dpkg -i"; }
+dpkg --root="$root" -s quorvant | grep -q "Status: install ok installed" || fail "not installed"
+[ -x "$root/usr/bin/quorvant-cli" ] || fail "quorvant-cli not installed"
+"$root/usr/bin/quorvant-cli" --version | grep -q "^quorvant-cli (Quorvant)" || fail "installed --version"
+echo "package ok: $(basename "$deb")"
