@@ -267,9 +267,6 @@ bool CLogInfoFrame::RunSetup()
         return false;
     }
     const std::int32_t chosen = ChosenGuideline();
-    if (chosen == kGuidelineSpInfo && !(m_sources.current->guidelineParams.spInfo.k1 > 0.0)) {
-        m_sources.current->guidelineParams.spInfo.k1 = 1.0;
-    }
     if (!m_setup(chosen)) {
         return false;
     }

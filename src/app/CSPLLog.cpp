@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/DialogLayout.h"
+#include "app/MicCalibrationAvailability.h"
 #include "core/FixedText.h"
 #include "core/IMessageSink.h"
 #include "display/GFloatSpinButton.h"
@@ -139,7 +140,9 @@ void CSPLLog::LoadFields()
     m_uncertainty->SetValue(m_record.measurementUncertainty);
     m_showCorrected->setChecked(m_record.hideCorrection == 0);
     m_passwordRequired->setChecked(m_record.stopPasswordRequired != 0);
-    m_calibrationRequired->setChecked(m_record.micCalibrationRequired != 0);
+    m_calibrationRequired->setChecked(MicCalibrationAvailable() &&
+                                      m_record.micCalibrationRequired != 0);
+    m_calibrationRequired->setEnabled(MicCalibrationAvailable());
     const QString stored = QString::fromStdString(GetFixedText(m_record.stopPassword));
     m_password1->setText(stored);
     m_password2->setText(stored);
