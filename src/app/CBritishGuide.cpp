@@ -31,6 +31,8 @@ CBritishGuide::CBritishGuide(const SettingsRecord& settings, const LogInfoRecord
     layout->addWidget(periodic);
     layout->addWidget(m_information);
     layout->addWidget(buttons);
+    // A settings form, not a document: it keeps the size its fields need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void CBritishGuide::Store(SettingsRecord& settings, LogInfoRecord& info)

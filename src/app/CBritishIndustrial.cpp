@@ -36,23 +36,7 @@ CBritishIndustrial::CBritishIndustrial(const SettingsRecord& settings, const Log
     const bool confirmedBefore = stored.britishPeriodMarker == kIndustrialMarker;
 
     m_period = new QComboBox;
-    FillList(m_period, {{" 10 seconds", 10},
-                        {" 30 seconds", 30},
-                        {" 1 minute", 60},
-                        {" 2 minutes", 120},
-                        {" 5 minutes", 300},
-                        {" 10 minutes", 600},
-                        {" 15 minutes", 900},
-                        {" 30 minutes", 1800},
-                        {" 1 hour", 3600},
-                        {" 2 hours", 7200},
-                        {" 4 hours", 14400},
-                        {" 6 hours", 21600},
-                        {" 8 hours", 28800},
-                        {" 12 hours", 43200},
-                        {" 16 hours", 57600},
-                        {" 18 hours", 64800},
-                        {" 24 hours", 86400}});
+    AddTimeSpanEntries(m_period);
     if (settings.guidelinePeriodLength > 86400u ||
         !SelectByData(m_period, static_cast<int>(settings.guidelinePeriodLength))) {
         SelectByData(m_period, kDefaultPeriod);
@@ -74,6 +58,8 @@ CBritishIndustrial::CBritishIndustrial(const SettingsRecord& settings, const Log
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addWidget(buttons);
+    // A settings form, not a document: it keeps the size its fields need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget* CBritishIndustrial::BuildBandGroup(const BritishIndustrialParams* stored)

@@ -3,6 +3,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
+#include <algorithm>
+
 #include "app/MeterMicrophone.h"
 #include "report/BritishGuideline.h"
 
@@ -25,6 +27,9 @@ QLineEdit* CBritishInfoGroup::AddField(int controlId, const QString& label, cons
 {
     auto* field = new QLineEdit(text);
     field->setReadOnly(true);
+    // Wide enough for the whole text: a microphone name cut short would be no information.
+    const int margins = 16;
+    field->setMinimumWidth(std::max(120, field->fontMetrics().horizontalAdvance(text) + margins));
     static_cast<QFormLayout*>(layout())->addRow(label, field);
     m_fields.emplace_back(controlId, field);
     return field;

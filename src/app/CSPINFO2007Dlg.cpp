@@ -76,6 +76,8 @@ void CSPINFO2007Dlg::BuildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addWidget(buttons);
+    // A settings form, not a document: it keeps the size its fields need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget* CSPINFO2007Dlg::BuildCorrectionGroup()

@@ -20,23 +20,22 @@ std::string BandsJson(const BritishIndustrialParams& params)
     return json + "]";
 }
 
-std::string BritishJson(const BritishParams& params)
+JsonObject PeriodJson(std::int32_t length, std::int32_t phase, std::int32_t rolling)
 {
     JsonObject json;
-    json.Add("period_length", params.periodLength)
-        .Add("period_phase", params.periodPhase)
-        .Add("rolling_length", params.rollingLength);
-    return json.Text();
+    json.Add("period_length", length).Add("period_phase", phase).Add("rolling_length", rolling);
+    return json;
+}
+
+std::string BritishJson(const BritishParams& params)
+{
+    return PeriodJson(params.periodLength, params.periodPhase, params.rollingLength).Text();
 }
 
 std::string BritishIndustrialJson(const BritishIndustrialParams& params)
 {
-    JsonObject json;
-    json.Add("period_length", params.periodLength)
-        .Add("period_phase", params.periodPhase)
-        .Add("rolling_length", params.rollingLength)
-        .Add("octave_logging", params.octaveLogging != 0)
-        .AddRaw("bands", BandsJson(params));
+    JsonObject json = PeriodJson(params.periodLength, params.periodPhase, params.rollingLength);
+    json.Add("octave_logging", params.octaveLogging != 0).AddRaw("bands", BandsJson(params));
     return json.Text();
 }
 
