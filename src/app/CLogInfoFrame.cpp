@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/CTemperatureField.h"
@@ -129,12 +130,21 @@ void CLogInfoFrame::BuildLayout()
     buttons->addWidget(m_restore);
     buttons->addWidget(m_apply);
 
-    auto* layout = new QVBoxLayout(this);
+    // In a small window the page scrolls rather than squeezing its fields below readability.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->addWidget(localisation);
     layout->addWidget(location);
     layout->addWidget(engineer);
     layout->addLayout(buttons);
     layout->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
     ApplyLanguage(false);
 
     connect(m_guideline, &QComboBox::currentIndexChanged, this, &CLogInfoFrame::OnGuidelineChosen);
@@ -267,9 +277,6 @@ bool CLogInfoFrame::RunSetup()
         return false;
     }
     const std::int32_t chosen = ChosenGuideline();
-    if (chosen == kGuidelineSpInfo && !(m_sources.current->guidelineParams.spInfo.k1 > 0.0)) {
-        m_sources.current->guidelineParams.spInfo.k1 = 1.0;
-    }
     if (!m_setup(chosen)) {
         return false;
     }

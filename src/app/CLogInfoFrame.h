@@ -53,6 +53,7 @@ public:
     QPushButton* ApplyButton() const { return m_apply; }
     QPushButton* RestoreButton() const { return m_restore; }
     QLineEdit* EventField() const { return m_event; }
+    QCheckBox* WeatherBox() const { return m_weather; }
     QString LabelText(int controlId) const;
 
 Q_SIGNALS:

@@ -135,6 +135,12 @@ bool CLogPage::LoadedHasWeather() const
     return HasLoadedRecords() && (m_liveLog->Header().flags & kLogFlagWeather) != 0;
 }
 
+bool CLogPage::ShownHasWeather() const
+{
+    const bool shown = HasLoadedRecords() || (m_liveLog != nullptr && m_liveLog->IsLive());
+    return shown && (m_liveLog->Header().flags & kLogFlagWeather) != 0;
+}
+
 CLeqData& CLogPage::Log()
 {
     return m_liveLog != nullptr ? static_cast<CLeqData&>(*m_liveLog) : m_noLog;

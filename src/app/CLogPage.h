@@ -50,6 +50,8 @@ public:
     void ShowLive(bool live);
     bool HasLoadedRecords() const;
     bool LoadedHasWeather() const;
+    // Whether the log on show, the running one or a loaded one, holds weather data.
+    bool ShownHasWeather() const;
     // The log the page draws (an empty one until the engine exists).
     CLeqData& Log();
     bool IsZoomed() const;

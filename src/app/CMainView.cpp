@@ -23,6 +23,8 @@
 #include "app/CSPLLog.h"
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
+#include "app/GuidelineSetup.h"
+#include "app/MicCalibrationAvailability.h"
 #include "app/ReadingRates.h"
 #include "app/TitleText.h"
 #include "core/FixedText.h"
@@ -75,6 +77,9 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
     connect(m_logInfoPage, &CLogInfoFrame::FahrenheitChanged, this,
             [this](bool fahrenheit) { m_store.SetFahrenheit(fahrenheit); });
     connect(m_logInfoPage, &CLogInfoFrame::GuidelineApplied, this, &CMainView::GiveWarningLevels);
+    m_logInfoPage->SetGuidelineSetup([this](std::int32_t guideline) {
+        return RunGuidelineSetup(guideline, m_store.Settings(), CurrentInfo(), this);
+    });
     ConnectToolbar();
     ConnectLogPage();
 }
@@ -109,6 +114,10 @@ void CMainView::ConnectLogPage()
 void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink)
 {
     const StartupCheck check = m_store.LoadDefaults();
+    if (!MicCalibrationAvailable()) {
+        // A requirement stored by a build that could calibrate would block every log here.
+        m_store.Settings().micCalibrationRequired = 0;
+    }
     if (sessionLink != nullptr) {
         m_sessionLink = std::make_unique<SessionDeviceLink>(*sessionLink);
         ApplySessionLink();
@@ -250,7 +259,7 @@ CommandState CMainView::State() const
     state.liveVisibleSeconds = m_logPage->VisibleTimeWhileLog();
     state.openSplAtStartup =
         (m_store.Settings().nameAndStartupFlags & kFlagOpenSplWindowAtStartup) != 0;
-    state.includeWeather = m_includeWeather;
+    state.includeWeather = m_store.Settings().exportWeather != 0;
     state.tabSeparated = m_store.TabSeparated();
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     return state;
@@ -278,7 +287,7 @@ void CMainView::RunCommand(int command)
             ExportLog();
             break;
         case kCmdIncludeWeather:
-            m_includeWeather = !m_includeWeather;
+            settings.exportWeather = settings.exportWeather != 0 ? 0 : 1;
             break;
         case kCmdTabSeparated:
             m_store.SetTabSeparated(!m_store.TabSeparated());
@@ -387,7 +396,7 @@ void CMainView::ExportLog()
 bool CMainView::ExportTo(const QString& path, bool zoomOnly)
 {
     ReportOptions options;
-    options.includeWeather = m_includeWeather;
+    options.includeWeather = m_store.Settings().exportWeather != 0;
     options.fahrenheit = m_store.Fahrenheit();
     options.printoutComment = m_store.PrintComment().toStdString();
     const ExportRequest request{zoomOnly, m_store.Settings().reportInterval,
@@ -509,7 +518,7 @@ void CMainView::RefreshLogInfoPage()
     sources.shown = m_logPage->HasLoadedRecords() ? &m_logPage->Log().LogInfo() : nullptr;
     sources.logging = IsLogging();
     sources.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
-    sources.shownLogHasWeather = m_logPage->LoadedHasWeather();
+    sources.shownLogHasWeather = m_logPage->ShownHasWeather();
     sources.logWeather = &m_store.Settings().logWeather;
     m_logInfoPage->SetSources(sources);
     m_logInfoPage->Restore();

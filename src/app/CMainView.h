@@ -156,7 +156,6 @@ private:
     QString m_titleName = QStringLiteral("Untitled");
     QString m_deviceName;
     QString m_deviceSerial;
-    bool m_includeWeather = false;
 };
 
 }  // namespace quorvant

@@ -15,6 +15,9 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
     : m_environment(settings, m_clock, &m_microphones),
       m_liveLog(m_environment, liveLogObserver),
       m_device(link, Reporter(messages)),
+      m_periodSync(settings, m_clock,
+                   [this]() -> const LogInfoRecord& { return LogInfoInForce(m_liveLog); }),
+      m_remaining(&m_periodSync),
       m_meterFeed(meter),
       m_identity(std::move(identity))
 {

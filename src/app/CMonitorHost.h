@@ -11,6 +11,7 @@
 #include "monitor/CKestrelMonitorDevice.h"
 #include "monitor/CMonitorEngine.h"
 #include "monitor/CMonitorLogEnvironment.h"
+#include "monitor/CPeriodSyncSource.h"
 #include "monitor/CQtReadingTimer.h"
 #include "monitor/CSystemClock.h"
 #include "settings/CMicCompLoader.h"
@@ -62,6 +63,7 @@ private:
     CLiveLog m_liveLog;
     CKestrelMonitorDevice m_device;
     CQtReadingTimer m_timer;
+    CPeriodSyncSource m_periodSync;
     CRemainingLEQ m_remaining;
     CMeterFeed m_meterFeed;
     CIdentitySink m_identity;

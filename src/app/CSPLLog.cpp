@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/DialogLayout.h"
+#include "app/MicCalibrationAvailability.h"
 #include "core/FixedText.h"
 #include "core/IMessageSink.h"
 #include "display/GFloatSpinButton.h"
@@ -48,25 +49,8 @@ void CSPLLog::BuildLayout()
     m_logInterval = new QComboBox;
     FillList(m_logInterval, {{" 1 second", 1}, {" 10 seconds", 10}});
     m_reportInterval = new QComboBox;
-    FillList(m_reportInterval, {{" Same as \"Log Interval\"", 0},
-                                {" 1 second", 1},
-                                {" 10 seconds", 10},
-                                {" 30 seconds", 30},
-                                {" 1 minute", 60},
-                                {" 2 minutes", 120},
-                                {" 5 minutes", 300},
-                                {" 10 minutes", 600},
-                                {" 15 minutes", 900},
-                                {" 30 minutes", 1800},
-                                {" 1 hour", 3600},
-                                {" 2 hours", 7200},
-                                {" 4 hours", 14400},
-                                {" 6 hours", 21600},
-                                {" 8 hours", 28800},
-                                {" 12 hours", 43200},
-                                {" 16 hours", 57600},
-                                {" 18 hours", 64800},
-                                {" 24 hours", 86400}});
+    FillList(m_reportInterval, {{" Same as \"Log Interval\"", 0}, {" 1 second", 1}});
+    AddTimeSpanEntries(m_reportInterval);
     logGrid->addWidget(new QLabel(QStringLiteral("Log Interval")), 0, 0);
     logGrid->addWidget(m_logInterval, 0, 1);
     logGrid->addWidget(new QLabel(QStringLiteral("Report Interval")), 1, 0);
@@ -139,7 +123,9 @@ void CSPLLog::LoadFields()
     m_uncertainty->SetValue(m_record.measurementUncertainty);
     m_showCorrected->setChecked(m_record.hideCorrection == 0);
     m_passwordRequired->setChecked(m_record.stopPasswordRequired != 0);
-    m_calibrationRequired->setChecked(m_record.micCalibrationRequired != 0);
+    m_calibrationRequired->setChecked(MicCalibrationAvailable() &&
+                                      m_record.micCalibrationRequired != 0);
+    m_calibrationRequired->setEnabled(MicCalibrationAvailable());
     const QString stored = QString::fromStdString(GetFixedText(m_record.stopPassword));
     m_password1->setText(stored);
     m_password2->setText(stored);

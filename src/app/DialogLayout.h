@@ -13,6 +13,9 @@ GFloatSpinButton* AddDecimalField(QGridLayout* grid, int row, const QString& lab
                                   double maximum, double step);
 // A drop-down list of (text, number) entries; the number is the entry's data.
 void FillList(QComboBox* list, const std::initializer_list<std::pair<const char*, int>>& entries);
+// Adds the report and period lengths the program offers, " 10 seconds" (10) to " 24 hours"
+// (86400), each with its length in seconds as data.
+void AddTimeSpanEntries(QComboBox* list);
 // Selects the entry whose data equals `value`; false (selection unchanged) when there is none.
 bool SelectByData(QComboBox* list, int value);
 

@@ -2,6 +2,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliLog.h"
+#include "cli/GuidelineJson.h"
 #include "cli/JsonObject.h"
 
 namespace quorvant::cli {
@@ -44,6 +45,9 @@ std::string InfoJson(const CLeqData& log)
     json.AddDouble("sensitivity_stop", h.sensitivityStop);
     json.Add("mic_class", int{h.micClass}).Add("record_count", h.recordCount);
     json.Add("guideline", info.guideline);
+    if (const std::string settings = GuidelineSettingsJson(info); !settings.empty()) {
+        json.AddRaw("guideline_settings", settings);
+    }
     json.Add("event", FieldText(info.event)).Add("place", FieldText(info.place));
     json.Add("engineer", FieldText(info.engineer)).Add("company", FieldText(info.company));
     json.Add("program_version", FieldText(info.programVersion));

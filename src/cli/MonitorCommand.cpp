@@ -15,6 +15,7 @@
 #include "monitor/CKestrelMonitorDevice.h"
 #include "monitor/CMonitorEngine.h"
 #include "monitor/CMonitorLogEnvironment.h"
+#include "monitor/CPeriodSyncSource.h"
 #include "monitor/CQtReadingTimer.h"
 #include "monitor/CSystemClock.h"
 #include "settings/SettingsRecord.h"
@@ -77,7 +78,10 @@ struct HeadlessRun {
           environment(settings, clock, nullptr),
           liveLog(environment),
           printer(liveLog, out, options.quiet),
-          device({options.community, options.port}, Reporter(err))
+          device({options.community, options.port}, Reporter(err)),
+          periodSync(settings, clock,
+                     [this]() -> const LogInfoRecord& { return LogInfoInForce(liveLog); }),
+          remaining(&periodSync)
     {
         DescribeLog(liveLog.CurrentInfo(), options);
         MonitorPorts ports{
@@ -111,6 +115,7 @@ struct HeadlessRun {
     CIntervalPrinter printer;
     CKestrelMonitorDevice device;
     CQtReadingTimer timer;
+    CPeriodSyncSource periodSync;
     CRemainingLEQ remaining;
     CHeadlessView view;
     CHeadlessPrompts prompts;

@@ -77,7 +77,12 @@ std::string FileNameOf(std::string_view path)
 
 std::string MicTypeName(const LogInfoRecord& info)
 {
-    std::string name = FileNameOf(StoredText(info.micName));
+    return MicTypeNameOf(StoredText(info.micName));
+}
+
+std::string MicTypeNameOf(std::string_view description)
+{
+    std::string name = FileNameOf(description);
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos) {
         name.erase(dot);

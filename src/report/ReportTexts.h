@@ -33,6 +33,9 @@ const char* TimeWeightingName(const LogHeader& header);  // "Slow" or "Fast"
 std::string FileNameOf(std::string_view path);
 // The stored microphone name without folder and extension; empty when none is stored.
 std::string MicTypeName(const LogInfoRecord& info);
+// The same cut of any microphone or channel description: after the last path separator, before
+// the last dot.
+std::string MicTypeNameOf(std::string_view description);
 
 // Logs from the sound-card analyser carry a sample width.
 bool IsSoundCardLog(const LogInfoRecord& info);

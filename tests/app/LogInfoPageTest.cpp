@@ -1,5 +1,6 @@
 // The Log Information page: language of the labels, editability, and when a guideline needs its
 // own setup before it is taken.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,75 @@ TEST_F(LogInfoPage, ShownLogMakesEveryFieldReadOnly)
     EXPECT_FALSE(page.ApplyButton()->isEnabled());
     EXPECT_FALSE(page.RestoreButton()->isEnabled());
     EXPECT_FALSE(page.Apply());
+}
+
+// The SP-INFO setup must not touch K1 on its way in: 0, -2.5 and -1 dB are all valid, and a
+// cancelled setup leaves the record as it was.
+TEST_F(LogInfoPage, SpInfoSetupLeavesK1ToTheDialog)
+{
+    Choose(kGuidelineSpInfo);
+    for (const double k1 : {0.0, -2.5, -1.0}) {
+        for (const bool accepted : {false, true}) {
+            current.guidelineParams.spInfo.k1 = k1;
+            setupAnswer = accepted;
+            page.SetupButton()->click();
+            EXPECT_EQ(current.guidelineParams.spInfo.k1, k1) << k1 << accepted;
+        }
+    }
+    EXPECT_EQ(setupsRun, std::vector<std::int32_t>(6, kGuidelineSpInfo));
+}
+
+TEST_F(LogInfoPage, SetupButtonNeedsAGuidelineWithSettingsAndNoLogShown)
+{
+    const struct {
+        std::int32_t guideline;
+        bool logging;
+        bool enabled;
+    } cases[] = {{kGuidelineBritish, false, true},
+                 {kGuidelineBritishIndustrial, false, true},
+                 {kGuidelineSpInfo, false, true},
+                 {kGuidelineGeneric, false, false},
+                 {kGuidelineBritish, true, false}};
+    for (const auto& c : cases) {
+        current.guideline = c.guideline;
+        sources.logging = c.logging;
+        page.SetSources(sources);
+        page.Restore();
+        Choose(c.guideline);
+        EXPECT_EQ(page.SetupButton()->isEnabled(), c.enabled) << c.guideline << c.logging;
+    }
+}
+
+// A running log shows whether it records weather, as it will once it is loaded.
+TEST_F(LogInfoPage, WeatherBoxShowsTheShownLogsWeather)
+{
+    const struct {
+        bool logging;
+        bool loaded;
+        bool logHasWeather;
+        bool sensors;
+        std::uint8_t weatherSetting;
+        bool checked;
+        bool enabled;
+    } cases[] = {
+        {true, false, true, true, 0, true, false},    // live log with weather
+        {true, false, false, true, 1, false, false},  // live log without
+        {false, true, true, false, 0, true, false},   // loaded log with weather
+        {false, false, false, true, 1, true, true},   // nothing shown: the setting
+        {false, false, false, false, 1, true, false},
+    };
+    LogInfoRecord shown{};
+    for (const auto& c : cases) {
+        sources.logging = c.logging;
+        sources.shown = c.loaded ? &shown : nullptr;
+        sources.shownLogHasWeather = c.logHasWeather;
+        sources.weatherSensors = c.sensors;
+        logWeather = c.weatherSetting;
+        page.SetSources(sources);
+        page.Restore();
+        EXPECT_EQ(page.WeatherBox()->isChecked(), c.checked) << c.logging << c.loaded;
+        EXPECT_EQ(page.WeatherBox()->isEnabled(), c.enabled) << c.logging << c.loaded;
+    }
 }
 
 }  // namespace

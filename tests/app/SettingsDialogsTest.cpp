@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingSink.h"
+#include "TypeIntoField.h"
 #include "app/CChangeCorrection.h"
 #include "app/CSPLLog.h"
 #include "app/CStartLogDlg.h"
@@ -22,14 +23,7 @@
 namespace quorvant {
 namespace {
 
-// Types into a number field and leaves it with Enter, as a user does.
-void Type(GFloatSpinButton* field, const char* text)
-{
-    field->TextField()->selectAll();
-    QTest::keyClick(field->TextField(), Qt::Key_Backspace);
-    QTest::keyClicks(field->TextField(), QString::fromLatin1(text));
-    QTest::keyClick(field->TextField(), Qt::Key_Return);
-}
+using test::Type;
 
 class LevelMeterAndLog : public testing::Test {
 protected:
