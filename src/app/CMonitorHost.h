@@ -18,6 +18,7 @@
 namespace quorvant {
 
 class CVUDlg;
+class IMailWakeHook;
 class IMessageSink;
 class IMonitorView;
 class ILogPrompts;
@@ -33,7 +34,8 @@ public:
 
     CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
                  IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,
-                 IdentityListener identity, ILiveLogObserver* liveLogObserver = nullptr);
+                 IdentityListener identity, ILiveLogObserver* liveLogObserver = nullptr,
+                 IMailWakeHook* mail = nullptr);
     ~CMonitorHost();
 
     CMonitorEngine& Engine() { return *m_engine; }
