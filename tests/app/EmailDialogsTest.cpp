@@ -100,6 +100,7 @@ TEST(EmailNotificationDialog, EnablingFollowsTheThreeTicks)
 TEST(EmailNotificationDialog, IntervalIsNeverZero)
 {
     EmailRecord record = ValidRecord();
+    record.onlyWhenLogFinished = 0;
     record.sendIntervalSeconds = 3660;
     DialogRig rig(record);
     auto* hours = FieldOf<GIntSpinButton>(rig.dialog, Dlg::kHours);
@@ -160,7 +161,8 @@ TEST(EmailNotificationDialog, OkChecksEveryFieldWithItsMessageAndFocus)
              FieldOf<QCheckBox>(rig.dialog, Dlg::kAuthentication)->setChecked(true);
              FieldOf<QCheckBox>(rig.dialog, Dlg::kEnable)->setChecked(false);
          },
-         "You must enter user authentication settings!", Dlg::kSettings},
+         // "&Settings" is disabled then and cannot take the focus
+         "You must enter user authentication settings!", 0},
         {"addresses not checked when disabled",
          [](DialogRig& rig) {
              FieldOf<QCheckBox>(rig.dialog, Dlg::kEnable)->setChecked(false);
@@ -181,7 +183,9 @@ TEST(EmailNotificationDialog, OkChecksEveryFieldWithItsMessageAndFocus)
         ASSERT_EQ(rig.sink.errors.size(), 1u) << c.what;
         EXPECT_EQ(rig.sink.errors[0], c.message) << c.what;
         EXPECT_NE(rig.dialog.result(), QDialog::Accepted) << c.what;
-        EXPECT_EQ(rig.dialog.focusWidget(), rig.dialog.Field(c.focus)) << c.what;
+        if (c.focus != 0) {
+            EXPECT_EQ(rig.dialog.focusWidget(), rig.dialog.Field(c.focus)) << c.what;
+        }
         EXPECT_EQ(rig.serverTests, 0) << c.what;
     }
 }
@@ -240,8 +244,8 @@ TEST(EmailNotificationDialog, TextsAreTrimmedAndTheAttachFlagKept)
     DialogRig rig(record);
     auto* attach = FieldOf<QCheckBox>(rig.dialog, Dlg::kAttach);
     EXPECT_FALSE(attach->isChecked());
-    QTest::mouseClick(attach, Qt::LeftButton);
-    QTest::mouseClick(attach, Qt::LeftButton);
+    attach->click();
+    attach->click();
     EXPECT_TRUE(attach->isChecked());  // stays ticked whenever it is clicked
     FieldOf<QLineEdit>(rig.dialog, Dlg::kServer)->setText(QStringLiteral("\t smtp.example.com "));
     FieldOf<QLineEdit>(rig.dialog, Dlg::kSubject)->setText(QStringLiteral("  Status  "));

@@ -64,6 +64,13 @@ public:
         notifier.Wake();
     }
 
+    void Authenticate(const char* user, const char* password)
+    {
+        record.authenticationRequired = 1;
+        SetFixedText(record.userName, user);
+        SetFixedText(record.password, password);
+    }
+
     // Once the mail went through (or after a while): a failing mail is retried without end.
     CEmailNotifier::Counters SettledCounters()
     {
@@ -96,6 +103,14 @@ QString BodyOf(const QJsonObject& mail)
 {
     return mail[QStringLiteral("body")].toString().replace(QStringLiteral("\r\n"),
                                                            QStringLiteral("\n"));
+}
+
+// The one mail the server should have by now; empty when it has none or more.
+QJsonObject OnlyMail(const SmtpSink& sink)
+{
+    const auto mails = sink.WaitForMails(1);
+    EXPECT_EQ(mails.size(), 1u);
+    return mails.size() == 1 ? mails[0] : QJsonObject();
 }
 
 QStringList Strings(const QJsonValue& value)
@@ -201,9 +216,7 @@ TEST(MailDelivery, StartTlsWithTheCompanyCaAndRefusalOfAnUntrustedServer)
     SmtpSink sink;
     ASSERT_TRUE(sink.Start(SmtpSink::StartTls()));
     Notifier untrusted(sink.Port());
-    untrusted.record.authenticationRequired = 1;
-    SetFixedText(untrusted.record.userName, "logger");
-    SetFixedText(untrusted.record.password, "secret");
+    untrusted.Authenticate("logger", "secret");
     untrusted.Mail();
     EXPECT_GE(untrusted.CountersAfterFailures(1).failed, 1u);
     untrusted.notifier.StopSender();
@@ -213,9 +226,7 @@ TEST(MailDelivery, StartTlsWithTheCompanyCaAndRefusalOfAnUntrustedServer)
     trusted.transport.caFile = ThrowawayCertificate().certFile;
     trusted.Mail();
     EXPECT_EQ(trusted.SettledCounters().sent, 1u) << trusted.lastFailure;
-    const auto mails = sink.WaitForMails(1);
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_TRUE(mails[0][QStringLiteral("tls")].toBool());
+    EXPECT_TRUE(OnlyMail(sink)[QStringLiteral("tls")].toBool());
 }
 
 TEST(MailDelivery, ImplicitTls)
@@ -227,9 +238,7 @@ TEST(MailDelivery, ImplicitTls)
     rig.transport.caFile = ThrowawayCertificate().certFile;
     rig.Mail();
     EXPECT_EQ(rig.SettledCounters().sent, 1u) << rig.lastFailure;
-    const auto mails = sink.WaitForMails(1);
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_TRUE(mails[0][QStringLiteral("tls")].toBool());
+    EXPECT_TRUE(OnlyMail(sink)[QStringLiteral("tls")].toBool());
 }
 
 TEST(MailDelivery, AuthLoginAcceptedAndRejected)
@@ -238,9 +247,7 @@ TEST(MailDelivery, AuthLoginAcceptedAndRejected)
     ASSERT_TRUE(sink.Start(SmtpSink::StartTls("logger:R1ght pw")));
     Notifier wrong(sink.Port());
     wrong.transport.caFile = ThrowawayCertificate().certFile;
-    wrong.record.authenticationRequired = 1;
-    SetFixedText(wrong.record.userName, "logger");
-    SetFixedText(wrong.record.password, "wrong");
+    wrong.Authenticate("logger", "wrong");
     wrong.Mail();
     EXPECT_GE(wrong.CountersAfterFailures(1).failed, 1u);
     EXPECT_EQ(wrong.notifier.CurrentCounters().sent, 0u);
@@ -249,9 +256,7 @@ TEST(MailDelivery, AuthLoginAcceptedAndRejected)
 
     Notifier right(sink.Port());
     right.transport.caFile = ThrowawayCertificate().certFile;
-    right.record.authenticationRequired = 1;
-    SetFixedText(right.record.userName, "logger");
-    SetFixedText(right.record.password, "R1ght pw");
+    right.Authenticate("logger", "R1ght pw");
     right.Mail();
     EXPECT_EQ(right.SettledCounters().sent, 1u) << right.lastFailure;
     const auto mails = sink.WaitForMails(1);
@@ -265,9 +270,7 @@ TEST(MailDelivery, CredentialsAreNeverSentInClearOrSilentlyDropped)
     SmtpSink plain;  // neither STARTTLS nor AUTH
     ASSERT_TRUE(plain.Start());
     Notifier rig(plain.Port());
-    rig.record.authenticationRequired = 1;
-    SetFixedText(rig.record.userName, "logger");
-    SetFixedText(rig.record.password, "secret");
+    rig.Authenticate("logger", "secret");
     rig.Mail();  // TLS is required with credentials, and the server offers none
     EXPECT_GE(rig.CountersAfterFailures(1).failed, 1u);
     rig.notifier.StopSender();
