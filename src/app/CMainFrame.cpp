@@ -127,8 +127,7 @@ void CMainFrame::BuildMenus()
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     AddCommand(settings, kCmdLevelMeterAndLog, QStringLiteral("&Level Meter && Log"));
-    AddCommand(settings, kCmdEmailNotification, QStringLiteral("&Email Notification"))
-        ->setEnabled(false);
+    AddCommand(settings, kCmdEmailNotification, QStringLiteral("&Email Notification"));
     AddCommand(settings, kCmdCalibrateMicrophone, QStringLiteral("Calibrate &Microphone"));
     AddCommand(settings, kCmdNorvexDevice, QStringLiteral("&Norvex Device"));
     AddCommand(settings, kCmdSlaveMode, QStringLiteral("Slave Mode"), true)
@@ -219,9 +218,8 @@ void CMainFrame::RefreshCommands()
     state.meterToolbarShown = m_meterToolbar->isVisible() || !isVisible();
     state.levelMeterShown = m_vuBar->isVisible() || !isVisible();
     for (auto& [command, action] : m_actions) {
-        if (command == kCmdSplWindow || command == kCmdEmailNotification ||
-            command == kCmdCalibrateMicrophone || command == kCmdPrint ||
-            command == kCmdPrintSetup || command == kCmdWeatherWindow) {
+        if (command == kCmdSplWindow || command == kCmdCalibrateMicrophone ||
+            command == kCmdPrint || command == kCmdPrintSetup || command == kCmdWeatherWindow) {
             // Their windows and dialogs are not part of this program yet.
             action->setEnabled(false);
             continue;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppHelp.h"
+#include "app/CEmailSetupDlg.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
@@ -30,6 +31,7 @@
 #include "core/FixedText.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
+#include "mail/CEmailNotifier.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant {
@@ -42,6 +44,7 @@ const char* const kExportFailed = "Failed to export logfile! ";
 const char* const kZoomQuestion =
     "Do you only want to export the zoomed area?\n\nSelect No if you want to export the whole log.";
 constexpr int kCorrectionPane = 61503;
+constexpr int kEmailPane = 61515;
 
 // Shows the wait cursor for as long as it lives.
 class BusyCursor {
@@ -64,7 +67,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPage(m_messages)),
-      m_logInfoPage(new CLogInfoFrame)
+      m_logInfoPage(new CLogInfoFrame),
+      m_notifier(std::make_unique<CEmailNotifier>())
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
     m_tabs->addTab(m_logInfoPage, QStringLiteral("Log Information"));
@@ -86,6 +90,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
 
 CMainView::~CMainView()
 {
+    m_notifier->StopSender();
     // The page keeps its settings in the live log, which goes with the engine before the page.
     m_logPage->Attach(nullptr);
 }
@@ -130,8 +135,9 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
         }
     }
     if (m_setPane) {
-        m_setPane(61515, QStringLiteral("Email Sent: %1 Fail: %2").arg(0).arg(0));
+        m_setPane(kEmailPane, QStringLiteral("Email Sent: %1 Fail: %2").arg(0).arg(0));
     }
+    StartMailSender();
     m_toolbar.ShowWeighting(m_store.Weighting());
     m_toolbar.ShowFast(m_store.Settings().timeWeightingFast != 0);
     m_toolbar.SetLogging(false, !Engine()->SlaveMode());
@@ -154,6 +160,7 @@ void CMainView::Shutdown()
     RestoreUserLink();
     m_store.SaveSettings();
     ApplySessionLink();
+    m_notifier->StopSender();
 }
 
 // The demo's device is used for this session only: the user's own address, port and community
@@ -203,7 +210,7 @@ void CMainView::RebuildEngine()
         [this](const std::string& name, const std::string& serial) {
             SetDeviceTexts(QString::fromStdString(name), QString::fromStdString(serial));
         },
-        &m_logPage->LiveLogObserver());
+        &m_logPage->LiveLogObserver(), m_notifier.get());
     m_host->Engine().SetWeighting(m_store.Weighting());
     m_logPage->Attach(&m_host->LiveLog());
 }
@@ -262,6 +269,7 @@ CommandState CMainView::State() const
     state.includeWeather = m_store.Settings().exportWeather != 0;
     state.tabSeparated = m_store.TabSeparated();
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
+    state.emailDialogOpen = m_emailDialogOpen;
     return state;
 }
 
@@ -325,6 +333,9 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdHelpTopics:
             OpenHelp();
+            break;
+        case kCmdEmailNotification:
+            EmailNotification();
             break;
         default:
             break;
@@ -463,6 +474,60 @@ void CMainView::NorvexDevice()
         settings.micClass[slot] = 0;
     }
     StartReading();
+}
+
+// The sender thread with the loaded settings; it reports to the status bar and the cursor from its
+// own thread, so every report is passed on to this one.
+void CMainView::StartMailSender()
+{
+    m_notifier->SetSettings(m_store.Email(), m_store.MailTransport());
+    m_notifier->SetLogFactsSource([this] {
+        const LogInfoRecord& info = CurrentInfo();
+        return MailLogFacts{info.guideline, GetFixedText(info.event), GetFixedText(info.place)};
+    });
+    m_notifier->SetCountersListener([this](CEmailNotifier::Counters counters) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, counters] {
+                if (m_setPane) {
+                    m_setPane(kEmailPane, QStringLiteral("Email Sent: %1 Fail: %2")
+                                              .arg(counters.sent)
+                                              .arg(counters.failed));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    m_notifier->SetBusyListener([this](bool busy) {
+        QMetaObject::invokeMethod(
+            this,
+            [busy] {
+                if (busy) {
+                    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+                } else {
+                    QGuiApplication::restoreOverrideCursor();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    m_notifier->StartSender();
+}
+
+// The dialog is modal on this thread; its server test runs on a worker, so reading and drawing
+// go on while the server is asked.
+void CMainView::EmailNotification()
+{
+    if (m_emailDialogOpen) {
+        return;
+    }
+    m_emailDialogOpen = true;
+    Changed();
+    CEmailSetupDlg dialog(m_store.Email(), m_store.MailTransport(), m_messages, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_store.Email() = dialog.Record();
+        m_store.SetMailTransport(dialog.Transport());
+        m_notifier->SetSettings(m_store.Email(), m_store.MailTransport());
+    }
+    m_emailDialogOpen = false;
 }
 
 void CMainView::OpenHelp()

@@ -21,6 +21,7 @@ class QTabWidget;
 
 namespace quorvant {
 
+class CEmailNotifier;
 class CMonitorEngine;
 class CMonitorHost;
 class CLogInfoFrame;
@@ -121,6 +122,8 @@ private:
     void NorvexDevice();
     void PrintoutComments();
     void OpenHelp();
+    void EmailNotification();
+    void StartMailSender();
     void ToggleCorrection();
     void StartLog();
     void StopLog();
@@ -149,6 +152,9 @@ private:
     CLogPage* m_logPage;
     CLogInfoFrame* m_logInfoPage;
     LogInfoRecord m_noInfo{};  // stands in until the engine exists
+    // Declared before the engine's host, which holds it as the engine's mail hook.
+    std::unique_ptr<CEmailNotifier> m_notifier;
+    bool m_emailDialogOpen = false;
     std::unique_ptr<CMonitorHost> m_host;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;

@@ -11,7 +11,8 @@ CNorvexKestrel::ErrorReporter CMonitorHost::Reporter(IMessageSink& messages)
 
 CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
                            IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,
-                           IdentityListener identity, ILiveLogObserver* liveLogObserver)
+                           IdentityListener identity, ILiveLogObserver* liveLogObserver,
+                           IMailWakeHook* mail)
     : m_environment(settings, m_clock, &m_microphones),
       m_liveLog(m_environment, liveLogObserver),
       m_device(link, Reporter(messages)),
@@ -28,7 +29,7 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
                        m_remaining, messages,
                        view,        m_meterFeed,
                        m_identity,  prompts,
-                       nullptr};
+                       mail};
     m_engine = std::make_unique<CMonitorEngine>(ports, settings);
     m_environment.AttachEngine(*m_engine);
 }

@@ -19,6 +19,7 @@
 namespace quorvant {
 
 class CVUDlg;
+class IMailWakeHook;
 class IMessageSink;
 class IMonitorView;
 class ILogPrompts;
@@ -34,7 +35,8 @@ public:
 
     CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
                  IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,
-                 IdentityListener identity, ILiveLogObserver* liveLogObserver = nullptr);
+                 IdentityListener identity, ILiveLogObserver* liveLogObserver = nullptr,
+                 IMailWakeHook* mail = nullptr);
     ~CMonitorHost();
 
     CMonitorEngine& Engine() { return *m_engine; }

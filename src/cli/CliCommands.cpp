@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 
 #include "cli/ExportCommand.h"
+#include "cli/MailOptions.h"
+#include "cli/MailTestCommand.h"
 #include "cli/MonitorCommand.h"
 #include "cli/PlotCommand.h"
 
@@ -45,8 +47,11 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS] "
          "[--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
-         "[--restart-hours H] [--weather] [--quiet]",
+         "[--restart-hours H] [--weather] [--quiet] " +
+             std::string(kMailUsage),
          RunMonitor, "logs from the device without a window, one line per closed interval"},
+        {"mail-test", "mail-test " + std::string(kSmtpServerUsage), RunMailTest,
+         "tries the SMTP server as the e-mail settings' test does, without sending"},
         {"plot",
          "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
          "[--curves max,min,ave,peak,session,period,rolling,zoomed]",

@@ -52,6 +52,9 @@ void PrintHelp(std::ostream& out)
     for (const ExitStatus& status : kExitStatuses) {
         out << "  " << status.code << "  " << status.meaning << "\n";
     }
+    out << "\nEnvironment:\n"
+           "  QUORVANT_SMTP_PASSWORD  the SMTP password for monitor --smtp and mail-test\n"
+           "  TZ                      local time of exports and dumps\n";
     out << "\nTimes given as START:END or with --from/--to are seconds from the log's start.\n";
 }
 

@@ -12,6 +12,7 @@
 #include "core/TextCodec.h"
 #include "leq/CLiveLog.h"
 #include "leq/CRemainingLEQ.h"
+#include "mail/CEmailNotifier.h"
 #include "monitor/CKestrelMonitorDevice.h"
 #include "monitor/CMonitorEngine.h"
 #include "monitor/CMonitorLogEnvironment.h"
@@ -28,7 +29,9 @@ constexpr const char* kUsage =
     "usage: quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq "
     "[--rate MS] [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
     "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
-    "[--restart-hours H] [--weather] [--quiet]";
+    "[--restart-hours H] [--weather] [--quiet] ";
+// The last mail of a run (the finished log) may need a few retries.
+constexpr unsigned long kFinalMailWaitMs = 60000;
 
 constexpr int kSignalCheckMs = 100;
 constexpr int kReconnectCheckMs = 2000;
@@ -84,6 +87,9 @@ struct HeadlessRun {
           remaining(&periodSync)
     {
         DescribeLog(liveLog.CurrentInfo(), options);
+        if (options.mail.given) {
+            PrepareNotifier(options.mail, err);
+        }
         MonitorPorts ports{
             device,
             CKestrelMonitorDevice::Factory({options.community, options.port}, Reporter(err)),
@@ -97,9 +103,22 @@ struct HeadlessRun {
             view,
             view,
             prompts,
-            nullptr};
+            options.mail.given ? &notifier : nullptr};
         engine = std::make_unique<CMonitorEngine>(ports, settings);
         environment.AttachEngine(*engine);
+    }
+
+    void PrepareNotifier(const MailOptions& mail, std::ostream& err)
+    {
+        notifier.SetSettings(mail.record, mail.transport);
+        notifier.SetLogFactsSource([this] {
+            const LogInfoRecord& info = liveLog.CurrentInfo();
+            return MailLogFacts{info.guideline, GetFixedText(info.event), GetFixedText(info.place)};
+        });
+        notifier.SetFailureListener([&err](const std::string& reason) {
+            err << "quorvant-cli: mail not sent: " << reason << std::endl;
+        });
+        notifier.StartSender();
     }
 
     static CNorvexKestrel::ErrorReporter Reporter(std::ostream& err)
@@ -119,6 +138,7 @@ struct HeadlessRun {
     CRemainingLEQ remaining;
     CHeadlessView view;
     CHeadlessPrompts prompts;
+    CEmailNotifier notifier;
     std::unique_ptr<CMonitorEngine> engine;
 };
 
@@ -149,6 +169,18 @@ void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& cont
     reconnect->start(kReconnectCheckMs);
 }
 
+// Hands the finished log's mail to the sender, waits for it and prints the counters.
+void FinishMail(HeadlessRun& run, std::ostream& out, std::ostream& err)
+{
+    run.engine->ProcessPendingRequests();
+    if (!run.notifier.WaitUntilIdle(kFinalMailWaitMs)) {
+        err << "quorvant-cli: the last mail could not be sent in time" << std::endl;
+    }
+    run.notifier.StopSender();
+    const CEmailNotifier::Counters counters = run.notifier.CurrentCounters();
+    out << "Email Sent: " << counters.sent << " Fail: " << counters.failed << std::endl;
+}
+
 int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
 {
     int argc = 1;
@@ -177,6 +209,9 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     if (run.engine->Logging()) {
         run.engine->StartStopLog(false, true, false);
     }
+    if (options.mail.given) {
+        FinishMail(run, out, err);
+    }
     if (!run.printer.AllStopsClean()) {
         err << "quorvant-cli: the log file could not be finished" << std::endl;
         return kMonitorLogFailed;
@@ -191,7 +226,7 @@ int RunMonitor(const std::vector<std::string>& arguments, std::ostream& out, std
     MonitorOptions options;
     std::string error;
     if (!ParseMonitorOptions(arguments, options, error)) {
-        err << "quorvant-cli: " << error << "\n" << kUsage << "\n";
+        err << "quorvant-cli: " << error << "\n" << kUsage << kMailUsage << "\n";
         return kMonitorUsage;
     }
     return Monitor(options, out, err);

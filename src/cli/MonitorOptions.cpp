@@ -106,8 +106,12 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
             (name == "--weather" ? options.weather : options.quiet) = true;
             continue;
         }
+        if (IsMailFlag(name)) {
+            ApplyMailFlag(name, options.mail);
+            continue;
+        }
         const auto parser = ValueOptions().find(name);
-        if (parser == ValueOptions().end()) {
+        if (parser == ValueOptions().end() && !IsMailOption(name)) {
             error = "unknown option '" + name + "'";
             return false;
         }
@@ -116,6 +120,12 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
             return false;
         }
         const std::string& value = arguments[++i];
+        if (parser == ValueOptions().end()) {
+            if (!ApplyMailValue(name, value, options.mail, error)) {
+                return false;
+            }
+            continue;
+        }
         if (!parser->second(value, options)) {
             error = "invalid value '" + value + "' for " + name;
             return false;
@@ -124,6 +134,9 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
     }
     if (!haveDevice || options.output.empty()) {
         error = "--device and --out are required";
+        return false;
+    }
+    if (options.mail.given && !CompleteMailOptions(options.mail, true, error)) {
         return false;
     }
     // Each interval needs at least two readings.

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/MailOptions.h"
+
 namespace quorvant {
 
 // quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS]
 //   [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT]
 //   [--guideline generic|british|british-industrial|sp-info] [--period SECONDS]
-//   [--restart-hours H] [--weather] [--quiet]
+//   [--restart-hours H] [--weather] [--quiet] [the e-mail options of MailOptions.h]
 struct MonitorOptions {
     std::uint32_t address = 0;  // IPv4, most significant byte first
     std::uint16_t port = 161;
@@ -25,6 +27,7 @@ struct MonitorOptions {
     std::uint32_t restartHours = 0;  // 0: the default restart interval
     bool weather = false;
     bool quiet = false;
+    MailOptions mail;
 };
 
 inline constexpr int kMonitorOk = 0;

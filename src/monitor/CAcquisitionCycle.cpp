@@ -104,6 +104,9 @@ bool CAcquisitionCycle::StartReading()
     TakeDeviceIdentity();
     feed_.ResetHolds();
     state_.SizeWindows(settings);
+    if (context_.ports.mail != nullptr) {
+        context_.ports.mail->ResetCounters();
+    }
     ResetLeq();
 
     IReadingTimer& timer = context_.ports.timer;

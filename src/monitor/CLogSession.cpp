@@ -269,6 +269,8 @@ void CLogSession::Stop(bool automatic, bool forced)
         if (!context_.ports.prompts.LoadLog(GetFixedText(settings.currentLogFile),
                                             containedNoData)) {
             context_.ports.messages.ShowError(containedNoData ? kNoData : kOpenFailed);
+            // The log is finished all the same: whoever waits for it still gets it.
+            MailFinishedLog();
             return;
         }
     }
@@ -280,6 +282,12 @@ void CLogSession::ShowFinishedLog()
     const std::string fileName = GetFixedText(context_.settings.currentLogFile);
     context_.ports.view.UpdateTitles(fileName);
     context_.ports.view.RefreshTabView();
+    MailFinishedLog();
+}
+
+void CLogSession::MailFinishedLog()
+{
+    const std::string fileName = GetFixedText(context_.settings.currentLogFile);
     IMailWakeHook* mail = context_.ports.mail;
     if (mail != nullptr && mail->MailSchedule().enabled) {
         mail->PrepareMail(fileName);

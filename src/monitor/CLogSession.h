@@ -39,6 +39,7 @@ private:
     void PrepareNewLog();
     bool ConfirmStop();
     void ShowFinishedLog();
+    void MailFinishedLog();
     void SetLogging(bool logging);
     void RequireAWeighting();
 

@@ -20,6 +20,8 @@ public:
     // Clears the retry counter and makes `logFileName` the attachment of the next mail.
     virtual void PrepareMail(const std::string& logFileName) = 0;
     virtual void Wake() = 0;
+    // Reading (re)starts: the sent and failed counts begin again at zero.
+    virtual void ResetCounters() = 0;
 };
 
 }  // namespace quorvant

@@ -24,12 +24,16 @@ const QString kFahrenheitValue = QStringLiteral("Fahrenheit");
 const QString kTabSeparatedValue = QStringLiteral("Tab Separated Log Export");
 const QString kDeviceCommunityValue = QStringLiteral("Device Community");
 const QString kDevicePortValue = QStringLiteral("Device Port");
+const QString kSmtpTlsValue = QStringLiteral("SMTP TLS");
+const QString kSmtpRequireTlsValue = QStringLiteral("SMTP Require TLS");
+const QString kSmtpCaFileValue = QStringLiteral("SMTP CA File");
 const QString kSmtpPasswordEntry = QStringLiteral("SmtpPassword");
 const QString kStopPasswordEntry = QStringLiteral("StopPassword");
 
 const QString kDefaultDeviceCommunity = QStringLiteral("private");
 constexpr int kPrintCommentBufferSize = 4096;
 constexpr int kCommunityBufferSize = 256;
+constexpr int kPathBufferSize = 4096;
 // Program weighting codes A, B, C, D, U, AU, Z, M; anything else is a damaged value.
 constexpr int kWeightingCodeCount = 8;
 
@@ -85,6 +89,7 @@ void CSettingsStore::SetDefaults()
     m_tabSeparated = false;
     m_deviceCommunity = kDefaultDeviceCommunity;
     m_devicePort = kDefaultDevicePort;
+    m_mailTransport = MailTransportSettings{};
     m_smtpPasswordFromRecord = false;
     m_stopPasswordFromRecord = false;
 }
@@ -98,6 +103,7 @@ bool CSettingsStore::LoadSettings()
     if (registry.Open(RegistryRoot::CurrentUser, kSettingsKey, false)) {
         complete = ReadChain(registry);
         ReadDeviceConnection(registry);
+        ReadMailTransport(registry);
     }
     registry.Close();
     LoadPasswords();
@@ -172,6 +178,24 @@ void CSettingsStore::ReadDeviceConnection(const GRegistry& registry)
     }
 }
 
+// Outside the chain for the same reason as the device connection.
+void CSettingsStore::ReadMailTransport(const GRegistry& registry)
+{
+    QString text;
+    SmtpTlsMode mode = SmtpTlsMode::Auto;
+    if (registry.ReadText(kSmtpTlsValue, text, kCommunityBufferSize) &&
+        ParseSmtpTlsMode(text.toStdString(), mode)) {
+        m_mailTransport.tlsMode = mode;
+    }
+    bool requireTls = true;
+    if (registry.ReadBool(kSmtpRequireTlsValue, requireTls)) {
+        m_mailTransport.requireTls = requireTls;
+    }
+    if (registry.ReadText(kSmtpCaFileValue, text, kPathBufferSize)) {
+        m_mailTransport.caFile = text.toStdString();
+    }
+}
+
 // A password from an older stored record wins over the keyring, which cannot hold it yet. The
 // user hears of a keyring that does not answer only when a password is actually required.
 void CSettingsStore::LoadPasswords()
@@ -237,6 +261,13 @@ bool CSettingsStore::WriteValues(GRegistry& registry) const
     written = registry.WriteBool(kTabSeparatedValue, m_tabSeparated) && written;
     written = registry.WriteText(kDeviceCommunityValue, m_deviceCommunity) && written;
     written = registry.WriteInt(kDevicePortValue, m_devicePort) && written;
+    written = registry.WriteText(kSmtpTlsValue,
+                                 QString::fromLatin1(SmtpTlsModeName(m_mailTransport.tlsMode))) &&
+              written;
+    written = registry.WriteBool(kSmtpRequireTlsValue, m_mailTransport.requireTls) && written;
+    written =
+        registry.WriteText(kSmtpCaFileValue, QString::fromStdString(m_mailTransport.caFile)) &&
+        written;
     return written;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/EmailRecord.h"
+#include "settings/MailTransportSettings.h"
 #include "settings/SettingsRecord.h"
 
 namespace quorvant {
@@ -66,6 +67,10 @@ public:
     int DevicePort() const { return m_devicePort; }
     void SetDevicePort(int port) { m_devicePort = port; }
 
+    // TLS mode, "require TLS" and CA file of the SMTP server, beside the e-mail record.
+    const MailTransportSettings& MailTransport() const { return m_mailTransport; }
+    void SetMailTransport(const MailTransportSettings& transport) { m_mailTransport = transport; }
+
 private:
     bool ReadChain(const GRegistry& registry);
     bool ReadWeighting(const GRegistry& registry);
@@ -73,6 +78,7 @@ private:
     bool ReadPrintComment(const GRegistry& registry);
     bool ReadEmailRecord(const GRegistry& registry);
     void ReadDeviceConnection(const GRegistry& registry);
+    void ReadMailTransport(const GRegistry& registry);
     void LoadPasswords();
     bool SavePasswords();
     bool SavePassword(const QString& name, const std::string& password);
@@ -91,6 +97,7 @@ private:
     bool m_tabSeparated = false;
     QString m_deviceCommunity;
     int m_devicePort = kDefaultDevicePort;
+    MailTransportSettings m_mailTransport;
 
     // Set while a password taken from an older stored record waits to move to the secret store.
     bool m_smtpPasswordFromRecord = false;

@@ -12,9 +12,11 @@
 
 namespace quorvant::test {
 
-std::uint16_t FreeUdpPort()
+namespace {
+
+std::uint16_t FreeLoopbackPort(int socketType)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int fd = ::socket(AF_INET, socketType, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -23,6 +25,18 @@ std::uint16_t FreeUdpPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+std::uint16_t FreeUdpPort()
+{
+    return FreeLoopbackPort(SOCK_DGRAM);
+}
+
+std::uint16_t FreeTcpPort()
+{
+    return FreeLoopbackPort(SOCK_STREAM);
 }
 
 SimProcess::~SimProcess()
@@ -46,14 +60,14 @@ bool SimProcess::Start(const std::vector<std::string>& extraArgs, const std::str
     return false;
 }
 
-bool SimProcess::StartOnce(const std::vector<std::string>& args)
+pid_t SpawnUntilReady(const std::vector<std::string>& args)
 {
     int out[2];
     if (::pipe(out) != 0) {
-        return false;
+        return -1;
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
@@ -81,22 +95,33 @@ bool SimProcess::StartOnce(const std::vector<std::string>& args)
     }
     ::close(out[0]);
     if (line.find("ready") == std::string::npos) {
-        Stop();
-        return false;
+        StopChild(pid);
+        return -1;
     }
-    return true;
+    return pid;
+}
+
+int StopChild(pid_t& pid)
+{
+    if (pid <= 0) {
+        return -1;
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool SimProcess::StartOnce(const std::vector<std::string>& args)
+{
+    pid_ = SpawnUntilReady(args);
+    return pid_ > 0;
 }
 
 int SimProcess::Stop()
 {
-    if (pid_ <= 0) {
-        return -1;
-    }
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return StopChild(pid_);
 }
 
 }  // namespace quorvant::test

@@ -14,6 +14,17 @@ inline constexpr const char* kTestCommunity = "testword";
 // A free UDP port on loopback, as the kernel hands one out.
 std::uint16_t FreeUdpPort();
 
+// A free TCP port on loopback.
+std::uint16_t FreeTcpPort();
+
+// Starts `args` (args[0] the program's path) as a child process and waits up to 10 s until it
+// prints a line containing "ready"; the child's id, or -1 when it did not get ready (then it
+// has been stopped).
+pid_t SpawnUntilReady(const std::vector<std::string>& args);
+// Sends SIGTERM, waits for the child and returns its exit status (-1 when it did not exit
+// normally); `pid` becomes -1.
+int StopChild(pid_t& pid);
+
 // The real kestrel-sim binary as a child process on a free loopback port; ready once it
 // has printed its ready line. Stopped with SIGTERM when destroyed.
 class SimProcess {

@@ -6,7 +6,7 @@
 
 namespace quorvant::test {
 
-EngineRig::EngineRig(std::uint32_t rateMs, double interval)
+EngineRig::EngineRig(std::uint32_t rateMs, double interval, IMailWakeHook* mail)
 {
     folder = std::filesystem::temp_directory_path() /
              ("quorvant-monitor-" + std::to_string(std::random_device{}()));
@@ -24,7 +24,7 @@ EngineRig::EngineRig(std::uint32_t rateMs, double interval)
                        remaining, messages,
                        view,      view,
                        view,      prompts,
-                       nullptr};
+                       mail};
     engine = std::make_unique<CMonitorEngine>(ports, settings);
     engine->DrainRequestsOnEventLoop(false);
     engine->SetSlaveMode(false);

@@ -285,11 +285,12 @@ public:
     {
         loaded = name;
         noData = false;
-        return true;
+        return loadOk;
     }
     bool startOk = true;
     bool passwordOk = true;
     bool calibrationOk = true;
+    bool loadOk = true;
     int startDialogs = 0;
     int calibrations = 0;
     std::string askedPassword;
@@ -298,7 +299,8 @@ public:
 
 // One engine on fakes, reading at `rateMs` with `interval` s log intervals, in a temporary folder.
 struct EngineRig {
-    explicit EngineRig(std::uint32_t rateMs = 250, double interval = 1.0);
+    explicit EngineRig(std::uint32_t rateMs = 250, double interval = 1.0,
+                       IMailWakeHook* mail = nullptr);
     ~EngineRig();
 
     // One reading `stepMs` after the previous one.

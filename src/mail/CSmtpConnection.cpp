@@ -1,0 +1,293 @@
+#include "mail/CSmtpConnection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+
+namespace quorvant {
+
+namespace {
+
+constexpr long kConnectTimeoutMs = 20000;
+// A transfer slower than this for this long is given up; large logs still have time to go.
+constexpr long kLowSpeedBytesPerSecond = 1;
+constexpr long kLowSpeedSeconds = 60;
+constexpr std::uint16_t kImplicitTlsPort = 465;
+constexpr std::string_view kAuthAccepted = "235";
+
+bool ImplicitTls(const SmtpServer& server)
+{
+    const SmtpTlsMode mode = server.transport.tlsMode;
+    return mode == SmtpTlsMode::Implicit ||
+           (mode == SmtpTlsMode::Auto && server.port == kImplicitTlsPort);
+}
+
+// Credentials cross the network only encrypted, unless the user turned that off.
+bool TlsRequired(const SmtpServer& server)
+{
+    return server.transport.tlsMode == SmtpTlsMode::StartTls ||
+           (server.HasCredentials() && server.transport.requireTls);
+}
+
+curl_usessl StartTlsUse(const SmtpServer& server)
+{
+    if (server.transport.tlsMode == SmtpTlsMode::None) {
+        return CURLUSESSL_NONE;
+    }
+    return TlsRequired(server) ? CURLUSESSL_ALL : CURLUSESSL_TRY;
+}
+
+// The server's address as a URL; the host is checked by libcurl's URL parser, so no text of the
+// setting can add a path, a user or another scheme.
+bool ServerUrl(const SmtpServer& server, std::string& url)
+{
+    CURLU* parts = curl_url();
+    if (parts == nullptr) {
+        return false;
+    }
+    const std::string port = std::to_string(server.port);
+    const char* scheme = ImplicitTls(server) ? "smtps" : "smtp";
+    bool built = curl_url_set(parts, CURLUPART_SCHEME, scheme, 0) == CURLUE_OK &&
+                 curl_url_set(parts, CURLUPART_HOST, server.host.c_str(), 0) == CURLUE_OK &&
+                 curl_url_set(parts, CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK;
+    char* text = nullptr;
+    built = built && curl_url_get(parts, CURLUPART_URL, &text, 0) == CURLUE_OK;
+    if (built) {
+        url = text;
+    }
+    curl_free(text);
+    curl_url_cleanup(parts);
+    return built;
+}
+
+SmtpOutcome::Kind KindOf(CURLcode code)
+{
+    switch (code) {
+        case CURLE_LOGIN_DENIED:
+            return SmtpOutcome::Kind::AuthenticationFailed;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return SmtpOutcome::Kind::Aborted;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_READ_ERROR:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_SEND_FAIL_REWIND:
+        case CURLE_FILESIZE_EXCEEDED:
+            return SmtpOutcome::Kind::Refused;
+        default:
+            return SmtpOutcome::Kind::NoConnection;
+    }
+}
+
+// One line for the user: libcurl's detail when it gave one, else the code's text.
+std::string Reason(CURLcode code, const char* detail)
+{
+    std::string text = detail[0] != '\0' ? detail : curl_easy_strerror(code);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+struct CSmtpConnection::Exchange {
+    Exchange() : curl(curl_easy_init()) {}
+    ~Exchange()
+    {
+        curl_mime_free(mime);
+        curl_slist_free_all(recipients);
+        curl_slist_free_all(headers);
+        if (curl != nullptr) {
+            curl_easy_cleanup(curl);
+        }
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    // Watches the server's replies for the one that accepts the credentials. The commands sent
+    // are never looked at: they carry the credentials.
+    static int Watch(CURL*, curl_infotype type, char* data, size_t size, void* self)
+    {
+        auto* exchange = static_cast<Exchange*>(self);
+        if (type == CURLINFO_HEADER_IN && std::string_view(data, size).starts_with(kAuthAccepted)) {
+            exchange->authAccepted = true;
+        }
+        return 0;
+    }
+
+    // Hands out the mail text. Reached only after the server took MAIL FROM and RCPT TO, and
+    // before any of the mail itself goes out: a server that skipped authentication gets
+    // nothing.
+    static size_t ReadText(char* buffer, size_t size, size_t count, void* self)
+    {
+        auto* exchange = static_cast<Exchange*>(self);
+        if (exchange->needsAuthentication && !exchange->authAccepted) {
+            exchange->skippedAuthentication = true;
+            return CURL_READFUNC_ABORT;
+        }
+        const std::string& text = *exchange->text;
+        const size_t length = std::min(size * count, text.size() - exchange->textOffset);
+        std::copy_n(text.data() + exchange->textOffset, length, buffer);
+        exchange->textOffset += length;
+        return length;
+    }
+
+    static int SeekText(void* self, curl_off_t offset, int origin)
+    {
+        auto* exchange = static_cast<Exchange*>(self);
+        if (origin != SEEK_SET || offset < 0 ||
+            static_cast<size_t>(offset) > exchange->text->size()) {
+            return CURL_SEEKFUNC_CANTSEEK;
+        }
+        exchange->textOffset = static_cast<size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+
+    static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        const auto* exchange = static_cast<const Exchange*>(self);
+        return exchange->abort && exchange->abort() ? 1 : 0;
+    }
+
+    CURL* curl;
+    curl_slist* recipients = nullptr;
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    bool authAccepted = false;
+    bool needsAuthentication = false;
+    bool skippedAuthentication = false;
+    const std::string* text = nullptr;
+    size_t textOffset = 0;
+    AbortCheck abort;
+};
+
+CSmtpConnection::CSmtpConnection(SmtpServer server, AbortCheck abort)
+    : m_server(std::move(server)), m_abort(std::move(abort))
+{
+    InitLibrary();
+}
+
+void CSmtpConnection::InitLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool CSmtpConnection::Prepare(Exchange& exchange, std::string& reason) const
+{
+    std::string url;
+    if (exchange.curl == nullptr) {
+        reason = "libcurl could not be started";
+        return false;
+    }
+    if (!ServerUrl(m_server, url)) {
+        reason = "the SMTP server name is not a valid host name";
+        return false;
+    }
+    if (m_server.HasCredentials() && (m_server.user.empty() || m_server.password.empty())) {
+        reason = "the user name and the password must both be set";
+        return false;
+    }
+    if (m_server.HasCredentials() && m_server.transport.requireTls &&
+        m_server.transport.tlsMode == SmtpTlsMode::None) {
+        reason = "TLS is turned off, but the password may only be sent encrypted";
+        return false;
+    }
+    CURL* curl = exchange.curl;
+    exchange.abort = m_abort;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, exchange.error);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(StartTlsUse(m_server)));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_server.transport.caFile.empty()) {
+        // Taken beside the system's certificate folder, which stays in force.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_server.transport.caFile.c_str());
+    }
+    if (m_server.HasCredentials()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, m_server.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_server.password.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Exchange::Watch);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Exchange::Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+    return true;
+}
+
+SmtpOutcome CSmtpConnection::Run(Exchange& exchange) const
+{
+    exchange.needsAuthentication = m_server.HasCredentials();
+    const CURLcode code = curl_easy_perform(exchange.curl);
+    if (exchange.skippedAuthentication ||
+        (code == CURLE_OK && exchange.needsAuthentication && !exchange.authAccepted)) {
+        return {SmtpOutcome::Kind::AuthenticationFailed,
+                "the server did not offer authentication, so the credentials were not used"};
+    }
+    if (code != CURLE_OK) {
+        return {KindOf(code), Reason(code, exchange.error)};
+    }
+    return {};
+}
+
+SmtpOutcome CSmtpConnection::Connect()
+{
+    Exchange exchange;
+    std::string reason;
+    if (!Prepare(exchange, reason)) {
+        return {SmtpOutcome::Kind::NoConnection, reason};
+    }
+    curl_easy_setopt(exchange.curl, CURLOPT_CONNECT_ONLY, 1L);
+    return Run(exchange);
+}
+
+SmtpOutcome CSmtpConnection::Send(const MailMessage& mail)
+{
+    Exchange exchange;
+    std::string reason;
+    if (!Prepare(exchange, reason)) {
+        return {SmtpOutcome::Kind::NoConnection, reason};
+    }
+    CURL* curl = exchange.curl;
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mail.envelopeFrom.c_str());
+    for (const std::string& recipient : mail.envelopeRecipients) {
+        exchange.recipients = curl_slist_append(exchange.recipients, recipient.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, exchange.recipients);
+    for (const std::string& header : mail.headers) {
+        exchange.headers = curl_slist_append(exchange.headers, header.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, exchange.headers);
+
+    exchange.mime = curl_mime_init(curl);
+    curl_mimepart* text = curl_mime_addpart(exchange.mime);
+    exchange.text = &mail.body;
+    curl_mime_data_cb(text, static_cast<curl_off_t>(mail.body.size()), &Exchange::ReadText,
+                      &Exchange::SeekText, nullptr, &exchange);
+    curl_mime_type(text, "text/plain; charset=windows-1252");
+    curl_mime_encoder(text, "quoted-printable");
+    if (mail.hasAttachment) {
+        curl_mimepart* file = curl_mime_addpart(exchange.mime);
+        curl_mime_data(file, mail.attachmentBytes.data(), mail.attachmentBytes.size());
+        curl_mime_type(file, "application/octet-stream");
+        curl_mime_filename(file, mail.attachmentName.c_str());
+        curl_mime_encoder(file, "base64");
+    }
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, exchange.mime);
+    return Run(exchange);
+}
+
+}  // namespace quorvant
