@@ -15,18 +15,22 @@
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
+#include "app/CMicrophoneCalibrator.h"
 #include "app/CMonitorHost.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
 #include "app/CSPLLog.h"
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
+#include "app/CWeatherDlg.h"
 #include "app/ReadingRates.h"
 #include "app/TitleText.h"
 #include "core/FixedText.h"
+#include "core/TextCodec.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
 #include "monitor/CMonitorEngine.h"
+#include "settings/CMicCalDatabase.h"
 
 namespace quorvant {
 namespace {
@@ -61,7 +65,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPage(m_messages)),
-      m_logInfoPage(new CLogInfoFrame)
+      m_logInfoPage(new CLogInfoFrame),
+      m_weather(new CWeatherDlg(this))
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
     m_tabs->addTab(m_logInfoPage, QStringLiteral("Log Information"));
@@ -76,6 +81,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
     connect(m_logInfoPage, &CLogInfoFrame::GuidelineApplied, this, &CMainView::GiveWarningLevels);
     ConnectToolbar();
     ConnectLogPage();
+    connect(m_weather, &CWeatherDlg::OpenChanged, this, &CMainView::Changed);
+    m_meter.installEventFilter(this);
 }
 
 CMainView::~CMainView()
@@ -208,12 +215,28 @@ bool CMainView::IsLogging() const
     return Engine() != nullptr && Engine()->Logging();
 }
 
-void CMainView::StartReading()
+// The tooltip is composed when it is about to show, so it names the microphone the last reading
+// start or calibration found.
+QString CMainView::MeterTooltip() const
 {
     const SettingsRecord& settings = m_store.Settings();
-    m_meter.setToolTip(CVUDlg::TooltipText(QString(), settings.micClass[MeterSlot(settings)],
-                                           settings.micSensitivity[MeterSlot(settings)],
-                                           settings.readingRateMs));
+    const int slot = MeterSlot(settings);
+    const QString text = CVUDlg::TooltipText(
+        QString::fromStdString(Cp1252ToUtf8(GetFixedText(settings.deviceDescription[slot]))),
+        settings.micClass[slot], settings.micSensitivity[slot], settings.readingRateMs);
+    return CVUDlg::TooltipHtml(text);
+}
+
+bool CMainView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_meter && event->type() == QEvent::ToolTip) {
+        m_meter.setToolTip(MeterTooltip());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMainView::StartReading()
+{
     if (Engine() != nullptr) {
         Engine()->Post(Notification::Of(NotificationId::StartReadingRequest));
     }
@@ -252,6 +275,7 @@ CommandState CMainView::State() const
     state.includeWeather = m_includeWeather;
     state.tabSeparated = m_store.TabSeparated();
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
+    state.weatherWindowShown = m_weather->IsOpen();
     return state;
 }
 
@@ -306,6 +330,12 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdNorvexDevice:
             NorvexDevice();
+            break;
+        case kCmdCalibrateMicrophone:
+            CalibrateMicrophone();
+            break;
+        case kCmdWeatherWindow:
+            ToggleWeatherWindow();
             break;
         case kCmdSlaveMode:
             if (Engine() != nullptr) {
@@ -619,10 +649,50 @@ LogInfoRecord& CMainView::CurrentInfo()
 
 bool CMainView::RunMicCalibration()
 {
-    // The calibration dialog is not part of this program yet: a log that requires it is not
-    // started rather than started uncalibrated.
-    m_messages.ShowError("Microphone calibration is not available in this version.");
-    return false;
+    // Asked by the log session around a log that requires it; the session has stopped reading
+    // and refreshes the device record itself.
+    return RunCalibrationDialog(true);
+}
+
+bool CMainView::RunCalibrationDialog(bool compare)
+{
+    CalibrationContext context;
+    context.settings = &m_store.Settings();
+    context.input = MeterSlot(m_store.Settings());
+    context.link = Link();
+    context.database =
+        &CMicCalDatabase::Instance([this](const std::string& text) { m_messages.ShowError(text); });
+    context.compare = compare;
+    return CMicrophoneCalibrator::RunCalibration(context, m_messages, this);
+}
+
+void CMainView::CalibrateMicrophone()
+{
+    StopReading();
+    if (RunCalibrationDialog(false) && Engine() != nullptr) {
+        Engine()->RefreshDeviceRecord(MeterSlot(m_store.Settings()), DeviceAddress());
+    }
+    StartReading();
+}
+
+void CMainView::ToggleWeatherWindow()
+{
+    if (m_weather->IsOpen()) {
+        m_weather->reject();
+    } else {
+        m_weather->Show();
+    }
+}
+
+bool CMainView::WeatherWindowOpen() const
+{
+    return m_weather->IsOpen();
+}
+
+void CMainView::ShowWeather(double temperature, double humidity, double windSpeed,
+                            double windDirection)
+{
+    m_weather->SetWeather(temperature, humidity, windSpeed, windDirection);
 }
 
 bool CMainView::LoadLog(const std::string& fileName, bool& containedNoData)

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CalibrateCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/MonitorCommand.h"
 #include "cli/PlotCommand.h"
@@ -42,6 +43,10 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
          "[--restart-hours H] [--weather] [--quiet]",
          RunMonitor},
+        {"calibrate",
+         "calibrate --device HOST[:PORT] [--community WORD] --level DB [--frequency HZ] "
+         "[--dry-run]",
+         RunCalibrate},
         {"plot",
          "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
          "[--curves max,min,ave,peak,session,period,rolling,zoomed]",

@@ -1,10 +1,10 @@
 #include "cli/MonitorOptions.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 #include <functional>
 #include <map>
+
+#include "cli/DeviceOption.h"
 
 namespace quorvant {
 
@@ -20,18 +20,7 @@ bool ParseNumber(const std::string& text, Number& value)
 
 bool ParseDevice(const std::string& text, MonitorOptions& options)
 {
-    const std::size_t colon = text.find(':');
-    const std::string host = text.substr(0, colon);
-    if (colon != std::string::npos &&
-        (!ParseNumber(text.substr(colon + 1), options.port) || options.port == 0)) {
-        return false;
-    }
-    in_addr parsed{};
-    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
-        return false;
-    }
-    options.address = ntohl(parsed.s_addr);
-    return options.address >= 256;
+    return ParseDeviceOption(text, options.address, options.port);
 }
 
 bool ParseRate(const std::string& text, std::uint32_t& rate)
