@@ -556,6 +556,7 @@ void CMainView::SetDeviceTexts(const QString& name, const QString& serial)
     m_deviceName = name;
     m_deviceSerial = serial;
     Q_EMIT TitleChanged(FrameTitleText());
+    Changed();  // commands that need the device's sensors follow what it now reports
 }
 
 void CMainView::DropFiles(const QStringList& paths)

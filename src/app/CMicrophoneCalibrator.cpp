@@ -48,13 +48,6 @@ QString ChangeTimeText(std::uint32_t seconds)
     return QLocale::c().toString(local, QStringLiteral(" MMM d yyyy  hh:mm"));
 }
 
-// The device is reached with a session of the dialog's own, opened for each step.
-bool OpenDevice(CNorvexKestrel& device, std::uint32_t address, std::vector<std::string>& errors)
-{
-    device.SetErrorReporter([&errors](const std::string& text) { errors.push_back(text); });
-    return device.Open(address, kDeviceTimeoutMs, kDeviceRetries, false);
-}
-
 }  // namespace
 
 // What the device says when the dialog opens.
@@ -63,7 +56,6 @@ struct CMicrophoneCalibrator::Opening {
     DeviceInfo info;
     bool offsetRead = false;
     double offsetDb = 0.0;
-    std::vector<std::string> errors;
 };
 
 CMicrophoneCalibrator::CMicrophoneCalibrator(CalibrationContext context, IAppMessageSink& messages,
@@ -148,24 +140,39 @@ void CMicrophoneCalibrator::SetBusy(const QString& text, int step)
     }
 }
 
-bool CMicrophoneCalibrator::Prepare()
+bool CMicrophoneCalibrator::WithDevice(const QString& busy, int step,
+                                       const std::function<void(CNorvexKestrel&)>& work)
 {
-    SetBusy(QStringLiteral("Connecting to the Norvex device..."), -1);
-    Opening opening;
     const std::uint32_t address = m_context.settings->deviceAddress[m_context.input];
+    bool opened = false;
+    std::vector<std::string> errors;
+    SetBusy(busy, step);
     RunOffThread([&] {
         CNorvexKestrel device(m_context.link);
-        if (!OpenDevice(device, address, opening.errors) || !device.ReadDeviceInfo(opening.info)) {
-            return;
+        device.SetErrorReporter([&errors](const std::string& text) { errors.push_back(text); });
+        opened = device.Open(address, kDeviceTimeoutMs, kDeviceRetries, false);
+        if (opened) {
+            work(device);
+            device.Close();
         }
-        opening.answered = true;
-        opening.offsetRead = device.ReadFieldCalibrationValue(opening.offsetDb);
-        device.Close();
     });
     SetBusy(QString(), -1);
-    for (const std::string& error : opening.errors) {
+    for (const std::string& error : errors) {
         m_messages.ShowError(error);
     }
+    return opened;
+}
+
+bool CMicrophoneCalibrator::Prepare()
+{
+    Opening opening;
+    WithDevice(QStringLiteral("Connecting to the Norvex device..."), -1,
+               [&opening](CNorvexKestrel& device) {
+                   if (device.ReadDeviceInfo(opening.info)) {
+                       opening.answered = true;
+                       opening.offsetRead = device.ReadFieldCalibrationValue(opening.offsetDb);
+                   }
+               });
     if (!opening.answered) {
         return false;
     }
@@ -229,37 +236,14 @@ void CMicrophoneCalibrator::Calibrate()
     m_calibrate->setEnabled(false);
     m_messages.ShowInformation(kCalibrationPlaceMicrophone);
     const CalibratorTone tone{m_frequency->GetValue(), m_level->GetValue()};
-    const std::uint32_t address = m_context.settings->deviceAddress[m_context.input];
-    bool opened = false;
     CalibrationResult result;
-    std::vector<std::string> errors;
-    SetBusy(QStringLiteral("Reading the calibrator's level..."), 0);
-    RunOffThread([&] {
-        CNorvexKestrel device(m_context.link);
-        opened = OpenDevice(device, address, errors);
-        if (!opened) {
-            return;
-        }
-        result = CMicCalibration::Measure(
-            device, tone, m_deviceMode,
-            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
-            [this](int taken) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, taken] {
-                        SetBusy(QStringLiteral("Reading %1 of %2...")
-                                    .arg(taken)
-                                    .arg(CMicCalibration::kReadings),
-                                taken);
-                    },
-                    Qt::QueuedConnection);
-            });
-        device.Close();
-    });
-    SetBusy(QString(), -1);
-    for (const std::string& error : errors) {
-        m_messages.ShowError(error);
-    }
+    const bool opened = WithDevice(
+        QStringLiteral("Reading the calibrator's level..."), 0, [&](CNorvexKestrel& device) {
+            result = CMicCalibration::Measure(
+                device, tone, m_deviceMode,
+                [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
+                [this](int taken) { ShowReadingsTaken(taken); });
+        });
     if (!opened) {
         m_messages.ShowError(kCalibrationNoConnection);
         m_ok->setEnabled(true);
@@ -297,25 +281,25 @@ void CMicrophoneCalibrator::ShowResult(const CalibrationResult& result)
     m_calibrate->setEnabled(true);
 }
 
+// Called on the measuring thread: the progress is shown on the dialog's own.
+void CMicrophoneCalibrator::ShowReadingsTaken(int taken)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, taken] {
+            SetBusy(
+                QStringLiteral("Reading %1 of %2...").arg(taken).arg(CMicCalibration::kReadings),
+                taken);
+        },
+        Qt::QueuedConnection);
+}
+
 bool CMicrophoneCalibrator::WriteOffset(double offsetDb)
 {
-    const std::uint32_t address = m_context.settings->deviceAddress[m_context.input];
-    bool opened = false;
     bool written = false;
-    std::vector<std::string> errors;
-    SetBusy(QStringLiteral("Writing the level offset to the device..."), -1);
-    RunOffThread([&] {
-        CNorvexKestrel device(m_context.link);
-        opened = OpenDevice(device, address, errors);
-        if (opened) {
-            written = device.WriteFieldCalibrationValue(offsetDb);
-            device.Close();
-        }
-    });
-    SetBusy(QString(), -1);
-    for (const std::string& error : errors) {
-        m_messages.ShowError(error);
-    }
+    const bool opened = WithDevice(
+        QStringLiteral("Writing the level offset to the device..."), -1,
+        [&](CNorvexKestrel& device) { written = device.WriteFieldCalibrationValue(offsetDb); });
     if (!opened) {
         m_messages.ShowError(kCalibrationNoConnection);
     } else if (!written) {

@@ -18,6 +18,7 @@ class QPushButton;
 namespace quorvant {
 
 class CMicCalDatabase;
+class CNorvexKestrel;
 class GFloatSpinButton;
 class IAppMessageSink;
 struct SettingsRecord;
@@ -75,6 +76,12 @@ private:
     void TakeDatabaseRecord(const std::string& name);
     void ShowResult(const CalibrationResult& result);
     void SetBusy(const QString& text, int step);
+    // Opens a session of the dialog's own off the user-interface thread, runs `work` on it and
+    // closes it, showing `busy` meanwhile and then what the client reported. False when the
+    // device does not answer.
+    bool WithDevice(const QString& busy, int step,
+                    const std::function<void(CNorvexKestrel&)>& work);
+    void ShowReadingsTaken(int taken);
     bool WriteOffset(double offsetDb);
     std::uint32_t Now() const;
 

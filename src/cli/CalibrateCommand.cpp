@@ -67,32 +67,26 @@ int ExitStatusOf(CalibrationOutcome outcome)
 bool ParseCalibrateOptions(const std::vector<std::string>& arguments, CalibrateOptions& options,
                            std::string& error)
 {
-    bool haveDevice = false;
-    bool haveLevel = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--dry-run") {
-            options.dryRun = true;
-            continue;
-        }
-        if (name != "--device" && name != "--community" && name != "--level" &&
-            name != "--frequency") {
-            error = "unknown option '" + name + "'";
+    const auto flag = [&options](const std::string& name) {
+        if (name != "--dry-run") {
             return false;
         }
-        if (i + 1 >= arguments.size()) {
-            error = name + " needs a value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
-        if (!ParseValue(name, value, options)) {
-            error = "invalid value '" + value + "' for " + name;
-            return false;
-        }
-        haveDevice = haveDevice || name == "--device";
-        haveLevel = haveLevel || name == "--level";
+        options.dryRun = true;
+        return true;
+    };
+    const auto takesValue = [](const std::string& name) {
+        return name == "--device" || name == "--community" || name == "--level" ||
+               name == "--frequency";
+    };
+    const auto value = [&options](const std::string& name, const std::string& text) {
+        return ParseValue(name, text, options);
+    };
+    const NamedOptionGrammar grammar{flag, takesValue, value};
+    std::vector<std::string> given;
+    if (!ParseNamedOptions(arguments, grammar, given, error)) {
+        return false;
     }
-    if (!haveDevice || !haveLevel) {
+    if (!WasGiven(given, "--device") || !WasGiven(given, "--level")) {
         error = "--device and --level are required";
         return false;
     }

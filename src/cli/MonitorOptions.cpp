@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "cli/ArgumentParsing.h"
 #include "cli/DeviceOption.h"
 
 namespace quorvant {
@@ -88,30 +89,23 @@ const std::map<std::string, ValueParser>& ValueOptions()
 bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptions& options,
                          std::string& error)
 {
-    bool haveDevice = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--weather" || name == "--quiet") {
-            (name == "--weather" ? options.weather : options.quiet) = true;
-            continue;
-        }
-        const auto parser = ValueOptions().find(name);
-        if (parser == ValueOptions().end()) {
-            error = "unknown option '" + name + "'";
+    const auto flag = [&options](const std::string& name) {
+        if (name != "--weather" && name != "--quiet") {
             return false;
         }
-        if (i + 1 >= arguments.size()) {
-            error = name + " needs a value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
-        if (!parser->second(value, options)) {
-            error = "invalid value '" + value + "' for " + name;
-            return false;
-        }
-        haveDevice = haveDevice || name == "--device";
+        (name == "--weather" ? options.weather : options.quiet) = true;
+        return true;
+    };
+    const auto takesValue = [](const std::string& name) { return ValueOptions().count(name) != 0; };
+    const auto value = [&options](const std::string& name, const std::string& text) {
+        return ValueOptions().at(name)(text, options);
+    };
+    const cli::NamedOptionGrammar grammar{flag, takesValue, value};
+    std::vector<std::string> given;
+    if (!cli::ParseNamedOptions(arguments, grammar, given, error)) {
+        return false;
     }
-    if (!haveDevice || options.output.empty()) {
+    if (!cli::WasGiven(given, "--device") || options.output.empty()) {
         error = "--device and --out are required";
         return false;
     }

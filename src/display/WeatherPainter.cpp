@@ -184,7 +184,9 @@ void WeatherPainter::PaintCompass(QPainter& painter, const QRect& area, const We
     static const char* const kPoints[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
     const QFontMetrics metrics(painter.font());
     painter.setPen(colours.text);
-    for (int point = 0; point < 8; ++point) {
+    // A small rose has room for the four main points only.
+    const int pointStep = d < 60.0 ? 2 : 1;
+    for (int point = 0; point < 8; point += pointStep) {
         const QPointF at = Polar(centre, d - 10 - metrics.height() * 0.6, point * 45.0);
         const QRectF box(at.x() - 20, at.y() - metrics.height() / 2.0, 40, metrics.height());
         painter.drawText(box, Qt::AlignCenter, QString::fromLatin1(kPoints[point]));
