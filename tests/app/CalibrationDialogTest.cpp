@@ -13,9 +13,9 @@
 #include "RecordingSink.h"
 #include "SimProcess.h"
 #include "WhenShown.h"
+#include "app/CLogPage.h"
 #include "app/CMainFrame.h"
 #include "app/CMainView.h"
-#include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
 #include "app/CMicrophoneCalibrator.h"
 #include "app/CStartLogDlg.h"
@@ -132,6 +132,19 @@ TEST_F(CalibrationDialog, RefusedCalibrationsChangeNothing)
         EXPECT_FALSE(QFile::exists(database.Path()));
         sim.Stop();
     }
+}
+
+TEST_F(CalibrationDialog, RefusedOffsetIsReportedAndTheFactorStillKept)
+{
+    StartDevice(
+        {"--calibrator", "94", "--mic-error", "-0.8", "--field-offset", "0.4", "--refuse-sets"});
+    EXPECT_TRUE(Run(94.0));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0], "Failed to set the field calibration!");
+    EXPECT_DOUBLE_EQ(DeviceOffset(), 0.4);
+    const auto record = CMicCalDatabase(database.Path(), {}).Lookup("Norvex m4189 sM2504117");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_NEAR(record->factor, 0.912, 0.0005);
 }
 
 TEST_F(CalibrationDialog, ComparedCalibrationWarnsOfAChangedSensitivity)

@@ -367,6 +367,9 @@ CKestrelAgent::ServedValue CKestrelAgent::WellFormedValueOf(int id)
 
 int CKestrelAgent::CheckSet(int id, int type, long integer, std::size_t length) const
 {
+    if (options_.refuseSets) {
+        return SNMP_ERR_NOTWRITABLE;
+    }
     const bool textObject = id == kRowSysName || id == kRowSysLocation;
     if (type != static_cast<int>(textObject ? ASN_OCTET_STR : ASN_INTEGER)) {
         return SNMP_ERR_WRONGTYPE;

@@ -137,10 +137,12 @@ bool ParseKestrelSimOptions(const std::vector<std::string>& args, KestrelSimOpti
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--octave" || arg == "--weather" || arg == "--malformed") {
-            (arg == "--octave"    ? parsed.octave
-             : arg == "--weather" ? parsed.weather
-                                  : parsed.malformed) = true;
+        if (arg == "--octave" || arg == "--weather" || arg == "--malformed" ||
+            arg == "--refuse-sets") {
+            (arg == "--octave"      ? parsed.octave
+             : arg == "--weather"   ? parsed.weather
+             : arg == "--malformed" ? parsed.malformed
+                                    : parsed.refuseSets) = true;
             continue;
         }
         const auto option = withValue.find(arg);
@@ -167,7 +169,7 @@ const char* KestrelSimUsage()
            "                   [--scenario quiet|street|concert|steps] [--seed N] [--octave]\n"
            "                   [--weather] [--firmware X.YY.Z] [--serial N] [--object-id OID]\n"
            "                   [--overload-every S] [--drop FRACTION] [--delay MS]\n"
-           "                   [--mute-after S [--mute-for S]] [--malformed]\n"
+           "                   [--mute-after S [--mute-for S]] [--malformed] [--refuse-sets]\n"
            "                   [--calibrator LEVEL[@HZ] [--mic-error DB]] [--field-offset DB]\n";
 }
 

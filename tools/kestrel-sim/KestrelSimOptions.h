@@ -26,6 +26,7 @@ struct KestrelSimOptions {
     double muteAfterSeconds = -1.0;     // < 0: never mute
     double muteForSeconds = -1.0;       // < 0: for ever once muted
     bool malformed = false;  // short records and wrongly typed levels, for clients' tests
+    bool refuseSets = false;  // every SET refused, as with a read-only community
     // A steady calibrator tone at the microphone instead of the scenario (level < 0: none).
     double calibratorLevel = -1.0;
     double calibratorHz = 1000.0;
