@@ -34,13 +34,6 @@ constexpr double kHighestFrequency = 10000.0;
 constexpr double kLowestLevel = 0.0;
 constexpr double kHighestLevel = 182.0;
 
-QLineEdit* MakeReadOnly()
-{
-    auto* field = new QLineEdit;
-    field->setReadOnly(true);
-    return field;
-}
-
 // " Mar 5 2025  14:30" in local time, as the last calibration is shown.
 QString ChangeTimeText(std::uint32_t seconds)
 {
@@ -85,10 +78,10 @@ void CMicrophoneCalibrator::BuildLayout()
     tone->addWidget(m_offset, 2, 1);
 
     auto* microphone = new QGridLayout;
-    m_lastCalibration = MakeReadOnly();
+    m_lastCalibration = MakeReadOnlyField();
     m_lastCalibration->setText(QStringLiteral("?"));
-    m_model = MakeReadOnly();
-    m_serial = MakeReadOnly();
+    m_model = MakeReadOnlyField();
+    m_serial = MakeReadOnlyField();
     m_class = new QComboBox;
     FillList(m_class, {{" Unknown", 0}, {" 1", 1}, {" 2", 2}});
     m_verified = new QLineEdit;
