@@ -17,12 +17,12 @@ namespace {
 
 const QString kRegistryKey = QStringLiteral("Weather Dialog");
 
-struct PictureSpec {
+struct PictureEntry {
     WeatherInstrument instrument;
     const char* title;
 };
 
-constexpr PictureSpec kPictures[] = {
+constexpr PictureEntry kPictures[] = {
     {WeatherInstrument::Compass, "Wind Direction"},  {WeatherInstrument::WindSpeed, "Wind Speed"},
     {WeatherInstrument::Temperature, "Temperature"}, {WeatherInstrument::Humidity, "Rel. Humidity"},
     {WeatherInstrument::WindChill, "Wind Chill"},
@@ -55,15 +55,15 @@ CWeatherDlg::CWeatherDlg(QWidget* parent) : QDialog(parent)
     setModal(false);
     auto* grid = new QGridLayout;
     int column = 0;
-    for (const PictureSpec& spec : kPictures) {
-        auto* title = new QLabel(QString::fromLatin1(spec.title));
+    for (const PictureEntry& entry : kPictures) {
+        auto* title = new QLabel(QString::fromLatin1(entry.title));
         title->setAlignment(Qt::AlignCenter);
-        auto* picture = new CWeatherPicture(spec.instrument, m_state);
-        picture->setObjectName(QString::fromLatin1(spec.title));
+        auto* picture = new CWeatherPicture(entry.instrument, m_state);
+        picture->setObjectName(QString::fromLatin1(entry.title));
         m_pictures[static_cast<std::size_t>(column)] = picture;
         grid->addWidget(title, 0, column);
         grid->addWidget(picture, 1, column);
-        grid->setColumnStretch(column, spec.instrument == WeatherInstrument::Compass ? 2 : 1);
+        grid->setColumnStretch(column, entry.instrument == WeatherInstrument::Compass ? 2 : 1);
         ++column;
     }
     m_speedUnit = new QComboBox;
@@ -176,9 +176,9 @@ QImage CWeatherDlg::Render(const QSize& pictureSize) const
     image.fill(palette().color(QPalette::Button));
     QPainter painter(&image);
     int index = 0;
-    for (const PictureSpec& spec : kPictures) {
+    for (const PictureEntry& entry : kPictures) {
         const QRect area(QPoint(index * pictureSize.width(), 0), pictureSize);
-        WeatherPainter::Paint(painter, area.adjusted(2, 2, -2, -2), spec.instrument, m_state);
+        WeatherPainter::Paint(painter, area.adjusted(2, 2, -2, -2), entry.instrument, m_state);
         ++index;
     }
     return image;
