@@ -1,7 +1,9 @@
 // The calibration dialog and the log that requires it, against the real simulator's calibrator.
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -224,6 +226,19 @@ TEST_F(CalibrationDialog, LogRequiringCalibrationRunsTheDialogAndStarts)
     // The field calibration just made is the log's calibration date.
     EXPECT_NEAR(double(frame->View().LogPage().Log().LogInfo().micCalibrationDate),
                 double(std::time(nullptr)), 120.0);
+    // The report of the finished log says so.
+    const QString exported = QDir(folder.path()).filePath(QStringLiteral("calibrated.txt"));
+    ASSERT_TRUE(frame->View().ExportTo(exported, false));
+    QFile text(exported);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString report = QString::fromLatin1(text.readAll());
+    EXPECT_TRUE(
+        report.contains(QRegularExpression(QStringLiteral("Mic Sens Difference:\\s+0.00 dB"))))
+        << report.left(1500).toStdString();
+    const QString year = QString::number(QDate::currentDate().year());
+    EXPECT_TRUE(report.contains(
+        QRegularExpression(QStringLiteral("Mic Calibration Date:\\s+\\w+ \\d+ ") + year)))
+        << report.left(1500).toStdString();
     frame->View().Shutdown();
 }
 
