@@ -218,8 +218,7 @@ void CMainFrame::RefreshCommands()
     state.meterToolbarShown = m_meterToolbar->isVisible() || !isVisible();
     state.levelMeterShown = m_vuBar->isVisible() || !isVisible();
     for (auto& [command, action] : m_actions) {
-        if (command == kCmdSplWindow || command == kCmdCalibrateMicrophone ||
-            command == kCmdPrint || command == kCmdPrintSetup || command == kCmdWeatherWindow) {
+        if (command == kCmdSplWindow || command == kCmdPrint || command == kCmdPrintSetup) {
             // Their windows and dialogs are not part of this program yet.
             action->setEnabled(false);
             continue;

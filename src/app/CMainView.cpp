@@ -18,6 +18,7 @@
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
+#include "app/CMicrophoneCalibrator.h"
 #include "app/CMonitorHost.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
@@ -25,14 +26,16 @@
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
 #include "app/GuidelineSetup.h"
-#include "app/MicCalibrationAvailability.h"
+#include "app/CWeatherDlg.h"
 #include "app/ReadingRates.h"
 #include "app/TitleText.h"
 #include "core/FixedText.h"
+#include "core/TextCodec.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
 #include "mail/CEmailNotifier.h"
 #include "monitor/CMonitorEngine.h"
+#include "settings/CMicCalDatabase.h"
 
 namespace quorvant {
 namespace {
@@ -68,7 +71,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPage(m_messages)),
       m_logInfoPage(new CLogInfoFrame),
-      m_notifier(std::make_unique<CEmailNotifier>())
+      m_notifier(std::make_unique<CEmailNotifier>()),
+      m_weather(new CWeatherDlg(this))
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
     m_tabs->addTab(m_logInfoPage, QStringLiteral("Log Information"));
@@ -86,6 +90,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
     });
     ConnectToolbar();
     ConnectLogPage();
+    connect(m_weather, &CWeatherDlg::OpenChanged, this, &CMainView::Changed);
+    m_meter.installEventFilter(this);
 }
 
 CMainView::~CMainView()
@@ -119,10 +125,6 @@ void CMainView::ConnectLogPage()
 void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink)
 {
     const StartupCheck check = m_store.LoadDefaults();
-    if (!MicCalibrationAvailable()) {
-        // A requirement stored by a build that could calibrate would block every log here.
-        m_store.Settings().micCalibrationRequired = 0;
-    }
     if (sessionLink != nullptr) {
         m_sessionLink = std::make_unique<SessionDeviceLink>(*sessionLink);
         ApplySessionLink();
@@ -225,12 +227,28 @@ bool CMainView::IsLogging() const
     return Engine() != nullptr && Engine()->Logging();
 }
 
-void CMainView::StartReading()
+// The tooltip is composed when it is about to show, so it names the microphone the last reading
+// start or calibration found.
+QString CMainView::MeterTooltip() const
 {
     const SettingsRecord& settings = m_store.Settings();
-    m_meter.setToolTip(CVUDlg::TooltipText(QString(), settings.micClass[MeterSlot(settings)],
-                                           settings.micSensitivity[MeterSlot(settings)],
-                                           settings.readingRateMs));
+    const int slot = MeterSlot(settings);
+    const QString text = CVUDlg::TooltipText(
+        QString::fromStdString(Cp1252ToUtf8(GetFixedText(settings.deviceDescription[slot]))),
+        settings.micClass[slot], settings.micSensitivity[slot], settings.readingRateMs);
+    return CVUDlg::TooltipHtml(text);
+}
+
+bool CMainView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_meter && event->type() == QEvent::ToolTip) {
+        m_meter.setToolTip(MeterTooltip());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMainView::StartReading()
+{
     if (Engine() != nullptr) {
         Engine()->Post(Notification::Of(NotificationId::StartReadingRequest));
     }
@@ -270,6 +288,7 @@ CommandState CMainView::State() const
     state.tabSeparated = m_store.TabSeparated();
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     state.emailDialogOpen = m_emailDialogOpen;
+    state.weatherWindowShown = m_weather->IsOpen();
     return state;
 }
 
@@ -324,6 +343,12 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdNorvexDevice:
             NorvexDevice();
+            break;
+        case kCmdCalibrateMicrophone:
+            CalibrateMicrophone();
+            break;
+        case kCmdWeatherWindow:
+            ToggleWeatherWindow();
             break;
         case kCmdSlaveMode:
             if (Engine() != nullptr) {
@@ -606,6 +631,7 @@ void CMainView::SetDeviceTexts(const QString& name, const QString& serial)
     m_deviceName = name;
     m_deviceSerial = serial;
     Q_EMIT TitleChanged(FrameTitleText());
+    Changed();  // commands that need the device's sensors follow what it now reports
 }
 
 void CMainView::DropFiles(const QStringList& paths)
@@ -699,10 +725,50 @@ LogInfoRecord& CMainView::CurrentInfo()
 
 bool CMainView::RunMicCalibration()
 {
-    // The calibration dialog is not part of this program yet: a log that requires it is not
-    // started rather than started uncalibrated.
-    m_messages.ShowError("Microphone calibration is not available in this version.");
-    return false;
+    // Asked by the log session around a log that requires it; the session has stopped reading
+    // and refreshes the device record itself.
+    return RunCalibrationDialog(true);
+}
+
+bool CMainView::RunCalibrationDialog(bool compare)
+{
+    CalibrationContext context;
+    context.settings = &m_store.Settings();
+    context.input = MeterSlot(m_store.Settings());
+    context.link = Link();
+    context.database =
+        &CMicCalDatabase::Instance([this](const std::string& text) { m_messages.ShowError(text); });
+    context.compare = compare;
+    return CMicrophoneCalibrator::RunCalibration(context, m_messages, this);
+}
+
+void CMainView::CalibrateMicrophone()
+{
+    StopReading();
+    if (RunCalibrationDialog(false) && Engine() != nullptr) {
+        Engine()->RefreshDeviceRecord(MeterSlot(m_store.Settings()), DeviceAddress());
+    }
+    StartReading();
+}
+
+void CMainView::ToggleWeatherWindow()
+{
+    if (m_weather->IsOpen()) {
+        m_weather->reject();
+    } else {
+        m_weather->Show();
+    }
+}
+
+bool CMainView::WeatherWindowOpen() const
+{
+    return m_weather->IsOpen();
+}
+
+void CMainView::ShowWeather(double temperature, double humidity, double windSpeed,
+                            double windDirection)
+{
+    m_weather->SetWeather(temperature, humidity, windSpeed, windDirection);
 }
 
 bool CMainView::LoadLog(const std::string& fileName, bool& containedNoData)

@@ -23,6 +23,7 @@ namespace quorvant {
 
 class CEmailNotifier;
 class CMonitorEngine;
+class CWeatherDlg;
 class CMonitorHost;
 class CLogInfoFrame;
 class CLogPage;
@@ -89,13 +90,15 @@ public:
     void RefreshLogInformation() override;
     void RefreshTabView() override;
     void OfferStartTemperature(double celsius) override;
-    bool WeatherWindowOpen() const override { return false; }
-    void ShowWeather(double, double, double, double) override {}
+    bool WeatherWindowOpen() const override;
+    void ShowWeather(double temperature, double humidity, double windSpeed,
+                     double windDirection) override;
     void OpenDeviceSetup() override;
 
     CSettingsStore& Settings() { return m_store; }
     IAppMessageSink& Messages() { return m_messages; }
     CLogPage& LogPage() { return *m_logPage; }
+    CWeatherDlg& WeatherWindow() { return *m_weather; }
     CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
     QTabWidget& Tabs() { return *m_tabs; }
     // Null until the settings are loaded.
@@ -109,6 +112,7 @@ Q_SIGNALS:
     void StateChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -120,6 +124,10 @@ private:
     void ExportLog();
     void LevelMeterAndLog();
     void NorvexDevice();
+    void CalibrateMicrophone();
+    bool RunCalibrationDialog(bool compare);
+    void ToggleWeatherWindow();
+    QString MeterTooltip() const;
     void PrintoutComments();
     void OpenHelp();
     void EmailNotification();
@@ -162,6 +170,7 @@ private:
     QString m_titleName = QStringLiteral("Untitled");
     QString m_deviceName;
     QString m_deviceSerial;
+    CWeatherDlg* m_weather;
 };
 
 }  // namespace quorvant

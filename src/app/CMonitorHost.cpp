@@ -22,7 +22,6 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
       m_meterFeed(meter),
       m_identity(std::move(identity))
 {
-    m_microphones.Load();
     MonitorPorts ports{m_device,    CKestrelMonitorDevice::Factory(link, Reporter(messages)),
                        m_clock,     m_timer,
                        m_liveLog,   m_liveLog.CurrentInfo(),

@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "app/DialogLayout.h"
 #include "app/LocalAddress.h"
 #include "app/ReadingRates.h"
 #include "app/RunOffThread.h"
@@ -25,13 +26,6 @@ const char* const kNotFound =
     "IP-address.";
 const char* const kUpdateFailed = "Failed to update the Norvex device!";
 constexpr int kIdentityLength = 255;
-
-QLineEdit* MakeReadOnly()
-{
-    auto* field = new QLineEdit;
-    field->setReadOnly(true);
-    return field;
-}
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor {
@@ -71,9 +65,9 @@ void CNorvexDeviceDlg::BuildLayout()
         QRegularExpression(QStringLiteral("^%1(\\.%1){0,3}\\.?$").arg(octet)), m_address));
     m_getInfo = new QPushButton(QStringLiteral("&Get Info"));
     m_getInfo->setDefault(true);
-    m_description = MakeReadOnly();
-    m_serial = MakeReadOnly();
-    m_frequencyData = MakeReadOnly();
+    m_description = MakeReadOnlyField();
+    m_serial = MakeReadOnlyField();
+    m_frequencyData = MakeReadOnlyField();
     m_name = new QLineEdit;
     m_name->setMaxLength(kIdentityLength);
     m_location = new QLineEdit;

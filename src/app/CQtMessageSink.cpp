@@ -14,6 +14,16 @@ void CQtMessageSink::ShowError(const std::string& text)
     QMessageBox::critical(m_parent, kTitle, QString::fromStdString(text));
 }
 
+void CQtMessageSink::ShowInformation(const std::string& text)
+{
+    QMessageBox::information(m_parent, kTitle, QString::fromStdString(text));
+}
+
+void CQtMessageSink::ShowWarning(const std::string& text)
+{
+    QMessageBox::warning(m_parent, kTitle, QString::fromStdString(text));
+}
+
 bool CQtMessageSink::AskYesNo(const std::string& question, Preset preset)
 {
     const auto defaultButton = preset == Preset::Yes ? QMessageBox::Yes : QMessageBox::No;

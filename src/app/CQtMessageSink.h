@@ -16,6 +16,8 @@ public:
     void ShowError(const std::string& text) override;
     bool AskYesNo(const std::string& question, Preset preset) override;
     int AskYesNoCancel(const std::string& question) override;
+    void ShowInformation(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
 
 private:
     QPointer<QWidget> m_parent;

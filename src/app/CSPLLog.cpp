@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "app/DialogLayout.h"
-#include "app/MicCalibrationAvailability.h"
 #include "core/FixedText.h"
 #include "core/IMessageSink.h"
 #include "display/GFloatSpinButton.h"
@@ -123,9 +122,7 @@ void CSPLLog::LoadFields()
     m_uncertainty->SetValue(m_record.measurementUncertainty);
     m_showCorrected->setChecked(m_record.hideCorrection == 0);
     m_passwordRequired->setChecked(m_record.stopPasswordRequired != 0);
-    m_calibrationRequired->setChecked(MicCalibrationAvailable() &&
-                                      m_record.micCalibrationRequired != 0);
-    m_calibrationRequired->setEnabled(MicCalibrationAvailable());
+    m_calibrationRequired->setChecked(m_record.micCalibrationRequired != 0);
     const QString stored = QString::fromStdString(GetFixedText(m_record.stopPassword));
     m_password1->setText(stored);
     m_password2->setText(stored);

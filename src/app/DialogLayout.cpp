@@ -20,6 +20,13 @@ GFloatSpinButton* AddDecimalField(QGridLayout* grid, int row, const QString& lab
     return field;
 }
 
+QLineEdit* MakeReadOnlyField()
+{
+    auto* field = new QLineEdit;
+    field->setReadOnly(true);
+    return field;
+}
+
 void FillList(QComboBox* list, const std::initializer_list<std::pair<const char*, int>>& entries)
 {
     for (const auto& [text, value] : entries) {

@@ -69,4 +69,49 @@ inline bool ParseTwoPathArguments(const std::vector<std::string>& arguments,
     return true;
 }
 
+// How a command reads "--flag" and "--name VALUE" arguments in any order.
+struct NamedOptionGrammar {
+    std::function<bool(const std::string& name)> flag;        // takes a flag; false: not one
+    std::function<bool(const std::string& name)> takesValue;  // the known value options
+    std::function<bool(const std::string& name, const std::string& value)> value;  // false: bad
+};
+
+// False with a one-line reason in `error`; `given` lists the value options that were given.
+inline bool ParseNamedOptions(const std::vector<std::string>& arguments,
+                              const NamedOptionGrammar& grammar, std::vector<std::string>& given,
+                              std::string& error)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (grammar.flag(name)) {
+            continue;
+        }
+        if (!grammar.takesValue(name)) {
+            error = "unknown option '" + name + "'";
+            return false;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = name + " needs a value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        if (!grammar.value(name, value)) {
+            error = "invalid value '" + value + "' for " + name;
+            return false;
+        }
+        given.push_back(name);
+    }
+    return true;
+}
+
+inline bool WasGiven(const std::vector<std::string>& given, const std::string& name)
+{
+    for (const std::string& one : given) {
+        if (one == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace quorvant::cli

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CalibrateCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/MailOptions.h"
 #include "cli/MailTestCommand.h"
@@ -52,6 +53,11 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          RunMonitor, "logs from the device without a window, one line per closed interval"},
         {"mail-test", "mail-test " + std::string(kSmtpServerUsage), RunMailTest,
          "tries the SMTP server as the e-mail settings' test does, without sending"},
+        {"calibrate",
+         "calibrate --device HOST[:PORT] [--community WORD] --level DB [--frequency HZ] "
+         "[--dry-run]",
+         RunCalibrate,
+         "field-calibrates the microphone against an acoustic calibrator"},
         {"plot",
          "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
          "[--curves max,min,ave,peak,session,period,rolling,zoomed]",

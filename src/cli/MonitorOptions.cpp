@@ -1,10 +1,11 @@
 #include "cli/MonitorOptions.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 #include <functional>
 #include <map>
+
+#include "cli/ArgumentParsing.h"
+#include "cli/DeviceOption.h"
 
 namespace quorvant {
 
@@ -20,18 +21,7 @@ bool ParseNumber(const std::string& text, Number& value)
 
 bool ParseDevice(const std::string& text, MonitorOptions& options)
 {
-    const std::size_t colon = text.find(':');
-    const std::string host = text.substr(0, colon);
-    if (colon != std::string::npos &&
-        (!ParseNumber(text.substr(colon + 1), options.port) || options.port == 0)) {
-        return false;
-    }
-    in_addr parsed{};
-    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) {
-        return false;
-    }
-    options.address = ntohl(parsed.s_addr);
-    return options.address >= 256;
+    return ParseDeviceOption(text, options.address, options.port);
 }
 
 bool ParseRate(const std::string& text, std::uint32_t& rate)
@@ -99,40 +89,37 @@ const std::map<std::string, ValueParser>& ValueOptions()
 bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptions& options,
                          std::string& error)
 {
-    bool haveDevice = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--weather" || name == "--quiet") {
-            (name == "--weather" ? options.weather : options.quiet) = true;
-            continue;
-        }
+    const auto flag = [&options](const std::string& name) {
         if (IsMailFlag(name)) {
             ApplyMailFlag(name, options.mail);
-            continue;
+            return true;
         }
-        const auto parser = ValueOptions().find(name);
-        if (parser == ValueOptions().end() && !IsMailOption(name)) {
-            error = "unknown option '" + name + "'";
+        if (name != "--weather" && name != "--quiet") {
             return false;
         }
-        if (i + 1 >= arguments.size()) {
-            error = name + " needs a value";
-            return false;
+        (name == "--weather" ? options.weather : options.quiet) = true;
+        return true;
+    };
+    const auto takesValue = [](const std::string& name) {
+        return ValueOptions().count(name) != 0 || IsMailOption(name);
+    };
+    // A mail option explains its own refusal; the others get the grammar's one-line reason.
+    std::string mailError;
+    const auto value = [&options, &mailError](const std::string& name, const std::string& text) {
+        if (ValueOptions().count(name) != 0) {
+            return ValueOptions().at(name)(text, options);
         }
-        const std::string& value = arguments[++i];
-        if (parser == ValueOptions().end()) {
-            if (!ApplyMailValue(name, value, options.mail, error)) {
-                return false;
-            }
-            continue;
+        return ApplyMailValue(name, text, options.mail, mailError);
+    };
+    const cli::NamedOptionGrammar grammar{flag, takesValue, value};
+    std::vector<std::string> given;
+    if (!cli::ParseNamedOptions(arguments, grammar, given, error)) {
+        if (!mailError.empty()) {
+            error = mailError;
         }
-        if (!parser->second(value, options)) {
-            error = "invalid value '" + value + "' for " + name;
-            return false;
-        }
-        haveDevice = haveDevice || name == "--device";
+        return false;
     }
-    if (!haveDevice || options.output.empty()) {
+    if (!cli::WasGiven(given, "--device") || options.output.empty()) {
         error = "--device and --out are required";
         return false;
     }

@@ -29,4 +29,11 @@ struct DeviceInfo {
     std::string temperatureUnit;  // always "Celsius"
 };
 
+// The device's microphone as the settings and the microphone database name it:
+// "Norvex m<model> s<serial>".
+inline std::string MicrophoneName(const DeviceInfo& info)
+{
+    return "Norvex m" + info.micModel + " s" + info.micSerial;
+}
+
 }  // namespace quorvant

@@ -178,6 +178,12 @@ void CVUDlg::mouseReleaseEvent(QMouseEvent*)
     }
 }
 
+QString CVUDlg::TooltipHtml(const QString& text)
+{
+    return QStringLiteral("<table width=\"200\"><tr><td>%1</td></tr></table>")
+        .arg(text.toHtmlEscaped());
+}
+
 QString CVUDlg::TooltipText(const QString& micFile, int micClass, double sensitivity,
                             unsigned readingRateMs)
 {

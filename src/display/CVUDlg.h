@@ -37,6 +37,8 @@ public:
     // The top a double click chooses for a given reference level.
     static double DoubleClickTop(double reference);
     // The meter's tooltip for the configured microphone and reading rate.
+    // The tooltip as rich text at most 200 pixels wide, wrapping where it must.
+    static QString TooltipHtml(const QString& text);
     static QString TooltipText(const QString& micFile, int micClass, double sensitivity,
                                unsigned readingRateMs);
 

@@ -26,11 +26,6 @@ const char* const kFieldCalibrationError = "Failed to read the field calibration
 const char* const kTimerError =
     "Failed to start reading values from the Norvex device!\n\nPlease, restart the program.";
 
-std::string DeviceDescription(const DeviceInfo& info)
-{
-    return "Norvex m" + info.micModel + " s" + info.micSerial;
-}
-
 void ResetRemainingLeq(CRemainingLEQ& remaining)
 {
     remaining.Reset(remaining.PerformanceTime(), remaining.TargetLeq(),
@@ -80,7 +75,7 @@ void CAcquisitionCycle::TakeDeviceIdentity()
     view.UpdateTitles(GetFixedText(settings.currentLogFile));
     context_.ports.spl.SetDeviceIdentity(context_.run.deviceName, context_.run.deviceSerial);
     if (known) {
-        SetFixedText(settings.deviceDescription[slot], DeviceDescription(info));
+        SetFixedText(settings.deviceDescription[slot], MicrophoneName(info));
         settings.micClass[slot] = static_cast<std::int16_t>(info.micClass);
     }
     double fieldCalibration = 0.0;
@@ -363,6 +358,28 @@ DeviceFacts CAcquisitionCycle::GetDeviceFacts(bool refresh)
     return facts;
 }
 
+// After a calibration the device applies a new offset: a log started or stopped right after it
+// must carry the new sensitivity and calibration date, not those cached before, and the main
+// client is closed at that moment, so the refreshing client's answers are taken.
+void CAcquisitionCycle::TakeFreshFacts(IMonitorDevice& client, int slot)
+{
+    DeviceFacts& facts = context_.run.facts;
+    std::time_t date = 0;
+    if (client.ReadMicCalibrationDate(date)) {
+        facts.micCalibrationDate = static_cast<std::uint32_t>(date);
+    }
+    date = 0;
+    if (client.ReadFieldCalibrationDate(date)) {
+        facts.fieldCalibrationDate = static_cast<std::uint32_t>(date);
+    }
+    facts.effectiveSensitivity = client.EffectiveSensitivity();
+    double gain = 0.0;
+    if (client.ReadInputGain(gain)) {
+        facts.inputGain = gain;
+    }
+    context_.settings.micSensitivity[slot] = facts.effectiveSensitivity;
+}
+
 bool CAcquisitionCycle::RefreshDeviceRecord(int slot, std::uint32_t address)
 {
     SettingsRecord& settings = context_.settings;
@@ -380,12 +397,13 @@ bool CAcquisitionCycle::RefreshDeviceRecord(int slot, std::uint32_t address)
     DeviceInfo info;
     const bool known = client->ReadDeviceInfo(info);
     if (known) {
-        SetFixedText(settings.deviceDescription[slot], DeviceDescription(info));
+        SetFixedText(settings.deviceDescription[slot], MicrophoneName(info));
         settings.micClass[slot] = static_cast<std::int16_t>(info.micClass);
         double unused = 0.0;
         if (!client->ReadFieldCalibrationValue(unused)) {
             context_.ports.messages.ShowError(kFieldCalibrationError);
         }
+        TakeFreshFacts(*client, slot);
     }
     context_.run.weatherSensors = known && info.weatherSensorsPresent;
     client->Close();

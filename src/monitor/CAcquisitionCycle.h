@@ -16,6 +16,7 @@
 namespace quorvant {
 
 struct MonitorContext;
+class IMonitorDevice;
 
 // The reading cycle: polls the device at the reading rate, keeps the live measurement state,
 // closes log intervals and feeds the displays. Log starts and stops it asks for are queued, so
@@ -50,6 +51,7 @@ private:
     bool DeviceConfigured() const;
     bool OpenDevice(std::uint32_t address);
     void TakeDeviceIdentity();
+    void TakeFreshFacts(IMonitorDevice& client, int slot);
     void OnPollDone(const LevelPollResult& result);
     bool IsInvalid(const LevelReading& reading) const;
     void AdvanceTime();

@@ -11,7 +11,7 @@ namespace quorvant {
 
 CMonitorLogEnvironment::CMonitorLogEnvironment(const SettingsRecord& settings,
                                                const IMonitorClock& clock,
-                                               const CMicCompLoader* microphones)
+                                               CMicCompLoader* microphones)
     : settings_(settings), clock_(clock), microphones_(microphones)
 {
 }
@@ -50,6 +50,7 @@ std::optional<MicrophoneEntry> CMonitorLogEnvironment::FindMicrophone(const std:
     if (microphones_ == nullptr) {
         return std::nullopt;
     }
+    microphones_->Load();
     const auto found = microphones_->Find(QString::fromStdString(Cp1252ToUtf8(name)));
     if (!found) {
         return std::nullopt;

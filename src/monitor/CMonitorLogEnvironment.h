@@ -18,9 +18,10 @@ struct SettingsRecord;
 class CMonitorLogEnvironment : public ILiveLogEnvironment {
 public:
     // `microphones` may be null: no list is consulted (the headless monitor leaves the user's
-    // registry alone).
+    // registry alone). Otherwise the list is read again at every log start, so a microphone
+    // entered while the program runs is found.
     CMonitorLogEnvironment(const SettingsRecord& settings, const IMonitorClock& clock,
-                           const CMicCompLoader* microphones);
+                           CMicCompLoader* microphones);
 
     // The engine is made after the live log it records into, so it is attached afterwards.
     void AttachEngine(const CMonitorEngine& engine) { engine_ = &engine; }
@@ -34,7 +35,7 @@ public:
 private:
     const SettingsRecord& settings_;
     const IMonitorClock& clock_;
-    const CMicCompLoader* microphones_;
+    CMicCompLoader* microphones_;
     const CMonitorEngine* engine_ = nullptr;
 };
 

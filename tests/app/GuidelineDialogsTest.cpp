@@ -426,24 +426,28 @@ TEST_F(SpInfoDialog, OkStoresTheDescriptionAndWhatFollowsFromIt)
 
 // --- Microphone calibration --------------------------------------------------------------
 
-// Until the program can calibrate, a log must not require it: the requirement could never be met.
-TEST(MicCalibrationRequirement, CannotBeSetWhileCalibrationIsMissing)
+// The requirement is the user's to set and clear: the box shows what is stored and stores what is
+// ticked.
+TEST(MicCalibrationRequirement, BoxShowsAndStoresTheRequirement)
 {
-    SettingsRecord record = MakeDefaultSettingsRecord();
-    record.micCalibrationRequired = 1;  // from a build that could calibrate
-    test::RecordingSink sink;
-    CSPLLog dialog(record, sink);
-    QCheckBox* box = nullptr;
-    for (QCheckBox* check : dialog.findChildren<QCheckBox*>()) {
-        if (check->text() == QStringLiteral("Require mic calibration before/after log.")) {
-            box = check;
+    for (const std::uint8_t stored : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SettingsRecord record = MakeDefaultSettingsRecord();
+        record.micCalibrationRequired = stored;
+        test::RecordingSink sink;
+        CSPLLog dialog(record, sink);
+        QCheckBox* box = nullptr;
+        for (QCheckBox* check : dialog.findChildren<QCheckBox*>()) {
+            if (check->text() == QStringLiteral("Require mic calibration before/after log.")) {
+                box = check;
+            }
         }
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_EQ(box->isChecked(), stored != 0);
+        box->setChecked(stored == 0);
+        dialog.accept();
+        EXPECT_EQ(dialog.Record().micCalibrationRequired, stored == 0 ? 1 : 0);
     }
-    ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->isEnabled());
-    EXPECT_FALSE(box->isChecked());
-    dialog.accept();
-    EXPECT_EQ(dialog.Record().micCalibrationRequired, 0);
 }
 
 }  // namespace

@@ -23,7 +23,12 @@ public:
         return answer ? 1 : 0;
     }
 
+    void ShowInformation(const std::string& text) override { notes.push_back(text); }
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
+    std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answer = true;
 };

@@ -110,10 +110,18 @@ TEST_F(KestrelLink, WithoutSensorBusOrOctavesTheFlagsAreClear)
 TEST_F(KestrelLink, WeatherValuesInTheirUnits)
 {
     StartDevice({"--weather"});
-    EXPECT_GE(Kestrel().ReadTemperature(), 8.0);
-    EXPECT_DOUBLE_EQ(Kestrel().ReadHumidity(), 71.0);
-    EXPECT_DOUBLE_EQ(Kestrel().ReadWindSpeed(), 3.4);
-    EXPECT_DOUBLE_EQ(Kestrel().ReadWindDirection(), 225.0);
+    // The simulated weather moves: each value is checked against the raw integer it came from.
+    const auto raw = [&](int row) { return std::stod(std::string(Kestrel().Object(row).Text())); };
+    const double temperature = Kestrel().ReadTemperature();
+    EXPECT_DOUBLE_EQ(temperature, raw(kRowTemperature));
+    EXPECT_GE(temperature, 6.0);
+    const double humidity = Kestrel().ReadHumidity();
+    EXPECT_DOUBLE_EQ(humidity, raw(kRowRelativeHumidity));
+    const double windSpeed = Kestrel().ReadWindSpeed();
+    EXPECT_DOUBLE_EQ(windSpeed, raw(kRowWindSpeed) / 10.0);
+    EXPECT_GT(windSpeed, 0.0);
+    const double direction = Kestrel().ReadWindDirection();
+    EXPECT_DOUBLE_EQ(direction, raw(kRowWindDirection));
     EXPECT_TRUE(Kestrel().HasWeatherSensors());
 }
 

@@ -37,6 +37,22 @@ TEST(KestrelSimOptions, ParsesTheFullCommandLine)
     EXPECT_DOUBLE_EQ(options.muteForSeconds, 1.5);
 }
 
+TEST(KestrelSimOptions, CalibratorToneWithAndWithoutItsFrequency)
+{
+    KestrelSimOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseKestrelSimOptions({"--calibrator", "94", "--field-offset", "-12.5"}, options,
+                                       error));
+    EXPECT_DOUBLE_EQ(options.calibratorLevel, 94.0);
+    EXPECT_DOUBLE_EQ(options.calibratorHz, 1000.0);
+    EXPECT_DOUBLE_EQ(options.fieldOffsetDb, -12.5);
+    ASSERT_TRUE(ParseKestrelSimOptions({"--calibrator", "114.5@250", "--mic-error", "-0.8"},
+                                       options, error));
+    EXPECT_DOUBLE_EQ(options.calibratorLevel, 114.5);
+    EXPECT_DOUBLE_EQ(options.calibratorHz, 250.0);
+    EXPECT_DOUBLE_EQ(options.micErrorDb, -0.8);
+}
+
 TEST(KestrelSimOptions, RefusesBadValuesWithAReason)
 {
     const std::vector<std::vector<std::string>> bad = {{"--listen", "127.0.0.1"},
@@ -47,6 +63,10 @@ TEST(KestrelSimOptions, RefusesBadValuesWithAReason)
                                                        {"--delay", "-1"},
                                                        {"--object-id", "1..2"},
                                                        {"--community"},
+                                                       {"--calibrator", "94@"},
+                                                       {"--calibrator", "-1"},
+                                                       {"--calibrator", "94@5"},
+                                                       {"--field-offset", "12.6"},
                                                        {"--bogus"}};
     for (const auto& args : bad) {
         KestrelSimOptions options;

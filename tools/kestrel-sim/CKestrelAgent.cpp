@@ -14,6 +14,7 @@
 #include <ctime>
 #include <thread>
 
+#include "SimWeather.h"
 #include "device/KestrelMib.h"
 #include "device/NetSnmpLibrary.h"
 #include "device/OidText.h"
@@ -316,13 +317,13 @@ CKestrelAgent::ServedValue CKestrelAgent::WellFormedValueOf(int id)
             return text("1.14.2");
         // Without a sensor bus the device reports values no sensor can give.
         case kRowTemperature:
-            return integer(weather ? 8 + static_cast<long>(SecondsSinceStart() / 600) % 5 : -255);
+            return integer(weather ? SimWeatherAt(SecondsSinceStart()).temperature : -255);
         case kRowRelativeHumidity:
-            return integer(weather ? 71 : -1);
+            return integer(weather ? SimWeatherAt(SecondsSinceStart()).humidity : -1);
         case kRowWindSpeed:
-            return integer(weather ? 34 : -1);
+            return integer(weather ? SimWeatherAt(SecondsSinceStart()).windSpeedTenths : -1);
         case kRowWindDirection:
-            return integer(weather ? 225 : -1);
+            return integer(weather ? SimWeatherAt(SecondsSinceStart()).windDirection : -1);
         case kRowMicModelNum:
             return integer(4189);
         case kRowMicSerialNum:
@@ -366,6 +367,9 @@ CKestrelAgent::ServedValue CKestrelAgent::WellFormedValueOf(int id)
 
 int CKestrelAgent::CheckSet(int id, int type, long integer, std::size_t length) const
 {
+    if (options_.refuseSets) {
+        return SNMP_ERR_NOTWRITABLE;
+    }
     const bool textObject = id == kRowSysName || id == kRowSysLocation;
     if (type != static_cast<int>(textObject ? ASN_OCTET_STR : ASN_INTEGER)) {
         return SNMP_ERR_WRONGTYPE;

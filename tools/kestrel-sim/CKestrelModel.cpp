@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/GWeighting.h"
+
 namespace quorvant {
 
 namespace {
@@ -67,7 +69,10 @@ double CKestrelModel::LoggerAccumulator::Leq() const
 }
 
 CKestrelModel::CKestrelModel(const KestrelSimOptions& options, Clock::time_point start)
-    : options_(options), lastStep_(start), random_(options.seed)
+    : options_(options),
+      lastStep_(start),
+      random_(options.seed),
+      fieldCalibrationTenths_(std::lround(options.fieldOffsetDb * 10.0))
 {
     // Start settled at the scenario's level rather than rising from silence.
     const std::array<double, kOctaveBandCount> levels = BandLevels(0.0);
@@ -136,6 +141,10 @@ std::array<double, kOctaveBandCount> CKestrelModel::BandLevels(double t)
 void CKestrelModel::Step()
 {
     const double t = static_cast<double>(steps_++) * kStepSeconds;
+    if (options_.calibratorLevel >= 0.0) {
+        StepCalibrator(t);
+        return;
+    }
     const std::array<double, kOctaveBandCount> levels = BandLevels(t);
     const auto& weights = weighting_ == 1 ? kAWeighting : kCWeighting;
     double weighted = 0.0;
@@ -155,16 +164,41 @@ void CKestrelModel::Step()
     slow_.Step(weighted);
     const double crest = std::uniform_real_distribution<double>(6.0, 12.0)(random_);
     const double peak = LevelOf(cWeighted) + crest;
+    AddToLoggers(weighted, peak, ForcedOverload(t) || peak >= kOverloadPeak);
+}
+
+bool CKestrelModel::ForcedOverload(double t) const
+{
     const double every = options_.overloadEverySeconds;
-    const bool forced =
-        every > 0.0 && std::floor(t / every) != std::floor((t - kStepSeconds) / every) && t > 0.0;
-    const bool overloaded = forced || peak >= kOverloadPeak;
+    return every > 0.0 && std::floor(t / every) != std::floor((t - kStepSeconds) / every) &&
+           t > 0.0;
+}
+
+void CKestrelModel::AddToLoggers(double weighted, double peak, bool overloaded)
+{
     for (Logger* logger : {&oneSecond_, &tenSeconds_}) {
         logger->running.Add(fast_.Level(), slow_.Level(), weighted, peak, overloaded);
         if (++logger->stepsInRecord == logger->stepsPerRecord) {
             CloseLoggerRecord(*logger);
         }
     }
+}
+
+double CKestrelModel::CalibratorShown(int weighting) const
+{
+    // Device codes 1 A, 2 C, 3 Z onto the weighting curves.
+    const int curve = weighting == 1 ? GWeighting::kA : weighting == 2 ? GWeighting::kC : -1;
+    return options_.calibratorLevel + options_.micErrorDb +
+           GWeighting::RelativeDb(curve, options_.calibratorHz) + fieldCalibrationTenths_ / 10.0;
+}
+
+void CKestrelModel::StepCalibrator(double t)
+{
+    // A steady sine: every time weighting shows the same level, its peak lies 3 dB above.
+    const double weighted = Energy(CalibratorShown(weighting_));
+    fast_.energy = slow_.energy = weighted;
+    const double peak = CalibratorShown(2) + 3.0;
+    AddToLoggers(weighted, peak, ForcedOverload(t) || peak >= kOverloadPeak);
 }
 
 void CKestrelModel::CloseLoggerRecord(Logger& logger)

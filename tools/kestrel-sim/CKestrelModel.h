@@ -85,6 +85,11 @@ private:
 
     static long Tenths(double level);
     void Step();
+    void StepCalibrator(double t);
+    // What the device shows of the calibrator's tone through `weighting` (device code).
+    double CalibratorShown(int weighting) const;
+    void AddToLoggers(double weighted, double peak, bool overloaded);
+    bool ForcedOverload(double t) const;
     double ScenarioLevel(double t);
     std::array<double, kOctaveBandCount> BandLevels(double t);
     void CloseLoggerRecord(Logger& logger);

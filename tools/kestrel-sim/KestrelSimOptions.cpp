@@ -1,6 +1,7 @@
 #include "KestrelSimOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -75,6 +76,29 @@ bool ParseSeconds(const std::string& text, double& seconds)
     return ParseNumber(text, seconds) && seconds >= 0.0;
 }
 
+// "LEVEL" or "LEVEL@HZ"; a calibrator's tone lies within the audio band.
+bool ParseCalibrator(const std::string& text, KestrelSimOptions& options)
+{
+    const std::size_t at = text.find('@');
+    double level = 0.0;
+    double hz = 1000.0;
+    if (!ParseNumber(text.substr(0, at), level) || level < 0.0 || level > 182.0) {
+        return false;
+    }
+    if (at != std::string::npos &&
+        (!ParseNumber(text.substr(at + 1), hz) || hz < 20.0 || hz > 20000.0)) {
+        return false;
+    }
+    options.calibratorLevel = level;
+    options.calibratorHz = hz;
+    return true;
+}
+
+bool ParseDecibels(const std::string& text, double& value, double limit)
+{
+    return ParseNumber(text, value) && std::abs(value) <= limit;
+}
+
 }  // namespace
 
 bool ParseKestrelSimOptions(const std::vector<std::string>& args, KestrelSimOptions& options,
@@ -105,13 +129,20 @@ bool ParseKestrelSimOptions(const std::vector<std::string>& args, KestrelSimOpti
          [&](const std::string& v) { return ParseSeconds(v, parsed.muteAfterSeconds); }},
         {"--mute-for",
          [&](const std::string& v) { return ParseSeconds(v, parsed.muteForSeconds); }},
+        {"--calibrator", [&](const std::string& v) { return ParseCalibrator(v, parsed); }},
+        {"--mic-error",
+         [&](const std::string& v) { return ParseDecibels(v, parsed.micErrorDb, 40.0); }},
+        {"--field-offset",
+         [&](const std::string& v) { return ParseDecibels(v, parsed.fieldOffsetDb, 12.5); }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--octave" || arg == "--weather" || arg == "--malformed") {
-            (arg == "--octave"    ? parsed.octave
-             : arg == "--weather" ? parsed.weather
-                                  : parsed.malformed) = true;
+        if (arg == "--octave" || arg == "--weather" || arg == "--malformed" ||
+            arg == "--refuse-sets") {
+            (arg == "--octave"      ? parsed.octave
+             : arg == "--weather"   ? parsed.weather
+             : arg == "--malformed" ? parsed.malformed
+                                    : parsed.refuseSets) = true;
             continue;
         }
         const auto option = withValue.find(arg);
@@ -138,7 +169,8 @@ const char* KestrelSimUsage()
            "                   [--scenario quiet|street|concert|steps] [--seed N] [--octave]\n"
            "                   [--weather] [--firmware X.YY.Z] [--serial N] [--object-id OID]\n"
            "                   [--overload-every S] [--drop FRACTION] [--delay MS]\n"
-           "                   [--mute-after S [--mute-for S]] [--malformed]\n";
+           "                   [--mute-after S [--mute-for S]] [--malformed] [--refuse-sets]\n"
+           "                   [--calibrator LEVEL[@HZ] [--mic-error DB]] [--field-offset DB]\n";
 }
 
 }  // namespace quorvant

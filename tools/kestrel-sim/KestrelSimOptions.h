@@ -26,6 +26,12 @@ struct KestrelSimOptions {
     double muteAfterSeconds = -1.0;     // < 0: never mute
     double muteForSeconds = -1.0;       // < 0: for ever once muted
     bool malformed = false;  // short records and wrongly typed levels, for clients' tests
+    bool refuseSets = false;  // every SET refused, as with a read-only community
+    // A steady calibrator tone at the microphone instead of the scenario (level < 0: none).
+    double calibratorLevel = -1.0;
+    double calibratorHz = 1000.0;
+    double micErrorDb = 0.0;     // the microphone's deviation from its nominal sensitivity
+    double fieldOffsetDb = 0.0;  // the field calibration stored at start, within +-12.5 dB
 };
 
 // Parses the command line (without the program name). On failure `error` says why.
