@@ -27,6 +27,10 @@ constexpr OptionHelp kOptions[] = {
     {"--mute-after S", "stop answering S seconds after start"},
     {"--mute-for S", "with --mute-after: answer again after S seconds"},
     {"--malformed", "answer with short records and wrongly typed levels"},
+    {"--refuse-sets", "refuse every SET (to try what a client does then)"},
+    {"--calibrator LEVEL[@HZ]", "a steady calibrator tone of LEVEL dB at HZ (default 1000 Hz)"},
+    {"--mic-error DB", "with --calibrator: the microphone's error (default 0)"},
+    {"--field-offset DB", "the stored field calibration offset at start (default 0)"},
     {"-h, --help", "show this help and exit"},
     {"-V, --version", "show the version and exit"},
 };
@@ -43,7 +47,7 @@ void PrintKestrelSimHelp(std::FILE* out)
         "Options:\n",
         out);
     for (const OptionHelp& option : kOptions) {
-        std::fprintf(out, "  %-20s %s\n", option.option, option.meaning);
+        std::fprintf(out, "  %-24s %s\n", option.option, option.meaning);
     }
     std::fputs(
         "\nExit status:\n"
