@@ -99,6 +99,8 @@ void CMainFrame::BuildMenus()
         ->setStatusTip(QStringLiteral("Export the log with tab separated columns"));
     file->addSeparator();
     AddCommand(file, kCmdPrint, QStringLiteral("&Print\tCtrl+P"));
+    AddCommand(file, kCmdSaveAsPdf, QStringLiteral("Save as P&DF..."))
+        ->setStatusTip(QStringLiteral("Save the printed page of the log as a PDF file"));
     AddCommand(file, kCmdPrintPreview, QStringLiteral("Print Pre&view"));
     AddCommand(file, kCmdPrintSetup, QStringLiteral("P&rint Setup"));
     AddCommand(file, kCmdPrintoutComments, QStringLiteral("Printout Comments"));
@@ -219,8 +221,7 @@ void CMainFrame::RefreshCommands()
     state.levelMeterShown = m_vuBar->isVisible() || !isVisible();
     for (auto& [command, action] : m_actions) {
         if (command == kCmdSplWindow || command == kCmdEmailNotification ||
-            command == kCmdCalibrateMicrophone || command == kCmdPrint ||
-            command == kCmdPrintSetup || command == kCmdWeatherWindow) {
+            command == kCmdCalibrateMicrophone || command == kCmdWeatherWindow) {
             // Their windows and dialogs are not part of this program yet.
             action->setEnabled(false);
             continue;

@@ -18,6 +18,7 @@
 #include "app/CMonitorHost.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
+#include "app/CReportPrinter.h"
 #include "app/CSPLLog.h"
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
@@ -26,6 +27,7 @@
 #include "core/FixedText.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
+#include "display/graph/CLogFrame.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant {
@@ -61,7 +63,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPage(m_messages)),
-      m_logInfoPage(new CLogInfoFrame)
+      m_logInfoPage(new CLogInfoFrame),
+      m_printer(std::make_unique<CReportPrinter>(*this, m_messages))
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
     m_tabs->addTab(m_logInfoPage, QStringLiteral("Log Information"));
@@ -285,6 +288,12 @@ void CMainView::RunCommand(int command)
         case kCmdPrintoutComments:
             PrintoutComments();
             break;
+        case kCmdPrint:
+        case kCmdPrintPreview:
+        case kCmdPrintSetup:
+        case kCmdSaveAsPdf:
+            PrintCommand(command);
+            break;
         case kCmdShowCorrectedReading:
         case kCmdShowCorrection:
             ToggleCorrection();
@@ -383,15 +392,20 @@ void CMainView::ExportLog()
     ExportTo(path, zoomOnly);
 }
 
-bool CMainView::ExportTo(const QString& path, bool zoomOnly)
+ReportOptions CMainView::CurrentReportOptions() const
 {
     ReportOptions options;
     options.includeWeather = m_includeWeather;
     options.fahrenheit = m_store.Fahrenheit();
     options.printoutComment = m_store.PrintComment().toStdString();
+    return options;
+}
+
+bool CMainView::ExportTo(const QString& path, bool zoomOnly)
+{
     const ExportRequest request{zoomOnly, m_store.Settings().reportInterval,
                                 m_store.TabSeparated()};
-    if (!m_logPage->ExportLog(path.toStdString(), request, options)) {
+    if (!m_logPage->ExportLog(path.toStdString(), request, CurrentReportOptions())) {
         m_messages.ShowError(kExportFailed);
         return false;
     }
@@ -404,6 +418,37 @@ void CMainView::PrintoutComments()
     if (dialog.exec() == QDialog::Accepted) {
         m_store.SetPrintComment(dialog.Comment());
     }
+}
+
+void CMainView::PrintCommand(int command)
+{
+    if (command == kCmdPrintSetup) {
+        m_printer->PageSetup();
+        return;
+    }
+    CLogFrame* frame = m_logPage->Frame();
+    if (frame == nullptr) {
+        return;
+    }
+    frame->Page().options = CurrentReportOptions();
+    const QString comment = m_store.PrintComment();
+    if (command == kCmdPrint) {
+        m_printer->Print(*frame, comment);
+    } else if (command == kCmdPrintPreview) {
+        m_printer->Preview(*frame, comment);
+    } else {
+        m_printer->SaveAsPdf(*frame, comment, QString::fromStdString(m_logPage->Log().Path()));
+    }
+}
+
+bool CMainView::SavePdfTo(const QString& path)
+{
+    CLogFrame* frame = m_logPage->Frame();
+    if (frame == nullptr || !IsCommandEnabled(kCmdSaveAsPdf, State())) {
+        return false;
+    }
+    frame->Page().options = CurrentReportOptions();
+    return m_printer->WritePdf(*frame, m_store.PrintComment(), path);
 }
 
 void CMainView::LevelMeterAndLog()

@@ -14,6 +14,7 @@
 #include "leq/LogInfoRecord.h"
 #include "monitor/ILogPrompts.h"
 #include "monitor/IMonitorView.h"
+#include "report/ReportPage.h"
 #include "settings/CSecretStore.h"
 #include "settings/CSettingsStore.h"
 
@@ -26,6 +27,7 @@ class CMonitorHost;
 class CLogInfoFrame;
 class CLogPage;
 class CMeterToolbar;
+class CReportPrinter;
 class CVUDlg;
 
 // How `--demo` reaches its simulated device; used for this session only, never saved.
@@ -68,6 +70,9 @@ public:
     void DropFiles(const QStringList& paths);
     // The text export of the shown log once its file name is chosen.
     bool ExportTo(const QString& path, bool zoomOnly);
+    // The printed page of the shown log as a PDF once its file name is chosen.
+    bool SavePdfTo(const QString& path);
+    CReportPrinter& Printer() { return *m_printer; }
     void UpdateTitle(const QString& path);
     const QString& TitleName() const { return m_titleName; }
     QString FrameTitleText() const;
@@ -120,6 +125,8 @@ private:
     void LevelMeterAndLog();
     void NorvexDevice();
     void PrintoutComments();
+    void PrintCommand(int command);
+    ReportOptions CurrentReportOptions() const;
     void OpenHelp();
     void ToggleCorrection();
     void StartLog();
@@ -150,6 +157,7 @@ private:
     CLogInfoFrame* m_logInfoPage;
     LogInfoRecord m_noInfo{};  // stands in until the engine exists
     std::unique_ptr<CMonitorHost> m_host;
+    std::unique_ptr<CReportPrinter> m_printer;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;
     SessionDeviceLink m_userLink;  // what the user's settings hold while a session link is used

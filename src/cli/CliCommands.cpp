@@ -3,6 +3,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/MonitorCommand.h"
 #include "cli/PlotCommand.h"
+#include "cli/ReportCommand.h"
 
 namespace quorvant::cli {
 
@@ -47,6 +48,12 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--curves max,min,ave,peak,session,period,rolling,zoomed]",
          [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
              return RunPlotCommand(arguments, err);
+         }},
+        {"report",
+         "report IN.leq OUT.pdf [--zoom START:END] [--whole-log] [--comment-file PATH] "
+         "[--page a4|letter] [--landscape] [--fahrenheit] [--percentile N]... [--curves LIST]",
+         [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
+             return RunReportCommand(arguments, err);
          }},
     };
     return commands;
