@@ -208,14 +208,19 @@ private:
         return std::min(m_evaluation.segments.size(), rowsThatFit);
     }
 
-    // Header cells placed one after the other; returns where each cell starts.
-    std::vector<int> HeaderRow(int x, int y, const std::vector<std::string>& cells)
+    // Header cells placed one after the other, each as wide as its header or as the widest text
+    // of its column (`widest`), whichever is wider, and two blanks; returns where each starts.
+    std::vector<int> HeaderRow(int x, int y, const std::vector<std::string>& headers,
+                               const std::vector<std::string>& widest)
     {
+        const int gap = m_canvas.SmallWidth("  ", false);
         std::vector<int> starts;
-        for (const std::string& cell : cells) {
+        for (std::size_t i = 0; i < headers.size(); ++i) {
             starts.push_back(x);
-            m_canvas.SmallText(x, y, cell, true);
-            x += m_canvas.SmallWidth(cell, true);
+            m_canvas.SmallText(x, y, headers[i], true);
+            const bool spaced = !headers[i].empty() && headers[i].back() == ' ';
+            x += std::max(m_canvas.SmallWidth(headers[i], true) + (spaced ? 0 : gap),
+                          m_canvas.SmallWidth(widest[i], false) + gap);
         }
         starts.push_back(x);
         return starts;
@@ -223,14 +228,17 @@ private:
 
     int DrawMovingTable(int x, int y, std::size_t rowsPerColumn)
     {
+        static const std::vector<std::string> kWidest = {"00:00-00:00", "100", "100"};
         const std::vector<SpInfoSegment>& blocks = m_evaluation.segments;
         const bool twoColumns = blocks.size() > rowsPerColumn;
         std::vector<std::vector<int>> columns;
         if (twoColumns) {
-            columns.push_back(HeaderRow(x, y, {"Klockslag    ", "Leq15m  ", "Lmax  "}));
-            columns.push_back(HeaderRow(columns[0].back(), y, {"Klockslag  ", "Leq15m", "Lmax"}));
+            columns.push_back(HeaderRow(x, y, {"Klockslag    ", "Leq15m  ", "Lmax  "}, kWidest));
+            columns.push_back(
+                HeaderRow(columns[0].back(), y, {"Klockslag  ", "Leq15m", "Lmax"}, kWidest));
         } else {
-            columns.push_back(HeaderRow(x, y, {"Klockslag    ", "LAeq,15min  ", "LAFmax"}));
+            columns.push_back(
+                HeaderRow(x, y, {"Klockslag    ", "LAeq,15min  ", "LAFmax"}, kWidest));
         }
         const int l8 = m_canvas.L8();
         const std::size_t shown = std::min(blocks.size(), rowsPerColumn * columns.size());
@@ -250,7 +258,8 @@ private:
     int DrawSeatedTable(int x, int y, std::size_t rows)
     {
         const std::vector<int> cells =
-            HeaderRow(x, y, {"Klockslag      ", "T,min  ", "LAeq,T  ", "LAFmax"});
+            HeaderRow(x, y, {"Klockslag      ", "T,min  ", "LAeq,T  ", "LAFmax"},
+                      {"00:00 - 00:00", "60", "100", "100"});
         const int l8 = m_canvas.L8();
         const std::vector<SpInfoSegment>& blocks = m_evaluation.segments;
         for (std::size_t i = 0; i < rows; ++i) {

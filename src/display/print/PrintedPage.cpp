@@ -139,7 +139,7 @@ int DrawFooter(QPainter& painter, const PixelRect& area, const FontScale& scale)
 {
     const QFont font = ReportFont(5, true, scale);
     const int height = QFontMetrics(font).height();
-    const int textTop = area.bottom - height;
+    const int textTop = area.bottom - height - 1;  // antialiased glyph edges stay inside
     const int ruleY = textTop - 2 - height / 4;
     DrawRule(painter, area.left, area.right, ruleY);
     DrawTextAt(painter, area.left, textTop, QStringLiteral("Quorvant"), font);

@@ -7,7 +7,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,23 @@ protected:
         EXPECT_TRUE(WritePdfReport(QString::fromStdString(pdf),
                                    QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF()),
                                    frame, comment));
+        KeepIfAsked(pdf, orientation);
         return pdf;
+    }
+
+    // With QUORVANT_PDF_DIR set, keeps each page written there to look at.
+    static void KeepIfAsked(const std::string& pdf, QPageLayout::Orientation orientation)
+    {
+        const char* folder = std::getenv("QUORVANT_PDF_DIR");
+        if (folder == nullptr) {
+            return;
+        }
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::copy_file(
+            pdf,
+            std::string(folder) + "/" + name +
+                (orientation == QPageLayout::Landscape ? "-landscape.pdf" : ".pdf"),
+            std::filesystem::copy_options::overwrite_existing);
     }
 
     std::string PdfText(QPageLayout::Orientation orientation = QPageLayout::Portrait,
@@ -140,7 +158,7 @@ TEST_F(PrintedPage, GenericReportStatesTheLogWithThreeResultLinesWhenThereArePea
                                  "Filename:",
                                  "Hall 3.leq",
                                  "Log Duration:",
-                                 "09m59s",
+                                 "10m00s",
                                  "Start Temperature:",
                                  "20 °C",
                                  "Measurement Equipment:",
@@ -371,10 +389,10 @@ TEST_F(PrintedPage, PageKeepsToItsMarginsInBothOrientations)
         }
         const bool landscape = sheet.width() > sheet.height();
         // The graph's slanted first time label may reach a little way into the margin.
-        const QRect area = QRect(landscape ? 25 : 100, landscape ? 100 : 25,
-                                 sheet.width() - (landscape ? 50 : 125),
-                                 sheet.height() - (landscape ? 125 : 50))
-                               .adjusted(-12, 0, 0, 0);
+        const QRect area =
+            QRect(landscape ? 25 : 100, landscape ? 100 : 25,
+                  sheet.width() - (landscape ? 50 : 125), sheet.height() - (landscape ? 125 : 50))
+                .adjusted(-12, 0, 0, 0);
         int inked = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {

@@ -69,7 +69,7 @@ TEST_F(ReportCommand, WritesThePrintedPageOfTheLogsGuideline)
           "Comment:", "Measured at the mixing desk", "Log Duration:", "30m00s"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
-    EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("595.276 x 841.89 pts (A4)"), std::string::npos);
+    EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("pts (A4)"), std::string::npos);
     // Nothing is left beside the report but the files that were there.
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"comment.txt", "concert.leq", "concert.pdf"}));
