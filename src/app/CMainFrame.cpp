@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -98,7 +99,7 @@ void CMainFrame::BuildMenus()
     AddCommand(file, kCmdTabSeparated, QStringLiteral("&Tab Separated Text"), true)
         ->setStatusTip(QStringLiteral("Export the log with tab separated columns"));
     file->addSeparator();
-    AddCommand(file, kCmdPrint, QStringLiteral("&Print\tCtrl+P"));
+    AddCommand(file, kCmdPrint, QStringLiteral("&Print"))->setShortcut(QKeySequence::Print);
     AddCommand(file, kCmdSaveAsPdf, QStringLiteral("Save as P&DF..."))
         ->setStatusTip(QStringLiteral("Save the printed page of the log as a PDF file"));
     AddCommand(file, kCmdPrintPreview, QStringLiteral("Print Pre&view"));

@@ -24,7 +24,8 @@ CReportPrinter::CReportPrinter(QWidget& parent, IAppMessageSink& messages)
 {
     // The page draws its own margins from the sheet's edges, as the printed report lays them out.
     m_printer->setFullPage(true);
-    m_printer->setDocName(QStringLiteral("SPL/Leq Log"));
+    // Also the name a print to file proposes, so no folder separator.
+    m_printer->setDocName(QStringLiteral("Quorvant Log"));
 }
 
 CReportPrinter::~CReportPrinter() = default;

@@ -85,12 +85,7 @@ private:
         for (LabelValue& line : EquipmentLineList(m_header, m_info, kEnglishEquipmentWords)) {
             lines.push_back(std::move(line));
         }
-        int lastY = y;
-        for (const LabelValue& line : lines) {
-            lastY = y;
-            y = m_canvas.SmallLine(x, y, line.label, line.value, area.right);
-        }
-        return lastY;
+        return m_canvas.SmallLines(x, y, lines, area.right);
     }
 
     // Returns the y below the last line.
@@ -138,21 +133,15 @@ private:
     // Returns the y below the signature line.
     int DrawStatement(int x, int top)
     {
-        const int right = m_canvas.Area().right;
-        int y = HeadingAt(x, top, "Statement:");
-        y = m_canvas.SmallLine(
-            x, y, "National Standard/Guideline:", StatementGuidelineName(m_info.guideline), right);
-        y = m_canvas.SmallLine(x, y, "Responsible Company:", StoredText(m_info.company), right);
-        y = m_canvas.SmallLine(x, y, "Measurement Engineer:", StoredText(m_info.engineer), right);
-        if (!m_compact) {
-            y = m_canvas.SmallLine(x, y, "Address:", StoredText(m_info.address[0]), right);
-            for (int line = 1; line < 4; ++line) {
-                y = m_canvas.SmallLine(x, y, "", StoredText(m_info.address[line]), right);
-            }
-        }
-        return m_canvas.ClosingLines(x, y,
-                                     {"Place & Date:", "Signature:", StoredText(m_info.place),
-                                      EnglishDate(std::time(nullptr))});
+        const int y = HeadingAt(x, top, "Statement:");
+        return m_canvas.StatementColumn(
+            x, y,
+            {{"National Standard/Guideline:", StatementGuidelineName(m_info.guideline)},
+             {"Responsible Company:", StoredText(m_info.company)},
+             {"Measurement Engineer:", StoredText(m_info.engineer)}},
+            "Address:", m_info.address, m_compact,
+            {"Place & Date:", "Signature:", StoredText(m_info.place),
+             EnglishDate(std::time(nullptr))});
     }
 
     ReportCanvas m_canvas;

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "report/ReportTexts.h"
+
 namespace quorvant {
 
 namespace {
@@ -68,6 +70,29 @@ int ReportCanvas::SmallLine(int x, int y, const std::string& label, const std::s
                             int right)
 {
     return DrawLine(x, y, label, value, right, m_smallLabel, m_smallValue);
+}
+
+int ReportCanvas::SmallLines(int x, int y, const std::vector<LabelValue>& lines, int right)
+{
+    int last = y;
+    for (const LabelValue& line : lines) {
+        last = y;
+        y = SmallLine(x, y, line.label, line.value, right);
+    }
+    return last;
+}
+
+int ReportCanvas::StatementColumn(int x, int y, std::vector<LabelValue> lines,
+                                  const char* addressLabel, const char (*address)[128],
+                                  bool compact, const ClosingWords& words)
+{
+    if (!compact) {
+        for (int line = 0; line < 4; ++line) {
+            lines.push_back({line == 0 ? addressLabel : "", StoredText(address[line])});
+        }
+    }
+    const int last = SmallLines(x, y, lines, m_area.right);
+    return ClosingLines(x, lines.empty() ? y : last + m_l8, words);
 }
 
 void ReportCanvas::SmallText(int x, int y, const std::string& text, bool bold)

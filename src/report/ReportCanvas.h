@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QString>
 #include <string>
+#include <vector>
 
+#include "report/EquipmentLines.h"
 #include "report/PixelRect.h"
 #include "report/ReportFont.h"
 
@@ -36,6 +38,8 @@ public:
     // an ellipsis. Returns the next line's y.
     int LargeLine(int x, int y, const std::string& label, const std::string& value, int right);
     int SmallLine(int x, int y, const std::string& label, const std::string& value, int right);
+    // Lines in the 8-point faces from y on; returns the y of the last one (y when none).
+    int SmallLines(int x, int y, const std::vector<LabelValue>& lines, int right);
     // Text in the 8-point faces at exactly x (table cells).
     void SmallText(int x, int y, const std::string& text, bool bold);
     int SmallWidth(const std::string& text, bool bold) const;
@@ -52,6 +56,11 @@ public:
         std::string today;
     };
     int ClosingLines(int x, int y, const ClosingWords& words);
+    // The statement column of a report: its lines, the address unless `compact` (the first line
+    // after `addressLabel`, the other three in the value column even when empty), then the
+    // closing lines. Returns the y below the signature line.
+    int StatementColumn(int x, int y, std::vector<LabelValue> lines, const char* addressLabel,
+                        const char (*address)[128], bool compact, const ClosingWords& words);
 
 private:
     int DrawLine(int x, int y, const std::string& label, const std::string& value, int right,

@@ -109,12 +109,7 @@ private:
         for (LabelValue& line : EquipmentLineList(m_header, m_info, kSwedishEquipmentWords)) {
             lines.push_back(std::move(line));
         }
-        int lastY = y;
-        for (const LabelValue& line : lines) {
-            lastY = y;
-            y = m_canvas.SmallLine(x, y, line.label, line.value, area.right);
-        }
-        return lastY;
+        return m_canvas.SmallLines(x, y, lines, area.right);
     }
 
     // Returns the y of its last line.
@@ -281,20 +276,15 @@ private:
     // Returns the y below the signature line.
     int DrawFormalities(int x, int top)
     {
-        const int right = m_canvas.Area().right;
-        int y = HeadingAt(x, top, "Formalia:");
-        y = m_canvas.SmallLine(x, y, "Mätmetod:", "SP-INFO 2004:45, Reviderad 2007", right);
-        y = m_canvas.SmallLine(x, y, "Mätande organisation:", StoredText(m_info.company), right);
-        y = m_canvas.SmallLine(x, y, "Mättekniker:", StoredText(m_info.engineer), right);
-        if (!m_compact) {
-            y = m_canvas.SmallLine(x, y, "Adress:", StoredText(m_info.address[0]), right);
-            for (int line = 1; line < 4; ++line) {
-                y = m_canvas.SmallLine(x, y, "", StoredText(m_info.address[line]), right);
-            }
-        }
-        return m_canvas.ClosingLines(x, y,
-                                     {"Plats/Ort & Datum:", "Signatur:", StoredText(m_info.place),
-                                      SwedishDate(std::time(nullptr))});
+        const int y = HeadingAt(x, top, "Formalia:");
+        return m_canvas.StatementColumn(
+            x, y,
+            {{"Mätmetod:", "SP-INFO 2004:45, Reviderad 2007"},
+             {"Mätande organisation:", StoredText(m_info.company)},
+             {"Mättekniker:", StoredText(m_info.engineer)}},
+            "Adress:", m_info.address, m_compact,
+            {"Plats/Ort & Datum:", "Signatur:", StoredText(m_info.place),
+             SwedishDate(std::time(nullptr))});
     }
 
     ReportCanvas m_canvas;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "../display/print/PdfText.h"
 #include "DemoDeviceFixture.h"
 #include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
@@ -24,21 +25,6 @@ namespace quorvant {
 namespace {
 
 constexpr std::uint32_t kCurrentVersion = 0x90182743;
-
-std::string PdfText(const QString& path)
-{
-    std::string output;
-    FILE* pipe = popen(("pdftotext -layout '" + path.toStdString() + "' -").c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    pclose(pipe);
-    return output;
-}
 
 class PrintCommands : public test::DemoDeviceFixture {
 protected:
@@ -91,7 +77,7 @@ TEST_F(PrintCommands, SaveAsPdfWritesTheZoomedPageOrSaysItFailed)
     ASSERT_TRUE(frame->View().LogPage().Frame()->Zoom(100.0, 200.0));
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("night.pdf"));
     ASSERT_TRUE(frame->View().SavePdfTo(pdf));
-    const std::string text = PdfText(pdf);
+    const std::string text = test::PdfText(pdf.toStdString());
     for (const char* expected : {"SPL/Leq Log", "National Standard/Guideline:", "British",
                                  "Zoom LAeq", "Comment:", "Windy evening", "02m02s"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;

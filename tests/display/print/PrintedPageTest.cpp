@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfText.h"
 #include "ReportTestSupport.h"
 #include "core/CMutex.h"
 #include "display/graph/CLogFrame.h"
@@ -29,21 +30,6 @@ namespace {
 constexpr std::uint32_t kHalfPastNoon = kEvening - 7 * 3600 - 1800;      // 12:30:00
 constexpr std::uint32_t kFivePastOne = kEvening - 7 * 3600 + 300;        // 13:05:00
 constexpr std::uint32_t kFivePastMidnight = kEvening - 20 * 3600 + 300;  // 00:05:00
-
-std::string RunForOutput(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    pclose(pipe);
-    return output;
-}
 
 // Runs of blanks as one: how wide a gap pdftotext shows depends on the glyph positions.
 std::string Squeezed(const std::string& text)
@@ -111,10 +97,10 @@ protected:
             std::filesystem::copy_options::overwrite_existing);
     }
 
-    std::string PdfText(QPageLayout::Orientation orientation = QPageLayout::Portrait,
-                        const QString& comment = QString())
+    std::string PageText(QPageLayout::Orientation orientation = QPageLayout::Portrait,
+                         const QString& comment = QString())
     {
-        return RunForOutput("pdftotext -layout '" + Pdf(orientation, comment) + "' -");
+        return PdfText(Pdf(orientation, comment));
     }
 
     TemporaryFolder folder;
@@ -145,7 +131,7 @@ TEST_F(PrintedPage, GenericReportStatesTheLogWithThreeResultLinesWhenThereArePea
     LogHeader header = Header(kFivePastOne);
     header.uncertainty = 1.5;
     Load(header, info, Records(600));
-    const std::string text = PdfText(QPageLayout::Portrait, QStringLiteral("Stage left\tside"));
+    const std::string text = PageText(QPageLayout::Portrait, QStringLiteral("Stage left\tside"));
 
     for (const char* expected : {"SPL/Leq Log",
                                  "Log Started: May 14 2024  01:05:00pm",
@@ -201,7 +187,7 @@ TEST_F(PrintedPage, GenericReportStatesTheLogWithThreeResultLinesWhenThereArePea
 TEST_F(PrintedPage, WithoutPeaksTheReportHasTwoResultLinesAndNoPeakThreshold)
 {
     Load(Header(kHalfPastNoon), Info(kGuidelineGeneric), Records(300, false));
-    const std::string text = PdfText();
+    const std::string text = PageText();
     EXPECT_TRUE(Contains(text, "12:30:00pm")) << text;
     EXPECT_TRUE(Contains(text, "Final LAeq:"));
     EXPECT_TRUE(Contains(text, "Max LAFmax:"));
@@ -224,7 +210,7 @@ TEST_F(PrintedPage, StatementNamesTheBritishGuidelinesAndLeavesOthersUnspecified
                  {4, "<Unspecified>"}};
     for (const auto& c : cases) {
         Load(Header(kFivePastMidnight), Info(c.guideline), Records(120));
-        const std::string text = PdfText();
+        const std::string text = PageText();
         const std::size_t label = text.find("National Standard/Guideline:");
         ASSERT_NE(label, std::string::npos) << c.guideline;
         const std::size_t lineEnd = text.find('\n', label);
@@ -241,7 +227,7 @@ TEST_F(PrintedPage, PlaceAndDateIsThePlaceOrDotsBeforeTodaysDate)
 {
     const std::string today = EnglishDate(std::time(nullptr));
     Load(Header(kEvening), Info(kGuidelineGeneric), Records(60));
-    std::string text = PdfText();
+    std::string text = PageText();
     const std::size_t label = text.find("Place & Date:");
     ASSERT_NE(label, std::string::npos) << text;
     const std::string line = text.substr(label, text.find('\n', label) - label);
@@ -250,7 +236,7 @@ TEST_F(PrintedPage, PlaceAndDateIsThePlaceOrDotsBeforeTodaysDate)
     LogInfoRecord info = Info(kGuidelineGeneric);
     SetText(info.place, "Hyde Park");
     Load(Header(kEvening), info, Records(60));
-    text = PdfText();
+    text = PageText();
     EXPECT_TRUE(Contains(text, "Hyde Park,  " + today)) << text;
 }
 
@@ -259,8 +245,8 @@ TEST_F(PrintedPage, LandscapeLeavesOutTheAddressLines)
     LogInfoRecord info = Info(kGuidelineGeneric);
     SetText(info.address[0], "1 High Street");
     Load(Header(kEvening), info, Records(60));
-    EXPECT_TRUE(Contains(PdfText(QPageLayout::Portrait), "1 High Street"));
-    const std::string landscape = PdfText(QPageLayout::Landscape);
+    EXPECT_TRUE(Contains(PageText(QPageLayout::Portrait), "1 High Street"));
+    const std::string landscape = PageText(QPageLayout::Landscape);
     EXPECT_FALSE(Contains(landscape, "1 High Street")) << landscape;
     EXPECT_FALSE(Contains(landscape, "Address:"));
     EXPECT_TRUE(Contains(landscape, "Signature:"));
@@ -270,7 +256,7 @@ TEST_F(PrintedPage, ZoomedPageReportsTheZoomedRange)
 {
     Load(Header(kEvening), Info(kGuidelineGeneric), Records(3600));
     ASSERT_TRUE(frame.Zoom(1800.0, 2400.0));
-    const std::string text = PdfText();
+    const std::string text = PageText();
     // The range is the records the zoomed graph draws: 11 s either side of the zoom, the start
     // rounded down to 5 s.
     EXPECT_TRUE(Contains(text, "08:29:45pm")) << text;
@@ -296,7 +282,7 @@ TEST_F(PrintedPage, SpInfoMovingAudienceWithManyBlocksUsesASecondColumnUpTo36)
 {
     // From 20:07:30 for 10 hours: 39 whole quarter hours, the first at 20:15.
     Load(Header(kEvening + 450), SpInfo(0), Records(10 * 3600));
-    const std::string text = PdfText(QPageLayout::Portrait, QStringLiteral("Inget att anmärka"));
+    const std::string text = PageText(QPageLayout::Portrait, QStringLiteral("Inget att anmärka"));
     for (const char* expected : {"SPL/Leq Logg",
                                  "Mätdatum:",
                                  "14 Maj 2024",
@@ -352,7 +338,7 @@ TEST_F(PrintedPage, SpInfoReportIsLeftOutWhenTheEvaluationFails)
         record.sessionLeq = 0.0f;
     }
     Load(Header(kEvening), SpInfo(2), records);
-    const std::string text = PdfText();
+    const std::string text = PageText();
     EXPECT_TRUE(Contains(text, "SPL/Leq Logg")) << text;
     EXPECT_FALSE(Contains(text, "Mätobjekt:")) << text;
     EXPECT_FALSE(Contains(text, "Resultat:"));
@@ -362,7 +348,7 @@ TEST_F(PrintedPage, SpInfoReportIsLeftOutWhenTheEvaluationFails)
 TEST_F(PrintedPage, SpInfoSeatedAudienceListsItsHourBlocks)
 {
     Load(Header(kEvening), SpInfo(2), Records(5400));
-    const std::string text = PdfText();
+    const std::string text = PageText();
     for (const char* expected : {"LAeq,ARR:", "Avstånd K5:", "T,min", "LAeq,T", "20:00 - 21:00",
                                  "21:00 - 21:30", "Formalia:"}) {
         EXPECT_TRUE(Contains(text, expected)) << expected << "\n" << text;

@@ -7,27 +7,13 @@
 #include <sstream>
 
 #include "GraphSampleLogs.h"
+#include "PdfText.h"
 #include "ReportTestSupport.h"
 #include "cli/ReportCommand.h"
 #include "leq/CLeqFileWriter.h"
 
 namespace quorvant::test {
 namespace {
-
-std::string Output(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    pclose(pipe);
-    return output;
-}
 
 class ReportCommand : public ::testing::Test {
 protected:
@@ -44,11 +30,6 @@ protected:
         return RunReportCommand(arguments, errors);
     }
 
-    std::string Text(const std::string& path) const
-    {
-        return Output("pdftotext -layout '" + path + "' -");
-    }
-
     TemporaryFolder folder;
     std::string log;
     std::string pdf;
@@ -63,13 +44,13 @@ TEST_F(ReportCommand, WritesThePrintedPageOfTheLogsGuideline)
                    "max,session,period", "--percentile", "10"}),
               0)
         << errors.str();
-    const std::string text = Text(pdf);
+    const std::string text = PdfText(pdf);
     for (const char* expected :
          {"SPL/Leq Log", "Log Started:", "Results:", "Final LAeq:", "British", "Period LAeq",
           "Comment:", "Measured at the mixing desk", "Log Duration:", "30m00s"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
-    EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("pts (A4)"), std::string::npos);
+    EXPECT_NE(CommandOutput("pdfinfo '" + pdf + "'").find("pts (A4)"), std::string::npos);
     // Nothing is left beside the report but the files that were there.
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"comment.txt", "concert.leq", "concert.pdf"}));
@@ -79,13 +60,14 @@ TEST_F(ReportCommand, PaperSizeOrientationAndZoomFollowTheOptions)
 {
     ASSERT_EQ(Run({log, pdf, "--page", "letter", "--landscape", "--zoom", "600:1200"}), 0)
         << errors.str();
-    EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("792 x 612 pts (letter)"), std::string::npos);
-    std::string text = Text(pdf);
+    EXPECT_NE(CommandOutput("pdfinfo '" + pdf + "'").find("792 x 612 pts (letter)"),
+              std::string::npos);
+    std::string text = PdfText(pdf);
     EXPECT_NE(text.find("10m22s"), std::string::npos) << text;
     EXPECT_EQ(text.find("Address:"), std::string::npos) << "landscape is compact";
 
     ASSERT_EQ(Run({log, pdf, "--zoom", "600:1200", "--whole-log"}), 0) << errors.str();
-    text = Text(pdf);
+    text = PdfText(pdf);
     EXPECT_NE(text.find("30m00s"), std::string::npos) << text;
     EXPECT_NE(text.find("Address:"), std::string::npos);
 }
