@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -99,7 +100,9 @@ void CMainFrame::BuildMenus()
     AddCommand(file, kCmdTabSeparated, QStringLiteral("&Tab Separated Text"), true)
         ->setStatusTip(QStringLiteral("Export the log with tab separated columns"));
     file->addSeparator();
-    AddCommand(file, kCmdPrint, QStringLiteral("&Print\tCtrl+P"));
+    AddCommand(file, kCmdPrint, QStringLiteral("&Print"))->setShortcut(QKeySequence::Print);
+    AddCommand(file, kCmdSaveAsPdf, QStringLiteral("Save as P&DF..."))
+        ->setStatusTip(QStringLiteral("Save the printed page of the log as a PDF file"));
     AddCommand(file, kCmdPrintPreview, QStringLiteral("Print Pre&view"));
     AddCommand(file, kCmdPrintSetup, QStringLiteral("P&rint Setup"));
     AddCommand(file, kCmdPrintoutComments, QStringLiteral("Printout Comments"));
@@ -218,7 +221,7 @@ void CMainFrame::RefreshCommands()
     state.meterToolbarShown = m_meterToolbar->isVisible() || !isVisible();
     state.levelMeterShown = m_vuBar->isVisible() || !isVisible();
     for (auto& [command, action] : m_actions) {
-        if (command == kCmdSplWindow || command == kCmdPrint || command == kCmdPrintSetup) {
+        if (command == kCmdSplWindow) {
             // Their windows and dialogs are not part of this program yet.
             action->setEnabled(false);
             continue;

@@ -22,6 +22,7 @@
 #include "app/CMonitorHost.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
+#include "app/CReportPrinter.h"
 #include "app/CSPLLog.h"
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
@@ -34,6 +35,7 @@
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
 #include "mail/CEmailNotifier.h"
+#include "display/graph/CLogFrame.h"
 #include "monitor/CMonitorEngine.h"
 #include "settings/CMicCalDatabase.h"
 
@@ -72,6 +74,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logPage(new CLogPage(m_messages)),
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
+      m_printer(std::make_unique<CReportPrinter>(*this, m_messages)),
       m_weather(new CWeatherDlg(this))
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
@@ -322,6 +325,12 @@ void CMainView::RunCommand(int command)
         case kCmdPrintoutComments:
             PrintoutComments();
             break;
+        case kCmdPrint:
+        case kCmdPrintPreview:
+        case kCmdPrintSetup:
+        case kCmdSaveAsPdf:
+            PrintCommand(command);
+            break;
         case kCmdShowCorrectedReading:
         case kCmdShowCorrection:
             ToggleCorrection();
@@ -429,15 +438,20 @@ void CMainView::ExportLog()
     ExportTo(path, zoomOnly);
 }
 
-bool CMainView::ExportTo(const QString& path, bool zoomOnly)
+ReportOptions CMainView::CurrentReportOptions() const
 {
     ReportOptions options;
     options.includeWeather = m_store.Settings().exportWeather != 0;
     options.fahrenheit = m_store.Fahrenheit();
     options.printoutComment = m_store.PrintComment().toStdString();
+    return options;
+}
+
+bool CMainView::ExportTo(const QString& path, bool zoomOnly)
+{
     const ExportRequest request{zoomOnly, m_store.Settings().reportInterval,
                                 m_store.TabSeparated()};
-    if (!m_logPage->ExportLog(path.toStdString(), request, options)) {
+    if (!m_logPage->ExportLog(path.toStdString(), request, CurrentReportOptions())) {
         m_messages.ShowError(kExportFailed);
         return false;
     }
@@ -450,6 +464,37 @@ void CMainView::PrintoutComments()
     if (dialog.exec() == QDialog::Accepted) {
         m_store.SetPrintComment(dialog.Comment());
     }
+}
+
+void CMainView::PrintCommand(int command)
+{
+    if (command == kCmdPrintSetup) {
+        m_printer->PageSetup();
+        return;
+    }
+    CLogFrame* frame = m_logPage->Frame();
+    if (frame == nullptr) {
+        return;
+    }
+    frame->Page().options = CurrentReportOptions();
+    const QString comment = m_store.PrintComment();
+    if (command == kCmdPrint) {
+        m_printer->Print(*frame, comment);
+    } else if (command == kCmdPrintPreview) {
+        m_printer->Preview(*frame, comment);
+    } else {
+        m_printer->SaveAsPdf(*frame, comment, QString::fromStdString(m_logPage->Log().Path()));
+    }
+}
+
+bool CMainView::SavePdfTo(const QString& path)
+{
+    CLogFrame* frame = m_logPage->Frame();
+    if (frame == nullptr || !IsCommandEnabled(kCmdSaveAsPdf, State())) {
+        return false;
+    }
+    frame->Page().options = CurrentReportOptions();
+    return m_printer->WritePdf(*frame, m_store.PrintComment(), path);
 }
 
 void CMainView::LevelMeterAndLog()

@@ -14,6 +14,7 @@
 #include "leq/LogInfoRecord.h"
 #include "monitor/ILogPrompts.h"
 #include "monitor/IMonitorView.h"
+#include "report/ReportPage.h"
 #include "settings/CSecretStore.h"
 #include "settings/CSettingsStore.h"
 
@@ -28,6 +29,7 @@ class CMonitorHost;
 class CLogInfoFrame;
 class CLogPage;
 class CMeterToolbar;
+class CReportPrinter;
 class CVUDlg;
 
 // How `--demo` reaches its simulated device; used for this session only, never saved.
@@ -70,6 +72,9 @@ public:
     void DropFiles(const QStringList& paths);
     // The text export of the shown log once its file name is chosen.
     bool ExportTo(const QString& path, bool zoomOnly);
+    // The printed page of the shown log as a PDF once its file name is chosen.
+    bool SavePdfTo(const QString& path);
+    CReportPrinter& Printer() { return *m_printer; }
     void UpdateTitle(const QString& path);
     const QString& TitleName() const { return m_titleName; }
     QString FrameTitleText() const;
@@ -129,6 +134,8 @@ private:
     void ToggleWeatherWindow();
     QString MeterTooltip() const;
     void PrintoutComments();
+    void PrintCommand(int command);
+    ReportOptions CurrentReportOptions() const;
     void OpenHelp();
     void EmailNotification();
     void StartMailSender();
@@ -164,6 +171,7 @@ private:
     std::unique_ptr<CEmailNotifier> m_notifier;
     bool m_emailDialogOpen = false;
     std::unique_ptr<CMonitorHost> m_host;
+    std::unique_ptr<CReportPrinter> m_printer;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;
     SessionDeviceLink m_userLink;  // what the user's settings hold while a session link is used

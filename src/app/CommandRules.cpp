@@ -19,8 +19,9 @@ bool IsCommandEnabled(int command, const CommandState& state)
         case kCmdIncludeWeather:
             return state.loadedLogWithRecords && state.loadedLogHasWeather;
         case kCmdPrint:
-            return state.pageHasRecords;
         case kCmdPrintPreview:
+        case kCmdSaveAsPdf:
+            return state.pageHasRecords;
         case kCmdCopy:
         case kCmdShowGrid:
             return false;

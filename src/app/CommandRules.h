@@ -35,6 +35,7 @@ enum CommandId : int {
     kCmdToolbar = 59392,
     kCmdStatusBar = 59393,
     kCmdShowGrid = 32777,
+    kCmdSaveAsPdf = 32990,  // the printed page as a PDF file, beside Print
 };
 
 // What the enable and check rules of the commands look at.

@@ -6,6 +6,7 @@
 #include "cli/MailTestCommand.h"
 #include "cli/MonitorCommand.h"
 #include "cli/PlotCommand.h"
+#include "cli/ReportCommand.h"
 
 namespace quorvant::cli {
 
@@ -65,6 +66,13 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
              return RunPlotCommand(arguments, err);
          },
          "the log graph as the program draws it, into a PNG (no display needed)"},
+        {"report",
+         "report IN.leq OUT.pdf [--zoom START:END] [--whole-log] [--comment-file PATH] "
+         "[--page a4|letter] [--landscape] [--fahrenheit] [--percentile N]... [--curves LIST]",
+         [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
+             return RunReportCommand(arguments, err);
+         },
+         "the printed page of the log's guideline as a PDF (no display needed)"},
     };
     return commands;
 }

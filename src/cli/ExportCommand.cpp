@@ -103,8 +103,8 @@ bool IsValidUtf8(const std::string& text)
     return true;
 }
 
-// The printout comment as the desktop program holds it (UTF-8). A file that is not UTF-8 is
-// taken as Windows-1252, the code page the program's own texts use.
+}  // namespace
+
 bool ReadComment(const std::string& path, std::string& comment)
 {
     std::ifstream file(path, std::ios::binary);
@@ -118,6 +118,8 @@ bool ReadComment(const std::string& path, std::string& comment)
     comment = IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
     return true;
 }
+
+namespace {
 
 int Export(const ExportCommandOptions& options, std::ostream& errors)
 {

@@ -29,6 +29,11 @@ inline constexpr int kExportUsage = 1;
 inline constexpr int kExportLoadFailed = 2;
 inline constexpr int kExportFailed = 4;
 
+// The printout comment of a --comment-file as the desktop program holds it (UTF-8). A file that
+// is not UTF-8 is taken as Windows-1252, the code page the program's own texts use. False when
+// the file cannot be read.
+bool ReadComment(const std::string& path, std::string& comment);
+
 // Reads the arguments that follow "export"; false with a one-line reason in `error`.
 bool ParseExportCommand(const std::vector<std::string>& arguments, ExportCommandOptions& options,
                         std::string& error);

@@ -2,7 +2,6 @@
 
 #include "cli/ArgumentParsing.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <charconv>
@@ -37,57 +36,6 @@ bool ParseZoom(const std::string& text, PlotCommandOptions& options)
     return options.zoomed;
 }
 
-bool ParsePercentile(const std::string& text, PlotCommandOptions& options)
-{
-    double n = 0.0;
-    if (!cli::ParseNumber(text, n) || !(n > 0.0 && n < 100.0) ||
-        options.percentiles.size() == kPercentileCount) {
-        return false;
-    }
-    options.percentiles.push_back(n);
-    return true;
-}
-
-bool CurveFlag(LogGraphSettings& settings, const std::string& name, bool*& flag)
-{
-    struct Named {
-        const char* name;
-        bool LogGraphSettings::*flag;
-    };
-    static constexpr Named kCurves[] = {
-        {"max", &LogGraphSettings::showMax},         {"min", &LogGraphSettings::showMin},
-        {"ave", &LogGraphSettings::showAve},         {"peak", &LogGraphSettings::showPeak},
-        {"session", &LogGraphSettings::showSession}, {"period", &LogGraphSettings::showPeriod},
-        {"rolling", &LogGraphSettings::showRolling}, {"zoomed", &LogGraphSettings::showZoomed},
-    };
-    for (const Named& curve : kCurves) {
-        if (name == curve.name) {
-            flag = &(settings.*curve.flag);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ParseCurves(const std::string& text, PlotCommandOptions& options)
-{
-    std::vector<std::string> names;
-    LogGraphSettings probe;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string name = text.substr(start, comma - start);
-        bool* flag = nullptr;
-        if (!CurveFlag(probe, name, flag)) {
-            return false;
-        }
-        names.push_back(name);
-        start = comma + 1;
-    }
-    options.curves = names;
-    return true;
-}
-
 bool ParseValueOption(const std::string& name, const std::string& value,
                       PlotCommandOptions& options, std::string& error)
 {
@@ -99,9 +47,9 @@ bool ParseValueOption(const std::string& name, const std::string& value,
     } else if (name == "--zoom") {
         ok = ParseZoom(value, options);
     } else if (name == "--percentile") {
-        ok = ParsePercentile(value, options);
+        ok = cli::ParsePercentileChoice(value, options.graph);
     } else {
-        ok = ParseCurves(value, options);
+        ok = cli::ParseCurveChoice(value, options.graph);
     }
     if (!ok) {
         error = name + ": not a valid value '" + value + "' (" + kUsage + ")";
@@ -115,44 +63,9 @@ bool IsValueOption(const std::string& name)
            name == "--curves";
 }
 
-void ApplyChoices(const PlotCommandOptions& options, LogGraphSettings& settings)
-{
-    if (options.curves) {
-        for (bool* flag : {&settings.showMax, &settings.showMin, &settings.showAve,
-                           &settings.showPeak, &settings.showSession, &settings.showPeriod,
-                           &settings.showRolling, &settings.showZoomed}) {
-            *flag = false;
-        }
-        for (const std::string& name : *options.curves) {
-            bool* flag = nullptr;
-            CurveFlag(settings, name, flag);
-            *flag = true;
-        }
-    }
-    settings.showPercentiles = !options.percentiles.empty();
-    for (std::size_t i = 0; i < options.percentiles.size(); ++i) {
-        settings.percentileN[i] = options.percentiles[i];
-        settings.showPercentileN[i] = true;
-    }
-}
-
-// Text needs a GUI application for its font database; the offscreen platform gives one without
-// a display.
-void EnsureGuiApplication()
-{
-    if (QGuiApplication::instance() != nullptr) {
-        return;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "quorvant-cli";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
-
 int Plot(const PlotCommandOptions& options, std::ostream& errors)
 {
-    EnsureGuiApplication();
+    cli::EnsureGuiApplication();
     CLeqData log;
     CMutex lock;
     CLogFrame frame(log, lock);
@@ -162,7 +75,7 @@ int Plot(const PlotCommandOptions& options, std::ostream& errors)
                << '\n';
         return cli::kExitLoadFailed;
     }
-    ApplyChoices(options, frame.Settings());
+    cli::ApplyGraphChoices(options.graph, frame.Settings());
     if (options.zoomed) {
         frame.Zoom(options.zoomStart, options.zoomEnd);
     }

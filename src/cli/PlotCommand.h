@@ -1,9 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "cli/GraphChoices.h"
 
 namespace quorvant {
 
@@ -17,8 +18,7 @@ struct PlotCommandOptions {
     bool zoomed = false;
     double zoomStart = 0.0;  // seconds since log start
     double zoomEnd = 0.0;
-    std::vector<double> percentiles;
-    std::optional<std::vector<std::string>> curves;  // none: the page's default curves
+    GraphChoices graph;
 };
 
 // Reads the arguments that follow "plot"; false with a one-line reason in `error`.

@@ -18,8 +18,6 @@ namespace quorvant {
 
 namespace {
 
-constexpr const char* kTooLittleData = "Fel, för lite data!";
-constexpr const char* kResultFormat = "%.0lf dB ±%.1lf dB MO";
 constexpr std::size_t kSpanWidth = 15;
 constexpr std::size_t kQuarterLeqWidth = 12;
 constexpr std::size_t kMinutesWidth = 7;
@@ -77,9 +75,7 @@ void CPrintLogSPINFO2::WriteIdentity(CTextExportWriter& writer, const ReportResu
     const LogInfoRecord& info = ReportSource(m_page);
     const LogHeader& header = m_page.log.Header();
     // The measurement is dated from the start of what the export covers.
-    const std::int64_t shownStart =
-        std::int64_t{header.startTime} + (results.zoomed ? m_page.zoom.firstVisibleTime : 0);
-    const std::int64_t roundedStart = shownStart - shownStart % 5;
+    const std::int64_t roundedStart = ReportedStartTime(m_page, results);
     writer.LabelLine("Arrangemang:", StoredText(info.event));
     writer.LabelLine("Plats/Ort:", StoredText(info.place));
     writer.LabelLine("Mätdatum:", SwedishDate(roundedStart));
@@ -127,12 +123,12 @@ void CPrintLogSPINFO2::WriteMovingResults(CTextExportWriter& writer,
     if (loudest < evaluation.segments.size()) {
         const SpInfoSegment& segment = evaluation.segments[loudest];
         writer.LabelLine("Klockslag:", ClockSpan(segment.start, segment.end));
-        writer.LabelLine("LAeq,15min:", FormatText(kResultFormat, segment.laeq, uncertainty));
-        writer.LabelLine("LAFmax:", FormatText(kResultFormat, segment.lafMax, uncertainty));
+        writer.LabelLine("LAeq,15min:", FormatText(kSpInfoResultFormat, segment.laeq, uncertainty));
+        writer.LabelLine("LAFmax:", FormatText(kSpInfoResultFormat, segment.lafMax, uncertainty));
     } else {
-        writer.LabelLine("Klockslag:", kTooLittleData);
-        writer.LabelLine("LAeq,15min:", kTooLittleData);
-        writer.LabelLine("LAFmax:", kTooLittleData);
+        writer.LabelLine("Klockslag:", kSpInfoTooLittleData);
+        writer.LabelLine("LAeq,15min:", kSpInfoTooLittleData);
+        writer.LabelLine("LAFmax:", kSpInfoTooLittleData);
     }
     const bool tab = writer.TabSeparated();
     writer.EmptyLine();
@@ -151,8 +147,8 @@ void CPrintLogSPINFO2::WriteSeatedResults(CTextExportWriter& writer, const Repor
                                           const SpInfoEvaluation& evaluation) const
 {
     const double uncertainty = m_page.log.Header().uncertainty;
-    writer.LabelLine("LAeq,ARR:", FormatText(kResultFormat, results.finalLeq, uncertainty));
-    writer.LabelLine("LAFmax:", FormatText(kResultFormat, results.highestLmax, uncertainty));
+    writer.LabelLine("LAeq,ARR:", FormatText(kSpInfoResultFormat, results.finalLeq, uncertainty));
+    writer.LabelLine("LAFmax:", FormatText(kSpInfoResultFormat, results.highestLmax, uncertainty));
     const bool tab = writer.TabSeparated();
     writer.EmptyLine();
     writer.Line(tab ? "Klockslag\tT,min\tLAeq,T\tLAFmax" : "Klockslag      T,min  LAeq,T  LAFmax");

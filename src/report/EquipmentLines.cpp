@@ -28,40 +28,40 @@ std::string TextOr(std::string text, const char* fallback)
     return text.empty() ? std::string(fallback) : text;
 }
 
-void WriteMicrophoneLines(CTextExportWriter& writer, const LogHeader& header,
-                          const LogInfoRecord& info, const EquipmentWords& words)
+void AddMicrophoneLines(std::vector<LabelValue>& lines, const LogHeader& header,
+                        const LogInfoRecord& info, const EquipmentWords& words)
 {
     const std::string micType = TextOr(MicTypeName(info), words.unspecifiedMic);
-    writer.LabelLine(words.micTypeAndClass,
-                     FormatText("%s [%s]", micType.c_str(), MicClassText(info.micClass, words)));
-    writer.LabelLine(words.sensitivity, FormatText("%.2lf mV/Pa", info.micSensitivity * 1000.0));
-    writer.LabelLine(words.calibrationDate, info.micCalibrationDate != 0
+    lines.push_back({words.micTypeAndClass,
+                     FormatText("%s [%s]", micType.c_str(), MicClassText(info.micClass, words))});
+    lines.push_back({words.sensitivity, FormatText("%.2lf mV/Pa", info.micSensitivity * 1000.0)});
+    lines.push_back({words.calibrationDate, info.micCalibrationDate != 0
                                                 ? words.date(info.micCalibrationDate)
-                                                : std::string(words.unknown));
+                                                : std::string(words.unknown)});
     double difference = 0.0;
     if (SensitivityDifference(header, difference)) {
-        writer.LabelLine(words.sensitivityDifference, FormatText("%.2lf dB", difference));
+        lines.push_back({words.sensitivityDifference, FormatText("%.2lf dB", difference)});
     }
-    writer.LabelLine(words.verificationDate,
-                     TextOr(StoredText(info.micVerificationDate), words.unknown));
+    lines.push_back(
+        {words.verificationDate, TextOr(StoredText(info.micVerificationDate), words.unknown)});
 }
 
-void WriteDeviceLines(CTextExportWriter& writer, const LogInfoRecord& info,
-                      const EquipmentWords& words)
+void AddDeviceLines(std::vector<LabelValue>& lines, const LogInfoRecord& info,
+                    const EquipmentWords& words)
 {
     const std::string device = StoredText(info.deviceDescription);
     const bool soundCard = IsSoundCardLog(info);
     if (soundCard) {
-        writer.LabelLine(words.soundCard, FormatText(words.soundCardFormat, device.c_str(),
+        lines.push_back({words.soundCard, FormatText(words.soundCardFormat, device.c_str(),
                                                      info.soundCardSampleRate / 1000.0,
-                                                     static_cast<unsigned>(info.soundCardBits)));
-        writer.LabelLine(words.soundCardCalibration,
-                         FormatText("%.2lf", info.soundCardCalibration));
-        writer.LabelLine(words.preAmpGain, FormatText("%.0lf dBg", info.inputGain));
+                                                     static_cast<unsigned>(info.soundCardBits))});
+        lines.push_back(
+            {words.soundCardCalibration, FormatText("%.2lf", info.soundCardCalibration)});
+        lines.push_back({words.preAmpGain, FormatText("%.0lf dBg", info.inputGain)});
     } else {
-        writer.LabelLine(words.measurementDevice, TextOr(device, kDefaultDevice));
+        lines.push_back({words.measurementDevice, TextOr(device, kDefaultDevice)});
     }
-    writer.LabelLine(soundCard ? "Sibrant:" : "Quorvant:", StoredText(info.programVersion));
+    lines.push_back({soundCard ? "Sibrant:" : "Quorvant:", StoredText(info.programVersion)});
 }
 
 }  // namespace
@@ -85,11 +85,21 @@ const EquipmentWords kEnglishEquipmentWords = {
     EnglishDate,
 };
 
+std::vector<LabelValue> EquipmentLineList(const LogHeader& header, const LogInfoRecord& info,
+                                          const EquipmentWords& words)
+{
+    std::vector<LabelValue> lines;
+    AddMicrophoneLines(lines, header, info, words);
+    AddDeviceLines(lines, info, words);
+    return lines;
+}
+
 void WriteEquipmentLines(CTextExportWriter& writer, const LogHeader& header,
                          const LogInfoRecord& info, const EquipmentWords& words)
 {
-    WriteMicrophoneLines(writer, header, info, words);
-    WriteDeviceLines(writer, info, words);
+    for (const LabelValue& line : EquipmentLineList(header, info, words)) {
+        writer.LabelLine(line.label, line.value);
+    }
 }
 
 }  // namespace quorvant

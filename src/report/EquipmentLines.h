@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quorvant {
 
@@ -31,7 +32,16 @@ struct EquipmentWords {
 
 extern const EquipmentWords kEnglishEquipmentWords;
 
-// From the microphone type to the line naming the program that recorded the log.
+// One line of a report: a label and its value (UTF-8).
+struct LabelValue {
+    std::string label;
+    std::string value;
+};
+
+// From the microphone type to the line naming the program that recorded the log: the same lines
+// in the text export and on paper.
+std::vector<LabelValue> EquipmentLineList(const LogHeader& header, const LogInfoRecord& info,
+                                          const EquipmentWords& words);
 void WriteEquipmentLines(CTextExportWriter& writer, const LogHeader& header,
                          const LogInfoRecord& info, const EquipmentWords& words);
 

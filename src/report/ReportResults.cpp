@@ -81,4 +81,11 @@ ReportResults ComputeReportResults(ReportPage& page, bool zoomedRange)
     return results;
 }
 
+std::int64_t ReportedStartTime(const ReportPage& page, const ReportResults& results)
+{
+    const std::int64_t start = std::int64_t{page.log.Header().startTime} +
+                               (results.zoomed ? page.zoom.firstVisibleTime : 0);
+    return start - start % 5;
+}
+
 }  // namespace quorvant

@@ -24,4 +24,8 @@ struct ReportResults {
 // one record.
 ReportResults ComputeReportResults(ReportPage& page, bool zoomedRange);
 
+// When the reported range starts, as reports date it: the log start, or the first visible time
+// of a zoomed range, rounded down to a multiple of 5 seconds (absolute seconds).
+std::int64_t ReportedStartTime(const ReportPage& page, const ReportResults& results);
+
 }  // namespace quorvant

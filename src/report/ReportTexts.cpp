@@ -128,6 +128,34 @@ bool LocalDate(std::int64_t absoluteTime, CalendarDate& date)
     return true;
 }
 
+std::string TwelveHourTime(unsigned hour, unsigned minute, unsigned second)
+{
+    return FormatText("%02u:%02u:%02u%s", hour < 13 ? hour : hour - 12, minute, second,
+                      hour >= 12 ? "pm" : "am");
+}
+
+std::string EnglishClockTime(std::int64_t absoluteTime)
+{
+    const std::time_t time = static_cast<std::time_t>(absoluteTime);
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) {
+        return "<ERROR>";
+    }
+    return TwelveHourTime(static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
+                          static_cast<unsigned>(local.tm_sec));
+}
+
+const char* StatementGuidelineName(std::int32_t guideline)
+{
+    if (guideline == kGuidelineBritish) {
+        return "British";
+    }
+    if (guideline == kGuidelineBritishIndustrial) {
+        return "British Industrial";
+    }
+    return "<Unspecified>";
+}
+
 std::string EnglishDate(std::int64_t absoluteTime)
 {
     // The dated clock text starts with exactly this date; the clock follows two blanks later.

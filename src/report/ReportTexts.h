@@ -60,4 +60,13 @@ inline constexpr int kDateStyleEnglish = 0;
 // "%s %u %u": English short month, day, year; "<ERROR>" without a local date.
 std::string EnglishDate(std::int64_t absoluteTime);
 
+// The English 12-hour clock "hh:mm:ssam": hours 13..23 less 12 with "pm", 12 with "pm", 0..11
+// as they are with "am" (so a minute past midnight reads 00:01:00am).
+std::string TwelveHourTime(unsigned hour, unsigned minute, unsigned second);
+// That clock of an absolute time in local time; "<ERROR>" when it has no local form.
+std::string EnglishClockTime(std::int64_t absoluteTime);
+
+// How an English report's statement names the guideline of a log.
+const char* StatementGuidelineName(std::int32_t guideline);
+
 }  // namespace quorvant

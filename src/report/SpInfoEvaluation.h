@@ -9,6 +9,11 @@ namespace quorvant {
 class CLeqData;
 struct ReportResults;
 
+// What the results say when the range holds no whole block, and how they state a level with
+// its measurement uncertainty.
+inline constexpr const char* kSpInfoTooLittleData = "Fel, för lite data!";
+inline constexpr const char* kSpInfoResultFormat = "%.0lf dB ±%.1lf dB MO";
+
 // One evaluation block: 15 minutes of the clock for a moving audience, up to 60 minutes from
 // the start of the range for a seated one.
 struct SpInfoSegment {

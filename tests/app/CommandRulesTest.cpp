@@ -26,9 +26,16 @@ TEST(CommandRules, LoadedLogCommandsNeedRecordsAndExportNeedsTheLogPage)
     CommandState state;
     EXPECT_FALSE(IsCommandEnabled(kCmdCloseLog, state));
     EXPECT_FALSE(IsCommandEnabled(kCmdExportLog, state));
-    EXPECT_FALSE(IsCommandEnabled(kCmdPrint, state));
+    for (int command : {kCmdPrint, kCmdPrintPreview, kCmdSaveAsPdf}) {
+        EXPECT_FALSE(IsCommandEnabled(command, state)) << command;
+    }
+    EXPECT_TRUE(IsCommandEnabled(kCmdPrintSetup, state));
+    state.pageHasRecords = true;  // the live log: printable, not exportable
+    for (int command : {kCmdPrint, kCmdPrintPreview, kCmdSaveAsPdf}) {
+        EXPECT_TRUE(IsCommandEnabled(command, state)) << command;
+    }
+    EXPECT_FALSE(IsCommandEnabled(kCmdExportLog, state));
     state.loadedLogWithRecords = true;
-    state.pageHasRecords = true;
     EXPECT_TRUE(IsCommandEnabled(kCmdCloseLog, state));
     EXPECT_TRUE(IsCommandEnabled(kCmdExportLog, state));
     EXPECT_TRUE(IsCommandEnabled(kCmdTabSeparated, state));
@@ -58,7 +65,7 @@ TEST(CommandRules, AlwaysDisabledCommandsAndVisibleTimeTicks)
 {
     CommandState state;
     state.pageHasRecords = true;
-    for (int command : {kCmdPrintPreview, kCmdCopy, kCmdShowGrid}) {
+    for (int command : {kCmdCopy, kCmdShowGrid}) {
         EXPECT_FALSE(IsCommandEnabled(command, state)) << command;
     }
     const struct {

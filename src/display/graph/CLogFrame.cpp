@@ -13,6 +13,7 @@
 #include "leq/CLeqData.h"
 #include "leq/LiveLogTypes.h"
 #include "report/LegendStrip.h"
+#include "report/PrintedReport.h"
 #include "report/TextExportFile.h"
 
 namespace quorvant {
@@ -189,6 +190,14 @@ void CLogFrame::SyncReportPage()
     m_reportPage.live = IsLive();
 }
 
+// The reported range is what the graph shows now, not what the last paint happened to see.
+void CLogFrame::SyncReportRange()
+{
+    SyncReportPage();
+    const TimeWindow window = CurrentTimeWindow();
+    m_reportPage.zoom = VisibleRecords(m_log, window.start, window.end, m_zoomed);
+}
+
 bool CLogFrame::LoadLog(const std::string& path, bool& noData)
 {
     if (IsLive()) {
@@ -273,10 +282,7 @@ void CLogFrame::Unzoom()
 bool CLogFrame::ExportLog(const std::string& path, bool zoomOnly, std::uint32_t reportInterval,
                           bool tabSeparated)
 {
-    SyncReportPage();
-    // The reported range is what the graph shows now, not what the last paint happened to see.
-    const TimeWindow window = CurrentTimeWindow();
-    m_reportPage.zoom = VisibleRecords(m_log, window.start, window.end, m_zoomed);
+    SyncReportRange();
     if (ExportTextFile(m_writers.ForExport(), path, {zoomOnly, reportInterval, tabSeparated})) {
         return true;
     }
@@ -284,6 +290,18 @@ bool CLogFrame::ExportLog(const std::string& path, bool zoomOnly, std::uint32_t 
         m_messages->ShowError("Failed to export the log!\n\nTip: Try to save on another drive.");
     }
     return false;
+}
+
+void CLogFrame::PrintLogReport(QPainter& painter, const PixelRect& area, int& bottom, bool compact,
+                               bool printing, bool preview)
+{
+    m_printing = printing;
+    m_preview = printing && preview;
+    SyncReportRange();
+    painter.save();
+    bottom = PrintReport(painter, area, m_reportPage,
+                         {compact, FontScale{DeviceDpiY(painter), m_printing, m_preview}});
+    painter.restore();
 }
 
 bool CLogFrame::GetLiveLeqs(double& periodLeq, double& rollingLeq) const

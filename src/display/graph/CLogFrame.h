@@ -74,6 +74,11 @@ public:
     bool ExportLog(const std::string& path, bool zoomOnly, std::uint32_t reportInterval,
                    bool tabSeparated);
 
+    // The printed report of the log's guideline under the graph of a printed page, drawn into
+    // `area`; `bottom` gets the y just below it. A zoomed page reports its zoomed range.
+    void PrintLogReport(QPainter& painter, const PixelRect& area, int& bottom, bool compact,
+                        bool printing, bool preview);
+
     // The live period and rolling Leq while a British session runs; else -200 dB each and false.
     bool GetLiveLeqs(double& periodLeq, double& rollingLeq) const;
 
@@ -101,6 +106,7 @@ private:
     TimeWindow CurrentTimeWindow() const;
     WarningLevels WarningLevelsInForce() const;
     void SyncReportPage();
+    void SyncReportRange();
     void Repaint() const;
     void AfterLogChange() const;
     void TellScale() const;

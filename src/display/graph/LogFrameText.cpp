@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "report/ReportTexts.h"
+
 namespace quorvant {
 
 namespace {
@@ -49,15 +51,14 @@ std::string DayFirstText(const LocalClock& c, const char* month, bool withDate, 
 
 std::string EnglishText(const LocalClock& c, bool withDate, bool withTime)
 {
-    const unsigned hour = c.hour < 13 ? c.hour : c.hour - 12;
-    const char* half = c.hour >= 12 ? "pm" : "am";
+    const std::string clock = TwelveHourTime(c.hour, c.minute, c.second);
     const char* month = kEnglishMonths[c.month];
     char text[96];
     if (!withDate) {
-        std::snprintf(text, sizeof text, "%02u:%02u:%02u%s", hour, c.minute, c.second, half);
-    } else if (withTime) {
-        std::snprintf(text, sizeof text, "%s %u %u  %02u:%02u:%02u%s", month, c.day, c.year, hour,
-                      c.minute, c.second, half);
+        return clock;
+    }
+    if (withTime) {
+        std::snprintf(text, sizeof text, "%s %u %u  %s", month, c.day, c.year, clock.c_str());
     } else {
         std::snprintf(text, sizeof text, "%s %u %u", month, c.day, c.year);
     }

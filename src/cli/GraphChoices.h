@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvant {
+
+struct LogGraphSettings;
+
+// What the graph shows, as the plot and report commands take it from their options: which
+// curves (none given: the page's default curves) and which percentile levels LN.
+struct GraphChoices {
+    std::vector<double> percentiles;
+    std::optional<std::vector<std::string>> curves;
+};
+
+namespace cli {
+
+// "--percentile N": 0 < N < 100, at most as many as the graph shows.
+bool ParsePercentileChoice(const std::string& text, GraphChoices& choices);
+// "--curves max,min,ave,peak,session,period,rolling,zoomed": any of these, comma-separated.
+bool ParseCurveChoice(const std::string& text, GraphChoices& choices);
+void ApplyGraphChoices(const GraphChoices& choices, LogGraphSettings& settings);
+
+// Text needs a GUI application for its font database; the offscreen platform gives one without
+// a display.
+void EnsureGuiApplication();
+
+}  // namespace cli
+}  // namespace quorvant

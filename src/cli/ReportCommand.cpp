@@ -1,0 +1,128 @@
+#include "cli/ReportCommand.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+
+#include "cli/ArgumentParsing.h"
+#include "cli/ExportCommand.h"
+#include "core/CMutex.h"
+#include "display/graph/CLogFrame.h"
+#include "display/print/PrintedPage.h"
+#include "leq/CLeqData.h"
+
+namespace quorvant {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvant-cli report IN.leq OUT.pdf [--zoom START:END] [--whole-log] "
+    "[--comment-file PATH] [--page a4|letter] [--landscape] [--fahrenheit] [--percentile N]... "
+    "[--curves max,min,ave,peak,session,period,rolling,zoomed]";
+
+bool IsValueOption(const std::string& name)
+{
+    return name == "--zoom" || name == "--comment-file" || name == "--page" ||
+           name == "--percentile" || name == "--curves";
+}
+
+bool ParseValueOption(const std::string& name, const std::string& value,
+                      ReportCommandOptions& options, std::string& error)
+{
+    bool ok = true;
+    if (name == "--zoom") {
+        options.zoomed = cli::ParseZoomSpan(value, options.zoomStart, options.zoomEnd);
+        ok = options.zoomed;
+    } else if (name == "--comment-file") {
+        options.commentFile = value;
+    } else if (name == "--page") {
+        ok = value == "a4" || value == "letter";
+        options.letter = value == "letter";
+    } else if (name == "--percentile") {
+        ok = cli::ParsePercentileChoice(value, options.graph);
+    } else {
+        ok = cli::ParseCurveChoice(value, options.graph);
+    }
+    if (!ok) {
+        error = name + ": not a valid value '" + value + "' (" + kUsage + ")";
+    }
+    return ok;
+}
+
+bool ParseFlag(const std::string& name, ReportCommandOptions& options)
+{
+    if (name == "--whole-log") {
+        options.wholeLog = true;
+    } else if (name == "--landscape") {
+        options.landscape = true;
+    } else if (name == "--fahrenheit") {
+        options.fahrenheit = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QPageLayout PaperOf(const ReportCommandOptions& options)
+{
+    return QPageLayout(QPageSize(options.letter ? QPageSize::Letter : QPageSize::A4),
+                       options.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
+}
+
+int Report(const ReportCommandOptions& options, std::ostream& errors)
+{
+    std::string comment;
+    if (!options.commentFile.empty() && !ReadComment(options.commentFile, comment)) {
+        errors << "Cannot read the comment file " << options.commentFile << '\n';
+        return kExportUsage;
+    }
+    cli::EnsureGuiApplication();
+    CLeqData log;
+    CMutex lock;
+    CLogFrame frame(log, lock);
+    bool noData = false;
+    if (!frame.LoadLog(options.input, noData)) {
+        errors << (noData ? "The logfile contained no data!" : "Failed to open the logfile!")
+               << '\n';
+        return kExportLoadFailed;
+    }
+    cli::ApplyGraphChoices(options.graph, frame.Settings());
+    if (options.zoomed && !options.wholeLog) {
+        frame.Zoom(options.zoomStart, options.zoomEnd);
+    }
+    frame.Page().options.fahrenheit = options.fahrenheit;
+    frame.Page().options.printoutComment = comment;
+    if (!WritePdfReport(QString::fromStdString(options.output), PaperOf(options), frame,
+                        QString::fromStdString(comment))) {
+        errors << "Failed to export the log!\n";
+        return kExportFailed;
+    }
+    return kExportOk;
+}
+
+}  // namespace
+
+bool ParseReportCommand(const std::vector<std::string>& arguments, ReportCommandOptions& options,
+                        std::string& error)
+{
+    const cli::TwoPathGrammar grammar{
+        IsValueOption,
+        [&options](const std::string& name, const std::string& value, std::string& reason) {
+            return ParseValueOption(name, value, options, reason);
+        },
+        [&options](const std::string& name) { return ParseFlag(name, options); }, kUsage};
+    return cli::ParseTwoPathArguments(arguments, grammar, options.input, options.output, error);
+}
+
+int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& errors)
+{
+    ReportCommandOptions options;
+    std::string error;
+    if (!ParseReportCommand(arguments, options, error)) {
+        errors << error << '\n';
+        return kExportUsage;
+    }
+    return Report(options, errors);
+}
+
+}  // namespace quorvant

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPageLayout>
+#include <QRect>
+#include <QString>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace quorvant {
+
+class CLogFrame;
+
+// Resolution of the PDF reports: fine enough for print, and the graph's curves are reduced per
+// device pixel, so a finer one only makes the file larger.
+inline constexpr int kPdfResolution = 300;
+
+// One printed page of the log page: the title line with the log's start, the graph in printing
+// mode, the report of the log's guideline, the printout comment and the footer. `paper` is the
+// whole sheet in the painter's device pixels; the margins are an inch at the binding edge (left in
+// portrait, top in landscape) and a quarter inch elsewhere. The report states the zoomed range
+// when the page is zoomed. Whatever the device (printer, preview, PDF, image), this draws it.
+void DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
+                     const QString& comment);
+
+// The page on a printer or PDF writer, on its whole sheet whatever its margins. False when
+// painting on the device cannot start.
+bool PaintPrintedPage(QPagedPaintDevice& device, CLogFrame& frame, const QString& comment);
+
+// The page as a vector PDF (selectable text) of the given paper size and orientation. The file
+// at `path` is replaced only by a complete PDF: it is written beside it and renamed over it at
+// the end; on failure `path` is as it was.
+bool WritePdfReport(const QString& path, const QPageLayout& layout, CLogFrame& frame,
+                    const QString& comment);
+
+}  // namespace quorvant
