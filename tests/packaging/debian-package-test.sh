@@ -14,7 +14,7 @@ info="$(dpkg-deb --info "$deb")"
 echo "$info" | grep -q "Package: quorvant" || fail "package name"
 # Runtime dependencies come from the binaries: the Qt, SNMP and curl libraries must be there.
 depends="$(echo "$info" | sed -n 's/^ Depends: //p')"
-for library in libqt6widgets6 libsnmp40 libcurl4 libqt6keychain1 libc6; do
+for library in libqt6widgets6 libqt6printsupport6 libsnmp40 libcurl4 libqt6keychain1 libc6; do
   echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
 
