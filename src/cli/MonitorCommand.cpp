@@ -8,6 +8,7 @@
 
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorOptions.h"
+#include "cli/MonitorServe.h"
 #include "core/FixedText.h"
 #include "core/TextCodec.h"
 #include "leq/CLiveLog.h"
@@ -17,6 +18,7 @@
 #include "monitor/CMonitorLogEnvironment.h"
 #include "monitor/CQtReadingTimer.h"
 #include "monitor/CSystemClock.h"
+#include "remote/CEngineRemoteSource.h"
 #include "settings/SettingsRecord.h"
 
 namespace quorvant::cli {
@@ -27,10 +29,13 @@ constexpr const char* kUsage =
     "usage: quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq "
     "[--rate MS] [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
     "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
-    "[--restart-hours H] [--weather] [--quiet]";
+    "[--restart-hours H] [--weather] [--quiet] "
+    "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]]";
 
 constexpr int kSignalCheckMs = 100;
 constexpr int kReconnectCheckMs = 2000;
+// Remote viewers get the last records and a goodbye before the process ends.
+constexpr int kRemoteFinishMs = 2000;
 
 std::atomic<bool> g_stopRequested{false};
 
@@ -152,6 +157,12 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     QCoreApplication application(argc, argv);
     HeadlessRun run(options, out, err);
     run.engine->SetSlaveMode(true);
+    const remote::CEngineRemoteSource source(*run.engine, run.liveLog);
+    std::unique_ptr<remote::CRemoteServer> remoteView;
+    if (!options.serveAddress.empty() &&
+        !(remoteView = StartMonitorServe(options, source, out, err))) {
+        return kMonitorServeFailed;
+    }
     if (!run.engine->StartReading()) {
         err << "quorvant-cli: the device at the given address does not answer" << std::endl;
         return kMonitorNoDevice;
@@ -171,6 +182,9 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     std::signal(SIGTERM, SIG_DFL);
     if (run.engine->Logging()) {
         run.engine->StartStopLog(false, true, false);
+    }
+    if (remoteView) {
+        remoteView->Finish(kRemoteFinishMs);
     }
     if (!run.printer.AllStopsClean()) {
         err << "quorvant-cli: the log file could not be finished" << std::endl;

@@ -10,6 +10,7 @@ namespace quorvant {
 //   [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT]
 //   [--guideline generic|british|british-industrial|sp-info] [--period SECONDS]
 //   [--restart-hours H] [--weather] [--quiet]
+//   [--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]]
 struct MonitorOptions {
     std::uint32_t address = 0;  // IPv4, most significant byte first
     std::uint16_t port = 161;
@@ -25,12 +26,19 @@ struct MonitorOptions {
     std::uint32_t restartHours = 0;  // 0: the default restart interval
     bool weather = false;
     bool quiet = false;
+    // The remote view, when --serve is given.
+    std::string serveAddress;  // IPv4 dotted or IPv6 text; empty: no remote view
+    std::uint16_t servePort = 0;
+    std::string serveTokenFile;
+    std::string serveCertificate;
+    std::string serveKey;
 };
 
 inline constexpr int kMonitorOk = 0;
 inline constexpr int kMonitorUsage = 1;
 inline constexpr int kMonitorNoDevice = 3;
 inline constexpr int kMonitorLogFailed = 4;
+inline constexpr int kMonitorServeFailed = 5;
 
 // False with a one-line reason in `error`.
 bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptions& options,
