@@ -16,6 +16,7 @@
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
 #include "app/CMonitorHost.h"
+#include "app/CRemoteViewService.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
 #include "app/CSPLLog.h"
@@ -61,7 +62,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPage(m_messages)),
-      m_logInfoPage(new CLogInfoFrame)
+      m_logInfoPage(new CLogInfoFrame),
+      m_remoteView(std::make_unique<CRemoteViewService>(m_messages))
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
     m_tabs->addTab(m_logInfoPage, QStringLiteral("Log Information"));
@@ -187,6 +189,7 @@ std::uint32_t CMainView::DeviceAddress() const
 void CMainView::RebuildEngine()
 {
     m_logPage->Attach(nullptr);
+    m_remoteView->Detach();
     m_host.reset();
     m_host = std::make_unique<CMonitorHost>(
         m_store.Settings(), Link(), m_meter, m_messages, *this, *this,
@@ -196,6 +199,7 @@ void CMainView::RebuildEngine()
         &m_logPage->LiveLogObserver());
     m_host->Engine().SetWeighting(m_store.Weighting());
     m_logPage->Attach(&m_host->LiveLog());
+    m_remoteView->Attach(m_host->Engine(), m_host->LiveLog());
 }
 
 CMonitorEngine* CMainView::Engine() const
@@ -315,6 +319,9 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdHelpTopics:
             OpenHelp();
+            break;
+        case kCmdRemoteView:
+            m_remoteView->RunDialog(this);
             break;
         default:
             break;

@@ -23,6 +23,7 @@ namespace quorvant {
 
 class CMonitorEngine;
 class CMonitorHost;
+class CRemoteViewService;
 class CLogInfoFrame;
 class CLogPage;
 class CMeterToolbar;
@@ -150,6 +151,8 @@ private:
     CLogInfoFrame* m_logInfoPage;
     LogInfoRecord m_noInfo{};  // stands in until the engine exists
     std::unique_ptr<CMonitorHost> m_host;
+    // Reads the engine of m_host, so it is declared after it and goes before it.
+    std::unique_ptr<CRemoteViewService> m_remoteView;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;
     SessionDeviceLink m_userLink;  // what the user's settings hold while a session link is used

@@ -65,13 +65,23 @@ JsonObject CurrentValues(const RemoteLive& live)
     return json;
 }
 
+// A level that is not set yet (0 before the first log fills it in) is null.
+void AddSetLevel(JsonObject& json, std::string_view key, double value)
+{
+    if (value > 0.0) {
+        json.AddDouble(key, value);
+    } else {
+        json.AddRaw(key, "null");
+    }
+}
+
 std::string WarningsJson(const RemoteLive& live)
 {
-    return JsonObject()
-        .AddDouble("leq", live.leqWarning)
-        .AddDouble("lmax", live.lmaxWarning)
-        .AddDouble("peak", live.peakWarning)
-        .Text();
+    JsonObject json;
+    AddSetLevel(json, "leq", live.leqWarning);
+    AddSetLevel(json, "lmax", live.lmaxWarning);
+    AddSetLevel(json, "peak", live.peakWarning);
+    return json.Text();
 }
 
 // The object's members without its braces, to be prefixed with others.
@@ -93,7 +103,7 @@ JsonObject LogStatus(const CLeqData& log, bool live)
         .Add("records", live ? static_cast<std::int64_t>(count) : 0)
         .Add("guideline", info.guideline)
         .Add("guidelineName", GuidelineName(info.guideline))
-        .AddDouble("interval", info.logInterval)
+        .AddDouble("interval", live ? info.logInterval : 0.0)
         .AddDouble("leqCorrection", live ? log.Header().leqCorrection : 0.0)
         .AddDouble("levelCorrection", live ? log.Header().levelCorrection : 0.0);
     return json;

@@ -16,7 +16,7 @@ struct RemoteOptions {
 
     // Limits that keep a greedy or stalled client from costing the monitoring process.
     int maxLiveClients = 64;
-    int maxOpenRequests = 32;
+    int maxOpenRequests = 128;  // requests whose head is still being read or answered
     int headTimeoutMs = 10000;
     // A live client whose unsent data grows past this is dropped; records are never skipped,
     // so this bounds the memory one client can hold.

@@ -10,6 +10,7 @@ import json
 import os
 import re
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -258,6 +259,38 @@ class Refusals(unittest.TestCase):
         code, body = self.run_.get("/api/v1/status", self.run_.token)
         self.assertEqual(code, 200)
         self.assertTrue(json.loads(body)["log"]["running"])
+
+
+class Tls(unittest.TestCase):
+    def test_with_a_certificate_and_key_the_server_speaks_only_tls(self):
+        folder = tempfile.mkdtemp(prefix="quorvant-tls-")
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                        "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        run = MonitorServeRun(duration=5, extra=("--serve-cert", cert, "--serve-key", key))
+        try:
+            self.assertTrue(run.url.startswith("https://"))
+            context = ssl.create_default_context(cafile=cert)
+            with urllib.request.urlopen(
+                    f"https://127.0.0.1:{run.port}/api/v1/status?token={run.token}",
+                    context=context, timeout=10) as answer:
+                self.assertTrue(json.loads(answer.read())["log"]["running"])
+
+            async def first_message():
+                uri = f"wss://127.0.0.1:{run.port}/api/v1/live?token={run.token}"
+                async with websockets.connect(uri, ssl=context) as ws:
+                    return json.loads(await asyncio.wait_for(ws.recv(), 5))
+
+            self.assertIn(asyncio.run(first_message())["type"], ("reading", "record", "log"))
+            # Plain HTTP on the TLS port gets nothing.
+            answer = raw_request(run.port, b"GET /api/v1/status?token=" +
+                                 run.token.encode() + b" HTTP/1.1\r\n\r\n")
+            self.assertNotIn(b"running", answer)
+        finally:
+            code, _, err = run.finish()
+        self.assertEqual(code, 0, err)
 
 
 class TokenFile(unittest.TestCase):
