@@ -43,18 +43,15 @@ def resident_kib(pid):
         return int(f.read().split()[1]) * PAGE // 1024
 
 
-async def client(url, records, stop):
+async def client(url, records, closes):
     async with websockets.connect(url, max_queue=None) as ws:
-        while not stop.is_set():
-            try:
-                text = await asyncio.wait_for(ws.recv(), 1.0)
-            except asyncio.TimeoutError:
-                continue
-            except websockets.ConnectionClosed:
-                return
-            message = json.loads(text)
-            if message["type"] == "record":
-                records.append(message["index"])
+        try:
+            async for text in ws:
+                message = json.loads(text)
+                if message["type"] == "record":
+                    records.append(message["index"])
+        finally:
+            closes.append(ws.close_code)
 
 
 async def main():
@@ -68,16 +65,16 @@ async def main():
     monitor = subprocess.Popen(
         [CLI, "monitor", "--device", f"127.0.0.1:{sim_port}", "--out", log, "--rate", "125",
          "--interval", "1", "--duration", str(SECONDS + 5), "--serve", "127.0.0.1:0", "--quiet"],
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        stdout=subprocess.PIPE, stderr=open(os.path.join(folder, "stderr.txt"), "w"), text=True)
     line = monitor.stdout.readline()
     url = re.search(r"(http://\S+)", line).group(1)
     port = re.search(r":(\d+)/", url).group(1)
     token = re.search(r"token=(\w+)", url).group(1)
     live = f"ws://127.0.0.1:{port}/api/v1/live?token={token}"
 
-    stop = asyncio.Event()
     received = [[] for _ in range(CLIENTS)]
-    tasks = [asyncio.create_task(client(live, received[i], stop)) for i in range(CLIENTS)]
+    closes = []
+    tasks = [asyncio.create_task(client(live, received[i], closes)) for i in range(CLIENTS)]
     await asyncio.sleep(3)
     cpu_start, wall_start = cpu_seconds(monitor.pid), time.monotonic()
     memory = []
@@ -88,8 +85,7 @@ async def main():
     wall = time.monotonic() - wall_start
     # The log finishes by itself; the clients take its last records and the goodbye.
     await asyncio.get_running_loop().run_in_executor(None, monitor.wait)
-    stop.set()
-    await asyncio.gather(*tasks, return_exceptions=True)
+    await asyncio.wait_for(asyncio.gather(*tasks, return_exceptions=True), 30)
     sim.terminate()
     sim.wait()
 
@@ -102,6 +98,9 @@ async def main():
             if not (r and r == list(range(r[0], records)))]
     if gaps:
         print("clients with gaps (first, last, count):", gaps[:5])
+        print("close codes:", sorted(set(closes)))
+        with open(os.path.join(folder, "stderr.txt")) as f:
+            print("monitor said:", f.read()[-2000:])
 
     share = cpu / wall
     growth = memory[-1] / memory[1] if len(memory) > 2 else 1.0

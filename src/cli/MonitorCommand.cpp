@@ -35,7 +35,7 @@ constexpr const char* kUsage =
 constexpr int kSignalCheckMs = 100;
 constexpr int kReconnectCheckMs = 2000;
 // Remote viewers get the last records and a goodbye before the process ends.
-constexpr int kRemoteFinishMs = 2000;
+constexpr int kRemoteFinishMs = 5000;
 
 std::atomic<bool> g_stopRequested{false};
 

@@ -441,11 +441,13 @@ void CRemoteServer::Finish(int waitMs)
     }
     QElapsedTimer waited;
     waited.start();
-    const auto unsent = [this] {
+    // Each client answers the close frame once it has read everything before it; ending the
+    // connections sooner could discard what it has not read yet.
+    const auto open = [this] {
         return std::any_of(clients_.begin(), clients_.end(),
-                           [](const auto& client) { return client->Backlog() > 0; });
+                           [](const auto& client) { return !client->Closed(); });
     };
-    while (unsent() && waited.elapsed() < waitMs) {
+    while (open() && waited.elapsed() < waitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     Stop();

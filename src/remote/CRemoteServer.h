@@ -46,7 +46,7 @@ public:
     bool Start(const RemoteOptions& options, QString& error);
     void Stop();
     // Sends what the clients have not had yet (the last records of a log that just stopped),
-    // closes their connections and waits up to `waitMs` for the data to leave, then stops.
+    // closes their connections and waits up to `waitMs` for the clients to confirm, then stops.
     void Finish(int waitMs);
     bool Running() const { return listener_ != nullptr; }
     quint16 Port() const;
