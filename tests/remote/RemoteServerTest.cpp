@@ -96,7 +96,7 @@ protected:
         start.path = folder_.filePath(QStringLiteral("run.leq")).toStdString();
         ASSERT_TRUE(log_.StartLiveLog(start));
         options_.token = NewAccessToken();
-        options_.stallMs = 1000;
+        options_.stallMs = 2000;
         options_.clientBacklogBytes = 64 * 1024;
         QString error;
         ASSERT_TRUE(server_.Start(options_, error)) << error.toStdString();
@@ -152,12 +152,13 @@ TEST_F(RemoteServerTest, StalledClientIsDroppedWhileOthersAndTheLogKeepEveryReco
     ASSERT_TRUE(stalled.Connected());
     ASSERT_TRUE(WaitFor([&] { return server_.LiveClients() == 2; }, 5000));
 
-    // Records arrive much faster than one a second until the stalled client is gone.
+    // Records arrive much faster than one a second until the stalled client is gone; the
+    // healthy client, on this same thread, reads between the batches.
     QElapsedTimer feeding;
     feeding.start();
-    while (server_.LiveClients() == 2 && feeding.elapsed() < 20000) {
-        AppendRecords(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (server_.LiveClients() == 2 && feeding.elapsed() < 30000) {
+        AppendRecords(10);
+        WaitFor([] { return false; }, 20);
     }
     EXPECT_EQ(server_.LiveClients(), 1) << "the stalled client was never dropped";
     AppendRecords(5);

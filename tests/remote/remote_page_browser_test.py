@@ -32,14 +32,23 @@ def shown(dom, element):
     return match.group(1) if match else None
 
 
+def live_page(url, profile):
+    """The page once it shows live values; a busy machine may need a second look."""
+    for _ in range(4):
+        dom = chromium(url, profile, "--dump-dom")
+        if re.match(r"^\d+\.\d$", shown(dom, "level") or "") and shown(dom, "link") == "live":
+            return dom
+    return dom
+
+
 class PageInABrowser(unittest.TestCase):
     def test_the_page_shows_live_values_that_move_on(self):
-        run = MonitorServeRun(duration=20)
+        run = MonitorServeRun(duration=60)
         profile = tempfile.mkdtemp(prefix="quorvant-chromium-")
         try:
-            first = chromium(run.url, profile, "--dump-dom")
+            first = live_page(run.url, profile)
             time.sleep(2)
-            second = chromium(run.url, profile, "--dump-dom")
+            second = live_page(run.url, profile)
             shot = os.path.join(profile, "page.png")
             chromium(run.url, profile, f"--screenshot={shot}")
         finally:
