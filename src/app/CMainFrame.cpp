@@ -133,6 +133,8 @@ void CMainFrame::BuildMenus()
     AddCommand(settings, kCmdEmailNotification, QStringLiteral("&Email Notification"));
     AddCommand(settings, kCmdCalibrateMicrophone, QStringLiteral("Calibrate &Microphone"));
     AddCommand(settings, kCmdNorvexDevice, QStringLiteral("&Norvex Device"));
+    AddCommand(settings, kCmdRemoteView, QStringLiteral("&Remote View…"))
+        ->setStatusTip(QStringLiteral("Show the live levels in web browsers on the network"));
     AddCommand(settings, kCmdSlaveMode, QStringLiteral("Slave Mode"), true)
         ->setStatusTip(
             QStringLiteral("In slave mode it is not possible to change the weighting etc..."));

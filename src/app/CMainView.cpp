@@ -20,6 +20,7 @@
 #include "app/CMeterToolbar.h"
 #include "app/CMicrophoneCalibrator.h"
 #include "app/CMonitorHost.h"
+#include "app/CRemoteViewService.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
 #include "app/CReportPrinter.h"
@@ -75,6 +76,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
       m_printer(std::make_unique<CReportPrinter>(*this, m_messages)),
+      m_remoteView(std::make_unique<CRemoteViewService>(m_messages)),
       m_weather(new CWeatherDlg(this))
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
@@ -209,6 +211,7 @@ std::uint32_t CMainView::DeviceAddress() const
 void CMainView::RebuildEngine()
 {
     m_logPage->Attach(nullptr);
+    m_remoteView->Detach();
     m_host.reset();
     m_host = std::make_unique<CMonitorHost>(
         m_store.Settings(), Link(), m_meter, m_messages, *this, *this,
@@ -218,6 +221,7 @@ void CMainView::RebuildEngine()
         &m_logPage->LiveLogObserver(), m_notifier.get());
     m_host->Engine().SetWeighting(m_store.Weighting());
     m_logPage->Attach(&m_host->LiveLog());
+    m_remoteView->Attach(m_host->Engine(), m_host->LiveLog());
 }
 
 CMonitorEngine* CMainView::Engine() const
@@ -370,6 +374,9 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdEmailNotification:
             EmailNotification();
+            break;
+        case kCmdRemoteView:
+            m_remoteView->RunDialog(this);
             break;
         default:
             break;

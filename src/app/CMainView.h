@@ -26,6 +26,7 @@ class CEmailNotifier;
 class CMonitorEngine;
 class CWeatherDlg;
 class CMonitorHost;
+class CRemoteViewService;
 class CLogInfoFrame;
 class CLogPage;
 class CMeterToolbar;
@@ -172,6 +173,8 @@ private:
     bool m_emailDialogOpen = false;
     std::unique_ptr<CMonitorHost> m_host;
     std::unique_ptr<CReportPrinter> m_printer;
+    // Reads the engine of m_host, so it is declared after it and goes before it.
+    std::unique_ptr<CRemoteViewService> m_remoteView;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;
     SessionDeviceLink m_userLink;  // what the user's settings hold while a session link is used

@@ -25,6 +25,7 @@ enum CommandId : int {
     kCmdEmailNotification = 32885,
     kCmdWeatherWindow = 32909,
     kCmdIncludeWeather = 32910,
+    kCmdRemoteView = 32960,
     kCmdPrintSetup = 57606,
     kCmdPrint = 57607,
     kCmdPrintPreview = 57609,

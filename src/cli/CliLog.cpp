@@ -1,7 +1,5 @@
 #include "cli/CliLog.h"
 
-#include <cstdio>
-
 #include "cli/CliCommands.h"
 
 namespace quorvant::cli {
@@ -20,13 +18,6 @@ bool LoadLogFile(CLeqData& log, const CliOptions& options, std::ostream& err, in
     err << (noData ? "The logfile contained no data!" : "Failed to open the logfile!") << "\n";
     status = kExitLoadFailed;
     return false;
-}
-
-std::string FloatText(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
 }
 
 }  // namespace quorvant::cli

@@ -7,6 +7,7 @@
 #include "cli/CliOptions.h"
 #include "core/TextCodec.h"
 #include "leq/CLeqData.h"
+#include "leq/RecordColumns.h"
 
 namespace quorvant::cli {
 
@@ -21,8 +22,5 @@ std::string FieldText(const char (&field)[N])
 {
     return Cp1252ToUtf8(std::string_view(field, strnlen(field, N)));
 }
-
-// A value of a 32-bit float field, the way every listing of records prints it.
-std::string FloatText(double value);
 
 }  // namespace quorvant::cli

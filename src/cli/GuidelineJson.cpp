@@ -1,6 +1,6 @@
 #include "cli/GuidelineJson.h"
 
-#include "cli/JsonObject.h"
+#include "core/JsonObject.h"
 #include "leq/LogRecord.h"
 #include "report/BritishGuideline.h"
 

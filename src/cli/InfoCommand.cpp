@@ -3,7 +3,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliLog.h"
 #include "cli/GuidelineJson.h"
-#include "cli/JsonObject.h"
+#include "core/JsonObject.h"
 
 namespace quorvant::cli {
 

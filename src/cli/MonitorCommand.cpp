@@ -8,6 +8,7 @@
 
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorOptions.h"
+#include "cli/MonitorServe.h"
 #include "core/FixedText.h"
 #include "core/TextCodec.h"
 #include "leq/CLiveLog.h"
@@ -19,6 +20,7 @@
 #include "monitor/CPeriodSyncSource.h"
 #include "monitor/CQtReadingTimer.h"
 #include "monitor/CSystemClock.h"
+#include "remote/CEngineRemoteSource.h"
 #include "settings/SettingsRecord.h"
 
 namespace quorvant::cli {
@@ -29,12 +31,15 @@ constexpr const char* kUsage =
     "usage: quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq "
     "[--rate MS] [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
     "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
-    "[--restart-hours H] [--weather] [--quiet] ";
+    "[--restart-hours H] [--weather] [--quiet] "
+    "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] ";
 // The last mail of a run (the finished log) may need a few retries.
 constexpr unsigned long kFinalMailWaitMs = 60000;
 
 constexpr int kSignalCheckMs = 100;
 constexpr int kReconnectCheckMs = 2000;
+// Remote viewers get the last records and a goodbye before the process ends.
+constexpr int kRemoteFinishMs = 5000;
 
 std::atomic<bool> g_stopRequested{false};
 
@@ -189,6 +194,12 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     QCoreApplication application(argc, argv);
     HeadlessRun run(options, out, err);
     run.engine->SetSlaveMode(true);
+    const remote::CEngineRemoteSource source(*run.engine, run.liveLog);
+    std::unique_ptr<remote::CRemoteServer> remoteView;
+    if (!options.serveAddress.empty() &&
+        !(remoteView = StartMonitorServe(options, source, out, err))) {
+        return kMonitorServeFailed;
+    }
     if (!run.engine->StartReading()) {
         err << "quorvant-cli: the device at the given address does not answer" << std::endl;
         return kMonitorNoDevice;
@@ -208,6 +219,9 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     std::signal(SIGTERM, SIG_DFL);
     if (run.engine->Logging()) {
         run.engine->StartStopLog(false, true, false);
+    }
+    if (remoteView) {
+        remoteView->Finish(kRemoteFinishMs);
     }
     if (options.mail.given) {
         FinishMail(run, out, err);

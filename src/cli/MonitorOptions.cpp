@@ -49,6 +49,43 @@ bool ParseGuideline(const std::string& text, std::int32_t& guideline)
     return true;
 }
 
+// ADDR:PORT with an IPv4 address, or [ADDR]:PORT with an IPv6 one.
+bool ParseServe(const std::string& text, MonitorOptions& options)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 ||
+        !ParseNumber(text.substr(colon + 1), options.servePort)) {
+        return false;
+    }
+    std::string host = text.substr(0, colon);
+    unsigned char parsed[sizeof(in6_addr)];
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        if (inet_pton(AF_INET6, host.c_str(), parsed) != 1) {
+            return false;
+        }
+    } else if (inet_pton(AF_INET, host.c_str(), parsed) != 1) {
+        return false;
+    }
+    options.serveAddress = host;
+    return true;
+}
+
+bool CheckServeOptions(const MonitorOptions& options, std::string& error)
+{
+    const bool extras = !options.serveTokenFile.empty() || !options.serveCertificate.empty() ||
+                        !options.serveKey.empty();
+    if (options.serveAddress.empty() && extras) {
+        error = "--serve-token-file, --serve-cert and --serve-key need --serve";
+        return false;
+    }
+    if (options.serveCertificate.empty() != options.serveKey.empty()) {
+        error = "--serve-cert and --serve-key go together";
+        return false;
+    }
+    return true;
+}
+
 using ValueParser = std::function<bool(const std::string&, MonitorOptions&)>;
 
 const std::map<std::string, ValueParser>& ValueOptions()
@@ -76,6 +113,13 @@ const std::map<std::string, ValueParser>& ValueOptions()
          [](const std::string& v, MonitorOptions& o) {
              return ParseNumber(v, o.periodSeconds) && o.periodSeconds > 0;
          }},
+        {"--serve", ParseServe},
+        {"--serve-token-file",
+         [](const std::string& v, MonitorOptions& o) { return !(o.serveTokenFile = v).empty(); }},
+        {"--serve-cert",
+         [](const std::string& v, MonitorOptions& o) { return !(o.serveCertificate = v).empty(); }},
+        {"--serve-key",
+         [](const std::string& v, MonitorOptions& o) { return !(o.serveKey = v).empty(); }},
         {"--restart-hours",
          [](const std::string& v, MonitorOptions& o) {
              return ParseNumber(v, o.restartHours) && o.restartHours >= 1 && o.restartHours <= 48;
@@ -131,7 +175,7 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
         error = "--rate must be at most half the log interval";
         return false;
     }
-    return true;
+    return CheckServeOptions(options, error);
 }
 
 }  // namespace quorvant

@@ -11,7 +11,9 @@ namespace quorvant {
 // quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS]
 //   [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT]
 //   [--guideline generic|british|british-industrial|sp-info] [--period SECONDS]
-//   [--restart-hours H] [--weather] [--quiet] [the e-mail options of MailOptions.h]
+//   [--restart-hours H] [--weather] [--quiet]
+//   [--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]]
+//   [the e-mail options of MailOptions.h]
 struct MonitorOptions {
     std::uint32_t address = 0;  // IPv4, most significant byte first
     std::uint16_t port = 161;
@@ -28,12 +30,19 @@ struct MonitorOptions {
     bool weather = false;
     bool quiet = false;
     MailOptions mail;
+    // The remote view, when --serve is given.
+    std::string serveAddress;  // IPv4 dotted or IPv6 text; empty: no remote view
+    std::uint16_t servePort = 0;
+    std::string serveTokenFile;
+    std::string serveCertificate;
+    std::string serveKey;
 };
 
 inline constexpr int kMonitorOk = 0;
 inline constexpr int kMonitorUsage = 1;
 inline constexpr int kMonitorNoDevice = 3;
 inline constexpr int kMonitorLogFailed = 4;
+inline constexpr int kMonitorServeFailed = 5;
 
 // False with a one-line reason in `error`.
 bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptions& options,

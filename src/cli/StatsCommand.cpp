@@ -1,6 +1,6 @@
 #include "cli/CliCommands.h"
 #include "cli/CliLog.h"
-#include "cli/JsonObject.h"
+#include "core/JsonObject.h"
 #include "leq/CPercentile.h"
 
 namespace quorvant::cli {

@@ -1,10 +1,10 @@
-#include "cli/JsonObject.h"
+#include "core/JsonObject.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace quorvant::cli {
+namespace quorvant {
 
 JsonObject& JsonObject::Add(std::string_view key, std::int64_t value)
 {
@@ -102,4 +102,4 @@ std::string JsonObject::Quoted(std::string_view utf8Text)
     return quoted;
 }
 
-}  // namespace quorvant::cli
+}  // namespace quorvant

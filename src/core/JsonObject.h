@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvant::cli {
+namespace quorvant {
 
 // Builds one JSON object, member by member, in the order the members are added.
 class JsonObject {
@@ -36,4 +36,4 @@ private:
     std::string m_text = "{";
 };
 
-}  // namespace quorvant::cli
+}  // namespace quorvant

@@ -1,0 +1,83 @@
+// The "Remote View…" dialog: the address shown and encoded as a QR code, and the new-token button.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/CRemoteViewDlg.h"
+#include "app/QrCodeImage.h"
+
+namespace quorvant {
+namespace {
+
+QPushButton* ButtonNamed(QWidget& parent, const QString& text)
+{
+    for (QPushButton* button : parent.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+TEST(RemoteViewDialog, ShowsThePageAddressWithTheTokenAndANewTokenReplacesIt)
+{
+    RemoteViewSettings settings;
+    const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
+    CRemoteViewDlg dialog(settings, token);
+    EXPECT_FALSE(dialog.Settings().enabled);
+    EXPECT_EQ(dialog.Settings().address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dialog.PageUrl(), QStringLiteral("http://127.0.0.1:8480/?token=") + token);
+
+    QPushButton* newToken = ButtonNamed(dialog, QStringLiteral("New Token"));
+    ASSERT_NE(newToken, nullptr);
+    QTest::mouseClick(newToken, Qt::LeftButton);
+    EXPECT_NE(dialog.Token(), token);
+    EXPECT_EQ(dialog.Token().size(), 32);
+    EXPECT_TRUE(dialog.PageUrl().endsWith(dialog.Token()));
+}
+
+TEST(RemoteViewDialog, AddressesThatServeTheNetworkShowAReachableHostAndTlsShowsHttps)
+{
+    RemoteViewSettings settings;
+    settings.address = QStringLiteral("0.0.0.0");
+    settings.port = 9000;
+    settings.certificateFile = QStringLiteral("/etc/cert.pem");
+    settings.keyFile = QStringLiteral("/etc/key.pem");
+    CRemoteViewDlg dialog(settings, QStringLiteral("0123456789abcdef"));
+    const QString url = dialog.PageUrl();
+    EXPECT_TRUE(url.startsWith(QStringLiteral("https://"))) << url.toStdString();
+    EXPECT_FALSE(url.contains(QStringLiteral("0.0.0.0"))) << url.toStdString();
+    EXPECT_TRUE(url.contains(QStringLiteral(":9000/?token=0123456789abcdef")));
+}
+
+TEST(RemoteViewDialog, QrCodeHasItsQuietZoneAndFinderPatterns)
+{
+    const int module = 4;
+    const QImage code = QrCodeImage(
+        QStringLiteral("http://192.168.1.20:8480/?token=0123456789abcdef0123456789abcdef"), module);
+    ASSERT_FALSE(code.isNull());
+    const int side = code.width();
+    EXPECT_EQ(side, code.height());
+    EXPECT_EQ(side % module, 0);
+    const auto dark = [&](int moduleX, int moduleY) {
+        return qGray(code.pixel(moduleX * module + 1, moduleY * module + 1)) < 128;
+    };
+    const int modules = side / module;
+    EXPECT_FALSE(dark(0, 0));  // quiet zone
+    EXPECT_FALSE(dark(3, 3));
+    // The three finder patterns start right inside the quiet zone.
+    EXPECT_TRUE(dark(4, 4));
+    EXPECT_TRUE(dark(modules - 5, 4));
+    EXPECT_TRUE(dark(4, modules - 5));
+    // Each finder is a dark ring, a light ring and a dark 3 x 3 centre.
+    EXPECT_FALSE(dark(5, 5));
+    EXPECT_TRUE(dark(6, 6));
+    EXPECT_FALSE(dark(modules - 6, 5));
+    EXPECT_TRUE(dark(modules - 7, 6));
+}
+
+}  // namespace
+}  // namespace quorvant
