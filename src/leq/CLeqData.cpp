@@ -116,7 +116,9 @@ bool CLeqData::Reset()
 bool CLeqData::Load(const std::string& path, bool& noData)
 {
     CLeqFileLoader loader(*this);
-    return loader.Load(path, noData);
+    const bool loaded = loader.Load(path, noData);
+    UpdateLevelSummary();
+    return loaded;
 }
 
 std::size_t CLeqData::RecordCount() const
@@ -150,12 +152,14 @@ std::uint32_t CLeqData::RecordTime(std::size_t i) const
 std::vector<LogRecord>& CLeqData::MutableRecords()
 {
     m_summaryValid = false;
+    ++m_rewrites;
     return m_records;
 }
 
 std::vector<OctaveLogRecord>& CLeqData::MutableOctaveRecords()
 {
     m_summaryValid = false;
+    ++m_rewrites;
     return m_octaveRecords;
 }
 
@@ -189,6 +193,7 @@ void CLeqData::ClearRecordsAndSeries()
     }
     m_summary = RecordSummary{};
     m_summaryValid = true;
+    ++m_rewrites;
 }
 
 template <class Record>
@@ -478,6 +483,7 @@ void CLeqData::RecomputePeriodLeq(bool useLogInfo)
                               });
     };
     IsOctave() ? recompute(m_octaveRecords) : recompute(m_records);
+    ++m_rewrites;
 }
 
 bool CLeqData::RecomputeBandPeriodLeq(int band, bool useLogInfo)
@@ -485,6 +491,7 @@ bool CLeqData::RecomputeBandPeriodLeq(int band, bool useLogInfo)
     if (!IsOctave() || !IsBand(band)) {
         return false;
     }
+    ++m_rewrites;
     std::vector<float>& series = m_bandPeriodSeries[band];
     series.resize(m_octaveRecords.size(), 0.0f);
     const auto periodOf = [this, useLogInfo](std::uint32_t t) {

@@ -207,6 +207,7 @@ bool CLiveLog::AppendLive(Record& record)
     if (HasPeriods(CurrentInfo())) {
         AppendRollingValue();
     }
+    UpdateLevelSummary();
     return RecordCount() == before + 1;
 }
 
@@ -293,6 +294,7 @@ bool CLiveLog::ApplyPendingCorrection()
     }
     m_currentPeriodLeq += deltaLeq;
     m_currentRollingLeq += deltaLeq;
+    UpdateLevelSummary();
     return true;
 }
 
