@@ -98,6 +98,15 @@ LevelRange LevelPyramid::Range(const LevelColumn& column, std::size_t first, std
 {
     RangeAccumulator range;
     const std::size_t end = last + 1;
+    // Blocks of a level come in column order, so drawing reads each level front to back; using
+    // only levels whose blocks a run holds at least kBlocksPerRun of keeps those streams few
+    // (each one a prefetchable run of memory) at the cost of a few more blocks per run.
+    constexpr std::size_t kBlocksPerRun = 8;
+    std::size_t coarsest = 0;
+    while (coarsest + 1 < m_levels.size() &&
+           (kBaseBlock << (coarsest + 1)) * kBlocksPerRun <= end - first) {
+        ++coarsest;
+    }
     std::size_t i = first;
     while (i < end) {
         if ((i & (kBaseBlock - 1)) != 0 || i + kBaseBlock > end) {
@@ -106,7 +115,7 @@ LevelRange LevelPyramid::Range(const LevelColumn& column, std::size_t first, std
         }
         // The coarsest block that starts here and ends inside the run.
         std::size_t level = 0;
-        while (level + 1 < m_levels.size()) {
+        while (level < coarsest) {
             const std::size_t size = kBaseBlock << (level + 1);
             if ((i & (size - 1)) != 0 || i + size > end) {
                 break;

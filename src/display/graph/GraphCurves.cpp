@@ -310,12 +310,39 @@ SolidStrokes StrokesOf(const std::vector<QPoint>& points)
     return strokes;
 }
 
-void DrawStrokes(QPainter& painter, const SolidStrokes& strokes, const QColor& colour)
+// The column spans of every shifted copy of a curve of width `width`, as one set of spans: a copy
+// shifted by (1, 0) and (1, 1) covers one span of the next column, with the copy shifted by
+// (0, 1) below. Spans of one column that touch or overlap are joined, so each pixel is filled
+// once however many copies and neighbours cover it. One opaque colour without antialiasing paints
+// the same pixels in any order, so filling the joined spans once equals filling every copy.
+std::vector<QRect> ShiftedColumnSpans(const std::vector<QRect>& spans, int width)
 {
-    painter.drawLines(strokes.lines.data(), static_cast<int>(strokes.lines.size()));
-    for (const QRect& span : strokes.columnSpans) {
-        painter.fillRect(span, colour);
+    struct Span {
+        int x;
+        int top;
+        int bottom;
+    };
+    std::vector<Span> shifted;
+    shifted.reserve(spans.size() * 2 * static_cast<std::size_t>(width));
+    for (const QRect& span : spans) {
+        const int x = span.left();
+        for (int k = 0; k < width; ++k) {
+            shifted.push_back({x + 1 + k, span.top() + k, span.bottom() + k + 1});
+            shifted.push_back({x + k, span.top() + k + 1, span.bottom() + k + 1});
+        }
     }
+    std::sort(shifted.begin(), shifted.end(),
+              [](const Span& a, const Span& b) { return a.x != b.x ? a.x < b.x : a.top < b.top; });
+    std::vector<QRect> joined;
+    joined.reserve(shifted.size());
+    for (std::size_t i = 0; i < shifted.size();) {
+        Span run = shifted[i++];
+        while (i < shifted.size() && shifted[i].x == run.x && shifted[i].top <= run.bottom + 1) {
+            run.bottom = std::max(run.bottom, shifted[i++].bottom);
+        }
+        joined.emplace_back(QPoint(run.x, run.top), QPoint(run.x, run.bottom));
+    }
+    return joined;
 }
 
 }  // namespace
@@ -344,11 +371,16 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
             painter.save();
             painter.translate(shift + QPoint(k, k));
             if (solid) {
-                DrawStrokes(painter, strokes, curve.colour);
+                painter.drawLines(strokes.lines.data(), static_cast<int>(strokes.lines.size()));
             } else {
                 painter.drawPolyline(points.data(), static_cast<int>(points.size()));
             }
             painter.restore();
+        }
+    }
+    if (solid) {
+        for (const QRect& span : ShiftedColumnSpans(strokes.columnSpans, width)) {
+            painter.fillRect(span, curve.colour);
         }
     }
     painter.restore();
