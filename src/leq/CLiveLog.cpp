@@ -268,6 +268,12 @@ void CLiveLog::RequestCorrectionChange(double leqCorrection, double levelCorrect
     m_pendingCorrection = {true, leqCorrection, levelCorrection};
 }
 
+bool CLiveLog::CorrectionChangePending() const
+{
+    CMutexLocker lock(*this);
+    return m_pendingCorrection.pending;
+}
+
 bool CLiveLog::ApplyPendingCorrection()
 {
     if (!m_pendingCorrection.pending) {
