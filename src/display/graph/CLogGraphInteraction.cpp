@@ -119,7 +119,7 @@ Readout ReadoutAt(const CLeqData& log, const PlotGeometry& plot, int x, int guid
         return readout;
     }
     const LogRecord record = log.BroadbandRecord(i);
-    const auto dB = [](double v) { return QString::number(v, 'f', 1); };
+    const auto dB = [](double v) { return QString::asprintf("%.1f", v); };
     readout.hasRecord = true;
     readout.leq = QStringLiteral("Leq: ") + dB(record.sessionLeq);
     readout.second = guideline == kGuidelineBritish || guideline == kGuidelineBritishIndustrial

@@ -28,7 +28,8 @@ constexpr std::int64_t kMinute = 60;
 QDateTimeEdit* MakePicker()
 {
     auto* picker = new QDateTimeEdit;
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    // With the time alone the picker cannot leave the day it starts on, and logs run for days.
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return picker;
 }
 
