@@ -248,10 +248,27 @@ const std::vector<std::size_t>& CLeqData::OverloadedRecords() const
 bool CLeqData::SpanLeq(double& leq, std::uint32_t from, std::uint32_t to, double correction,
                        double* highestLevel, double* highestPeak)
 {
-    if (IsOctave()) {
-        return PartialSpan(m_octaveRecords, leq, from, to, correction, highestLevel, highestPeak);
+    // The graph asks for the same span on every paint of a zoomed view; the energy sum over a
+    // long span is the costliest part of that paint, and nothing it reads has changed since.
+    const SpanQuestion question{from, to, correction, m_rewrites, RecordCount()};
+    SpanAnswer answer;
+    if (m_lastSpan && m_lastSpan->first == question) {
+        answer = m_lastSpan->second;
+    } else {
+        answer.found = IsOctave() ? PartialSpan(m_octaveRecords, answer.leq, from, to, correction,
+                                                &answer.highestLevel, &answer.highestPeak)
+                                  : PartialSpan(m_records, answer.leq, from, to, correction,
+                                                &answer.highestLevel, &answer.highestPeak);
+        m_lastSpan.emplace(question, answer);
     }
-    return PartialSpan(m_records, leq, from, to, correction, highestLevel, highestPeak);
+    leq = answer.leq;
+    if (highestLevel != nullptr) {
+        *highestLevel = answer.highestLevel;
+    }
+    if (highestPeak != nullptr) {
+        *highestPeak = answer.highestPeak;
+    }
+    return answer.found;
 }
 
 template <class Record>

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,23 @@ private:
     mutable bool m_summaryValid = true;
     std::uint64_t m_rewrites = 0;
     CLevelSummary m_levelSummary;
+
+    // The last span asked of SpanLeq with the log as it was then, and the answer.
+    struct SpanQuestion {
+        std::uint32_t from;
+        std::uint32_t to;
+        double correction;
+        std::uint64_t rewrites;
+        std::size_t records;
+        bool operator==(const SpanQuestion&) const = default;
+    };
+    struct SpanAnswer {
+        bool found = false;
+        double leq = 0.0;
+        double highestLevel = -200.0;
+        double highestPeak = -200.0;
+    };
+    std::optional<std::pair<SpanQuestion, SpanAnswer>> m_lastSpan;
 };
 
 template <class Record>
