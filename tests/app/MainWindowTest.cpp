@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -196,7 +197,9 @@ TEST_F(MainWindow, ZoomedByMouseExportAsksAndExportsOnlyTheZoomedArea)
     const QPoint from(p.left + p.Width() / 4, p.top + 20);
     const QPoint to(p.left + p.Width() / 2, p.top + 200);
     QTest::mousePress(graph, Qt::LeftButton, {}, from);
-    QTest::mouseMove(graph, to);
+    QMouseEvent move(QEvent::MouseMove, to, graph->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(graph, &move);
     QTest::mouseRelease(graph, Qt::LeftButton, {}, to);
     ASSERT_TRUE(frame->View().LogPage().IsZoomed());
 

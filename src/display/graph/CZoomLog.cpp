@@ -141,15 +141,20 @@ void CZoomLog::SaveSettings() const
     }
 }
 
+void CZoomLog::SelectMode(bool durationMode)
+{
+    m_durationMode = durationMode;
+    m_stopPicker->setEnabled(!durationMode);
+    m_duration->setEnabled(durationMode);
+    m_jumpLabel->setEnabled(durationMode);
+    for (QPushButton* jump : m_jumps) {
+        jump->setEnabled(durationMode);
+    }
+}
+
 void CZoomLog::EnterDurationMode()
 {
-    m_durationMode = true;
-    m_stopPicker->setEnabled(false);
-    m_duration->setEnabled(true);
-    m_jumpLabel->setEnabled(true);
-    for (QPushButton* jump : m_jumps) {
-        jump->setEnabled(true);
-    }
+    SelectMode(true);
     if (m_latest - Seconds() < m_start) {
         m_start = m_latest - Seconds();
     }
@@ -160,13 +165,7 @@ void CZoomLog::EnterDurationMode()
 
 void CZoomLog::EnterStopTimeMode()
 {
-    m_durationMode = false;
-    m_stopPicker->setEnabled(true);
-    m_duration->setEnabled(false);
-    m_jumpLabel->setEnabled(false);
-    for (QPushButton* jump : m_jumps) {
-        jump->setEnabled(false);
-    }
+    SelectMode(false);
 }
 
 void CZoomLog::StartPicked()

@@ -42,6 +42,8 @@ private:
     void BuildControls();
     void LoadSettings();
     void SaveSettings() const;
+    // Enables the stop picker, or the duration and jump controls.
+    void SelectMode(bool durationMode);
     void EnterDurationMode();
     void EnterStopTimeMode();
     void StartPicked();

@@ -29,7 +29,7 @@ bool RightHandKeys::eventFilter(QObject* watched, QEvent* event)
         const quint32 symbol = key->nativeVirtualKey();
         if (symbol == kShiftRight) {
             m_shift = down;
-        } else if (symbol == kAltRight || symbol == kAltGr) {
+        } else if (symbol == kAltRight || symbol == kAltGr || symbol == kMetaRight) {
             m_alt = down;
         }
     } else if (type == QEvent::ApplicationDeactivate) {

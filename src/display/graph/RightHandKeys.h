@@ -17,7 +17,8 @@ public:
     // Native key symbols (X11) of the right-hand keys.
     static constexpr quint32 kShiftRight = 0xffe2;
     static constexpr quint32 kAltRight = 0xffea;
-    static constexpr quint32 kAltGr = 0xfe03;  // what the right Alt key is on many layouts
+    static constexpr quint32 kAltGr = 0xfe03;      // what the right Alt key is on many layouts
+    static constexpr quint32 kMetaRight = 0xffe8;  // and on keymaps that pair Alt with Meta
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

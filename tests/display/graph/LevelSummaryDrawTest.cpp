@@ -101,6 +101,19 @@ void ShowEveryCurve(CLogFrame& frame)
     s.showZoomed = false;  // the zoomed Leq is drawn from its own series in both ways
 }
 
+// One page on the summarised log and one on the same log read record by record, every curve on.
+struct PagePair {
+    PagePair(CLeqData& summarised, CLeqData& plain) : fast(summarised, lockA), slow(plain, lockB)
+    {
+        ShowEveryCurve(fast);
+        ShowEveryCurve(slow);
+    }
+    CMutex lockA;
+    CMutex lockB;
+    CLogFrame fast;
+    CLogFrame slow;
+};
+
 int DifferingPixels(const QImage& a, const QImage& b)
 {
     int count = 0;
@@ -141,12 +154,9 @@ TEST(LevelSummaryDrawTest, RandomLoadedLogsDrawTheSameWithAndWithoutTheSummary)
                       nullptr);
             ASSERT_EQ(plain.LevelSummary().PyramidFor(plain, LevelValue::MaxLevel, 0), nullptr);
 
-            CMutex lockA;
-            CMutex lockB;
-            CLogFrame fast(summarised, lockA);
-            CLogFrame slow(plain, lockB);
-            ShowEveryCurve(fast);
-            ShowEveryCurve(slow);
+            PagePair pages(summarised, plain);
+            CLogFrame& fast = pages.fast;
+            CLogFrame& slow = pages.slow;
             for (const auto& [from, to] : Views(records.back().time)) {
                 if (from >= 0) {
                     fast.Zoom(from, to);
@@ -166,12 +176,9 @@ TEST(LevelSummaryDrawTest, GrowingLogDrawsTheSameAsItsRecordsAtEveryStage)
     GrowingLog plain(false);
     growing.Start(test::Header(test::kEvening));
     plain.Start(test::Header(test::kEvening));
-    CMutex lockA;
-    CMutex lockB;
-    CLogFrame fast(growing, lockA);
-    CLogFrame slow(plain, lockB);
-    ShowEveryCurve(fast);
-    ShowEveryCurve(slow);
+    PagePair pages(growing, plain);
+    CLogFrame& fast = pages.fast;
+    CLogFrame& slow = pages.slow;
     std::size_t appended = 0;
     for (std::size_t stage : {1u, 2u, 17u, 33u, 1000u, 4097u, 12345u, 30000u}) {
         for (; appended < stage; ++appended) {

@@ -49,6 +49,14 @@ std::vector<LogRecord> LevelRecords(std::uint32_t count, float lowest, float hig
     return records;
 }
 
+// A mouse move delivered to the widget itself, whether or not a window system places it.
+void MoveTo(QWidget& widget, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+}
+
 class LogGraphInteractionTest : public LogFrameFixture {
 protected:
     void SetUp() override
@@ -75,8 +83,8 @@ protected:
     {
         CLogFrameWidget& w = Widget();
         QTest::mousePress(&w, Qt::LeftButton, {}, from);
-        QTest::mouseMove(&w, (from + to) / 2);
-        QTest::mouseMove(&w, to);
+        MoveTo(w, (from + to) / 2, Qt::LeftButton);
+        MoveTo(w, to, Qt::LeftButton);
         QTest::mouseRelease(&w, Qt::LeftButton, {}, to);
         w.grab();
     }
@@ -253,7 +261,7 @@ TEST_F(LogGraphInteractionTest, ReadoutOverARecordAndOverEmptySpace)
     Readout seen;
     Widget().SetReadoutListener([&seen](const Readout& r) { seen = r; });
     const PixelRect p = Plot();
-    QTest::mouseMove(&Widget(), {p.left + p.Width() / 2, p.top + 40});
+    MoveTo(Widget(), {p.left + p.Width() / 2, p.top + 40});
     EXPECT_TRUE(seen.time.startsWith(QStringLiteral("t: "))) << seen.time.toStdString();
     EXPECT_EQ(seen.leq, QStringLiteral("Leq: 71.2"));
     EXPECT_EQ(seen.second, QStringLiteral("Lmax: 88.0"));
@@ -262,7 +270,7 @@ TEST_F(LogGraphInteractionTest, ReadoutOverARecordAndOverEmptySpace)
     // Past the last record nothing reaches the time: only the time is new.
     frame.Zoom(500, 900);
     Widget();
-    QTest::mouseMove(&Widget(), {p.right - 2, p.top + 40});
+    MoveTo(Widget(), {p.right - 2, p.top + 40});
     EXPECT_FALSE(seen.hasRecord);
     EXPECT_TRUE(seen.leq.isEmpty());
 }
