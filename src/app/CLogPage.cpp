@@ -2,6 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "app/CChangeCorrection.h"
+
+#include "core/CMutex.h"
 #include "core/IMessageSink.h"
 #include "display/graph/CLogFrame.h"
 #include "display/graph/CLogFrameWidget.h"
@@ -13,6 +16,8 @@ namespace {
 
 // Long enough to gather the changes of one acquisition step, short enough to look immediate.
 constexpr int kRepaintDelayMs = 100;
+// Status bar panes of the read-outs: time, Leq, period Leq or Lmax, LCpeak.
+constexpr int kReadoutPanes[] = {61500, 61501, 61502, 61516};
 
 }  // namespace
 
@@ -24,7 +29,7 @@ CLogPage::CLogPage(IMessageSink& messages, QWidget* parent) : QWidget(parent), m
     m_repaintTimer.setInterval(kRepaintDelayMs);
     connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
         if (m_widget != nullptr) {
-            m_widget->update();
+            m_widget->LogChanged();
         }
     });
 }
@@ -78,7 +83,50 @@ void CLogPage::BuildFrame(CLiveLog& liveLog)
     m_frame->SetMessageSink(&m_messages);
     m_frame->LoadSettings();
     m_widget = new CLogFrameWidget(*m_frame, this);
+    m_widget->SetReadoutListener([this](const Readout& readout) { ShowReadout(readout); });
+    m_widget->SetCorrectionRequest([this] { ChangeCorrection(); });
     layout()->addWidget(m_widget);
+}
+
+void CLogPage::SetPaneWriter(std::function<void(int, const QString&)> writer)
+{
+    m_setPane = std::move(writer);
+}
+
+void CLogPage::ShowReadout(const Readout& readout)
+{
+    if (!m_setPane) {
+        return;
+    }
+    m_setPane(kReadoutPanes[0], readout.time);
+    if (readout.hasRecord) {
+        // Over empty space the record values stay as they were.
+        m_setPane(kReadoutPanes[1], readout.leq);
+        m_setPane(kReadoutPanes[2], readout.second);
+        m_setPane(kReadoutPanes[3], readout.peak);
+    }
+}
+
+void CLogPage::ChangeCorrection()
+{
+    if (m_liveLog == nullptr || !m_liveLog->IsLive() || m_liveLog->CorrectionChangePending()) {
+        return;
+    }
+    const LogHeader header = m_liveLog->Header();
+    CChangeCorrection dialog(header.leqCorrection, header.levelCorrection, header.uncertainty,
+                             this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    bool changed = false;
+    {
+        const CMutexLocker lock(*m_liveLog);
+        changed = dialog.LeqCorrection() != m_liveLog->Header().leqCorrection ||
+                  dialog.LevelCorrection() != m_liveLog->Header().levelCorrection;
+    }
+    if (changed) {
+        m_liveLog->RequestCorrectionChange(dialog.LeqCorrection(), dialog.LevelCorrection());
+    }
 }
 
 void CLogPage::SetScaleListener(ScaleListener listener)

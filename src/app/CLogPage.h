@@ -18,6 +18,7 @@ class CLiveLog;
 class CLogFrame;
 class CLogFrameWidget;
 class IMessageSink;
+struct Readout;
 
 // Page 0 of the tab view: the log graph of the engine's live log. The live log is also where a
 // log chosen for viewing is loaded, so the page shows whatever that log holds: the running
@@ -41,6 +42,8 @@ public:
     void Attach(CLiveLog* liveLog);
 
     void SetScaleListener(ScaleListener listener);
+    // Where the graph's read-outs go: status bar pane id and text.
+    void SetPaneWriter(std::function<void(int pane, const QString& text)> writer);
     void SetLogInformationRefresh(std::function<void()> refresh);
 
     // Replaces the shown log; on false `noData` tells whether the file held no usable record.
@@ -76,6 +79,9 @@ private:
 
     void Detach();
     void BuildFrame(CLiveLog& liveLog);
+    void ShowReadout(const Readout& readout);
+    // The hidden correction change of a running log: right Shift + right Alt + double click.
+    void ChangeCorrection();
 
     IMessageSink& m_messages;
     CLiveLog* m_liveLog = nullptr;
@@ -88,6 +94,7 @@ private:
     QTimer m_repaintTimer;
     ScaleListener m_scaleListener;
     std::function<void()> m_refresh;
+    std::function<void(int, const QString&)> m_setPane;
 };
 
 }  // namespace quorvant

@@ -125,6 +125,11 @@ void CMainView::ConnectLogPage()
         m_toolbar.ShowScaleRange(range);
     });
     m_logPage->SetLogInformationRefresh([this] { RefreshLogInfoPage(); });
+    m_logPage->SetPaneWriter([this](int pane, const QString& text) {
+        if (m_setPane) {
+            m_setPane(pane, text);
+        }
+    });
 }
 
 void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink)

@@ -116,7 +116,9 @@ bool CLeqData::Reset()
 bool CLeqData::Load(const std::string& path, bool& noData)
 {
     CLeqFileLoader loader(*this);
-    return loader.Load(path, noData);
+    const bool loaded = loader.Load(path, noData);
+    UpdateLevelSummary();
+    return loaded;
 }
 
 std::size_t CLeqData::RecordCount() const
@@ -150,12 +152,14 @@ std::uint32_t CLeqData::RecordTime(std::size_t i) const
 std::vector<LogRecord>& CLeqData::MutableRecords()
 {
     m_summaryValid = false;
+    ++m_rewrites;
     return m_records;
 }
 
 std::vector<OctaveLogRecord>& CLeqData::MutableOctaveRecords()
 {
     m_summaryValid = false;
+    ++m_rewrites;
     return m_octaveRecords;
 }
 
@@ -189,6 +193,7 @@ void CLeqData::ClearRecordsAndSeries()
     }
     m_summary = RecordSummary{};
     m_summaryValid = true;
+    ++m_rewrites;
 }
 
 template <class Record>
@@ -243,10 +248,27 @@ const std::vector<std::size_t>& CLeqData::OverloadedRecords() const
 bool CLeqData::SpanLeq(double& leq, std::uint32_t from, std::uint32_t to, double correction,
                        double* highestLevel, double* highestPeak)
 {
-    if (IsOctave()) {
-        return PartialSpan(m_octaveRecords, leq, from, to, correction, highestLevel, highestPeak);
+    // The graph asks for the same span on every paint of a zoomed view; the energy sum over a
+    // long span is the costliest part of that paint, and nothing it reads has changed since.
+    const SpanQuestion question{from, to, correction, m_rewrites, RecordCount()};
+    SpanAnswer answer;
+    if (m_lastSpan && m_lastSpan->first == question) {
+        answer = m_lastSpan->second;
+    } else {
+        answer.found = IsOctave() ? PartialSpan(m_octaveRecords, answer.leq, from, to, correction,
+                                                &answer.highestLevel, &answer.highestPeak)
+                                  : PartialSpan(m_records, answer.leq, from, to, correction,
+                                                &answer.highestLevel, &answer.highestPeak);
+        m_lastSpan.emplace(question, answer);
     }
-    return PartialSpan(m_records, leq, from, to, correction, highestLevel, highestPeak);
+    leq = answer.leq;
+    if (highestLevel != nullptr) {
+        *highestLevel = answer.highestLevel;
+    }
+    if (highestPeak != nullptr) {
+        *highestPeak = answer.highestPeak;
+    }
+    return answer.found;
 }
 
 template <class Record>
@@ -478,6 +500,7 @@ void CLeqData::RecomputePeriodLeq(bool useLogInfo)
                               });
     };
     IsOctave() ? recompute(m_octaveRecords) : recompute(m_records);
+    ++m_rewrites;
 }
 
 bool CLeqData::RecomputeBandPeriodLeq(int band, bool useLogInfo)
@@ -485,6 +508,7 @@ bool CLeqData::RecomputeBandPeriodLeq(int band, bool useLogInfo)
     if (!IsOctave() || !IsBand(band)) {
         return false;
     }
+    ++m_rewrites;
     std::vector<float>& series = m_bandPeriodSeries[band];
     series.resize(m_octaveRecords.size(), 0.0f);
     const auto periodOf = [this, useLogInfo](std::uint32_t t) {

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "leq/CLevelSummary.h"
 #include "leq/LogHeader.h"
 #include "leq/LogInfoRecord.h"
 #include "leq/LogRecord.h"
@@ -56,6 +58,14 @@ public:
     bool RecordTimesAscending() const;
     // Indices of the records flagged overloaded, in record order.
     const std::vector<std::size_t>& OverloadedRecords() const;
+
+    // Counts the times the record list or a kept series was emptied or rewritten in place
+    // (appends do not count): what was derived from the records before is stale when it moved.
+    std::uint64_t RewriteCount() const { return m_rewrites; }
+    // The extremes of the drawn levels at power-of-two strides, for drawing long logs quickly.
+    const CLevelSummary& LevelSummary() const { return m_levelSummary; }
+    // Brings the level summary up to date; called after a load and after each appended record.
+    void UpdateLevelSummary() { m_levelSummary.Update(*this); }
 
     // --- Header and information -----------------------------------------------------------
     const LogHeader& Header() const { return m_header; }
@@ -179,6 +189,25 @@ private:
     // Kept up to date by the appends; rebuilt on demand after the list was handed out mutably.
     mutable RecordSummary m_summary;
     mutable bool m_summaryValid = true;
+    std::uint64_t m_rewrites = 0;
+    CLevelSummary m_levelSummary;
+
+    // The last span asked of SpanLeq with the log as it was then, and the answer.
+    struct SpanQuestion {
+        std::uint32_t from;
+        std::uint32_t to;
+        double correction;
+        std::uint64_t rewrites;
+        std::size_t records;
+        bool operator==(const SpanQuestion&) const = default;
+    };
+    struct SpanAnswer {
+        bool found = false;
+        double leq = 0.0;
+        double highestLevel = -200.0;
+        double highestPeak = -200.0;
+    };
+    std::optional<std::pair<SpanQuestion, SpanAnswer>> m_lastSpan;
 };
 
 template <class Record>

@@ -207,6 +207,7 @@ bool CLiveLog::AppendLive(Record& record)
     if (HasPeriods(CurrentInfo())) {
         AppendRollingValue();
     }
+    UpdateLevelSummary();
     return RecordCount() == before + 1;
 }
 
@@ -267,6 +268,12 @@ void CLiveLog::RequestCorrectionChange(double leqCorrection, double levelCorrect
     m_pendingCorrection = {true, leqCorrection, levelCorrection};
 }
 
+bool CLiveLog::CorrectionChangePending() const
+{
+    CMutexLocker lock(*this);
+    return m_pendingCorrection.pending;
+}
+
 bool CLiveLog::ApplyPendingCorrection()
 {
     if (!m_pendingCorrection.pending) {
@@ -293,6 +300,7 @@ bool CLiveLog::ApplyPendingCorrection()
     }
     m_currentPeriodLeq += deltaLeq;
     m_currentRollingLeq += deltaLeq;
+    UpdateLevelSummary();
     return true;
 }
 

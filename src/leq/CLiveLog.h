@@ -31,6 +31,8 @@ public:
     // Finishes the file: true when the final header reached it. The log stops either way.
     bool StopLiveLog(double sensitivityAtStop) override;
     void RequestCorrectionChange(double leqCorrection, double levelCorrection) override;
+    // A requested correction change waits for the next appended record.
+    bool CorrectionChangePending() const;
     bool GetLiveLeqs(double& periodLeq, double& rollingLeq) const override;
     bool IsLive() const override;
     std::int32_t CurrentGuideline() const override;

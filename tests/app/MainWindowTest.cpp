@@ -1,14 +1,18 @@
 // The main window on the simulated device: commands by state, titles, loaded logs, the meter.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,54 @@ TEST_F(MainWindow, ExportWritesTheShownLogOrSaysItFailed)
     EXPECT_FALSE(frame->View().ExportTo(QStringLiteral("/nonexistent-folder/x.txt"), false));
     ASSERT_FALSE(sink.errors.empty());
     EXPECT_EQ(sink.errors.back(), "Failed to export logfile! ");
+}
+
+// Runs the export command, choosing `path` in its save dialog; the number of lines written.
+int ExportThroughTheCommand(CMainFrame& frame, const QString& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    frame.Action(kCmdExportLog)->trigger();
+    QFile written(path);
+    return written.open(QIODevice::ReadOnly) ? written.readAll().count('\n') : -1;
+}
+
+TEST_F(MainWindow, ZoomedByMouseExportAsksAndExportsOnlyTheZoomedArea)
+{
+    const std::string log = WriteLog(QStringLiteral("zoom.leq"), 1200, false);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(log), "failed"));
+    const int whole = ExportThroughTheCommand(*frame, folder.filePath(QStringLiteral("whole.txt")));
+    EXPECT_TRUE(sink.questions.empty());  // not zoomed: nothing to ask
+
+    QWidget* graph = frame->View().LogPage().GraphWidget();
+    graph->resize(1000, 600);
+    graph->grab();
+    const PixelRect p = frame->View().LogPage().Frame()->PlotRect();
+    const QPoint from(p.left + p.Width() / 4, p.top + 20);
+    const QPoint to(p.left + p.Width() / 2, p.top + 200);
+    QTest::mousePress(graph, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, graph->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(graph, &move);
+    QTest::mouseRelease(graph, Qt::LeftButton, {}, to);
+    ASSERT_TRUE(frame->View().LogPage().IsZoomed());
+
+    sink.answer = true;
+    const int zoomed = ExportThroughTheCommand(*frame, folder.filePath(QStringLiteral("zoom.txt")));
+    ASSERT_EQ(sink.questions.size(), 1u);
+    EXPECT_EQ(sink.questions.back(),
+              "Do you only want to export the zoomed area?\n\nSelect No if "
+              "you want to export the whole log.");
+    EXPECT_GT(zoomed, 0);
+    EXPECT_LT(zoomed, whole / 2);  // about a quarter of the log
+
+    sink.answer = false;  // No: the whole log after all
+    EXPECT_EQ(ExportThroughTheCommand(*frame, folder.filePath(QStringLiteral("all.txt"))), whole);
+    RestoreAutomaticScale();
 }
 
 // Picks `value` in one of the toolbar's scale lists as a user does.

@@ -1,17 +1,21 @@
 // Full draw of the log graph page at 1600 x 900 with every broadband curve on: a week of
-// one-second records against one hour. Curves are reduced per pixel column, so the week should
-// cost about what the hour costs.
+// one-second records against one hour, whole and zoomed to a day and to an hour. Curves are drawn
+// per pixel column from the log's level summary, so the week should cost about what the hour
+// costs. Also what building that summary adds to loading a week.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "GraphSampleLogs.h"
 #include "core/CMutex.h"
 #include "display/graph/CLogFrame.h"
 #include "leq/CLeqData.h"
+#include "leq/CLevelSummary.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -27,16 +31,25 @@ struct LoadedPage {
     std::unique_ptr<CLogFrame> frame;
 };
 
-std::unique_ptr<LoadedPage> LoadPage(std::uint32_t seconds)
+const std::string& SampleLogPath(std::uint32_t seconds)
 {
     static QTemporaryDir folder;
-    const std::string path =
-        folder.filePath(QStringLiteral("log%1.leq").arg(seconds)).toStdString();
-    if (!test::WriteSampleLog(test::MakeSampleLog(test::SampleShape::Environmental, seconds,
-                                                  kGuidelineBritish, 1715637600),
-                              path)) {
-        std::abort();
+    static std::map<std::uint32_t, std::string> paths;
+    std::string& path = paths[seconds];
+    if (path.empty()) {
+        path = folder.filePath(QStringLiteral("log%1.leq").arg(seconds)).toStdString();
+        if (!test::WriteSampleLog(test::MakeSampleLog(test::SampleShape::Environmental, seconds,
+                                                      kGuidelineBritish, 1715637600),
+                                  path)) {
+            std::abort();
+        }
     }
+    return path;
+}
+
+std::unique_ptr<LoadedPage> LoadPage(std::uint32_t seconds)
+{
+    const std::string& path = SampleLogPath(seconds);
     auto page = std::make_unique<LoadedPage>();
     page->frame = std::make_unique<CLogFrame>(page->log, page->lock);
     bool noData = false;
@@ -49,9 +62,15 @@ std::unique_ptr<LoadedPage> LoadPage(std::uint32_t seconds)
     return page;
 }
 
-void DrawPage(benchmark::State& state, std::uint32_t seconds)
+constexpr std::uint32_t kWeek = 7 * 86400;
+
+// Zoomed to [from, from + length] seconds when length > 0.
+void DrawPage(benchmark::State& state, std::uint32_t seconds, double from = 0, double length = 0)
 {
     const std::unique_ptr<LoadedPage> page = LoadPage(seconds);
+    if (length > 0) {
+        page->frame->Zoom(from, from + length);
+    }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
@@ -62,7 +81,46 @@ void DrawPage(benchmark::State& state, std::uint32_t seconds)
 
 void DrawWeek(benchmark::State& state)
 {
-    DrawPage(state, 7 * 86400);
+    DrawPage(state, kWeek);
+}
+
+// The zoom steps a user takes into the week: a day, then an hour of it.
+void DrawWeekZoomedToDay(benchmark::State& state)
+{
+    DrawPage(state, kWeek, 3 * 86400, 86400);
+}
+
+void DrawWeekZoomedToHour(benchmark::State& state)
+{
+    DrawPage(state, kWeek, 3 * 86400 + 43200, 3600);
+}
+
+void LoadWeek(benchmark::State& state)
+{
+    const std::string& path = SampleLogPath(kWeek);
+    for (auto _ : state) {
+        CLeqData log;
+        bool noData = false;
+        if (!log.Load(path, noData)) {
+            state.SkipWithError("load failed");
+        }
+        benchmark::DoNotOptimize(log.Records().data());
+    }
+}
+
+// The part of loading that builds the level summary.
+void BuildSummaryOfWeek(benchmark::State& state)
+{
+    CLeqData log;
+    bool noData = false;
+    if (!log.Load(SampleLogPath(kWeek), noData)) {
+        std::abort();
+    }
+    for (auto _ : state) {
+        CLevelSummary summary;
+        summary.Update(log);
+        benchmark::DoNotOptimize(summary.PyramidFor(log, LevelValue::MaxLevel, 0));
+    }
 }
 
 void DrawHour(benchmark::State& state)
@@ -72,6 +130,10 @@ void DrawHour(benchmark::State& state)
 
 BENCHMARK(DrawWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawWeekZoomedToDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawWeekZoomedToHour)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildSummaryOfWeek)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -81,6 +143,11 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     return quorvant::bench::RunWithRatios(
         argc, argv,
-        {{"DrawWeek", "DrawHour", 3.0,
-          "a week of records draws at about the cost of an hour: cost follows pixels"}});
+        {{"DrawWeek", "DrawHour", 1.3,
+          "a week of records draws at about the cost of an hour: cost follows pixels"},
+         {"DrawWeekZoomedToDay", "DrawHour", 1.3, "zooming into the week: a day"},
+         {"DrawWeekZoomedToHour", "DrawHour", 1.3, "zooming into the week: an hour"},
+         // Building is x of a load that takes 1 + x without it: 0.0909 is a 10 % longer load.
+         {"BuildSummaryOfWeek", "LoadWeek", 0.0909,
+          "the level summary makes loading a week at most 10 % longer"}});
 }

@@ -73,6 +73,11 @@ bool CLogFrame::SaveSettings() const
     return SaveLogFrameSettings(m_settings, m_log.CurrentInfo());
 }
 
+const LogInfoRecord& CLogFrame::InfoInForce() const
+{
+    return ReportSource(m_reportPage);
+}
+
 bool CLogFrame::IsLive() const
 {
     return m_liveLog != nullptr && m_liveLog->IsLive();
@@ -246,6 +251,14 @@ void CLogFrame::SetScaleTop(int topDb)
 void CLogFrame::SetScaleRange(int rangeDb)
 {
     m_settings.scaleRange = rangeDb;
+    Repaint();
+}
+
+void CLogFrame::ChangeScale(int scaleTop, int scaleRange)
+{
+    m_settings.scaleTop = scaleTop;
+    m_settings.scaleRange = scaleRange;
+    TellScale();
     Repaint();
 }
 

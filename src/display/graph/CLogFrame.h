@@ -19,6 +19,7 @@ class CLeqData;
 class CMutex;
 class ILiveLog;
 class IMessageSink;
+struct LogInfoRecord;
 struct TimeWindow;
 
 // The log graph page: draws one level log as levels over time with its legend strip, scale,
@@ -40,6 +41,8 @@ public:
     // The meter toolbar's Scale Top and Scale Range fields follow the page.
     void SetScaleListener(std::function<void(int scaleTop, int scaleRange)> listener);
     void SetMessageSink(IMessageSink* sink) { m_messages = sink; }
+    // Asks whoever shows the page to paint it again.
+    void Repaint() const;
 
     // --- Settings --------------------------------------------------------------------------
     // Reads the page's values from the registry (the current log information among them) and
@@ -68,6 +71,10 @@ public:
     bool Zoom(double start, double end);
     void Unzoom();
     bool IsZoomed() const { return m_zoomed; }
+    double ZoomStart() const { return m_zoomStart; }
+    double ZoomEnd() const { return m_zoomEnd; }
+    // A scale the user set on the graph itself: stored, told to the scale listener, repainted.
+    void ChangeScale(int scaleTop, int scaleRange);
 
     // Writes the text export of the log's guideline to `path`; on failure the partial file is
     // gone and the user is told.
@@ -85,6 +92,10 @@ public:
     // `time` 0 means the start of what the page shows. `style` is a guideline id.
     std::string FormatLogDateTime(std::int64_t time, bool withDate, bool withTime, int style) const;
     static std::string FormatShortDuration(std::uint32_t seconds);
+
+    const CLeqData& Log() const { return m_log; }
+    // The log information record whose guideline and octave bands the page follows.
+    const LogInfoRecord& InfoInForce() const;
 
     // --- What the last draw found (for mouse hit tests and read-outs) ------------------------
     bool IsLive() const;
@@ -107,7 +118,6 @@ private:
     WarningLevels WarningLevelsInForce() const;
     void SyncReportPage();
     void SyncReportRange();
-    void Repaint() const;
     void AfterLogChange() const;
     void TellScale() const;
 

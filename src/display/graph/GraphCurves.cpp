@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
-#include <limits>
-#include <type_traits>
 
 #include "display/graph/CurveReduction.h"
 #include "display/graph/GraphPaintContext.h"
@@ -46,112 +43,29 @@ void AddBandCurves(std::vector<CurveStyle>& curves, const LogGraphSettings& sett
     }
 }
 
-// The plotted level of each record of one curve: a float field of the records or an entry of a
-// series, read with a stride so every curve is read the same way.
-class FloatSource {
-public:
-    FloatSource() = default;
-    FloatSource(const void* first, std::size_t stride, std::size_t count)
-        : m_base(static_cast<const char*>(first)), m_stride(stride), m_count(count)
-    {
-    }
+// The plotted levels of one curve with the log's summary of them, when it is up to date.
+struct CurveSource {
+    LevelColumn column;
+    const LevelPyramid* pyramid;
 
-    std::size_t Count() const { return m_count; }
-    double operator()(std::size_t i) const { return At(i); }
-    float At(std::size_t i) const
+    std::size_t Count() const { return column.Count(); }
+    double operator()(std::size_t i) const { return column(i); }
+    LevelRange RangeOf(std::size_t first, std::size_t last) const
     {
-        float value;  // records are packed: fields need not be aligned
-        std::memcpy(&value, m_base + i * m_stride, sizeof value);
-        return value;
+        return pyramid != nullptr ? pyramid->Range(column, first, last)
+                                  : ScanLevelRange(column, first, last);
     }
-
-private:
-    const char* m_base = nullptr;
-    std::size_t m_stride = 0;
-    std::size_t m_count = 0;
 };
 
-template <class Record>
-FloatSource FieldSource(const std::vector<Record>& records, std::size_t offset)
+CurveSource SourceOf(const CLeqData& log, const CurveStyle& curve)
 {
-    if (records.empty()) {
-        return {};
-    }
-    return {reinterpret_cast<const char*>(records.data()) + offset, sizeof(Record), records.size()};
-}
-
-FloatSource SeriesSource(const std::vector<float>& values, std::size_t records)
-{
-    return {values.data(), sizeof(float), std::min(values.size(), records)};
-}
-
-template <class Record>
-FloatSource SourceOf(const CLeqData& log, const std::vector<Record>& records,
-                     const CurveStyle& curve)
-{
-    const std::size_t n = records.size();
-    switch (curve.value) {
-        case CurveValue::MinLevel:
-            return FieldSource(records, offsetof(Record, minLevel));
-        case CurveValue::MaxLevel:
-            return FieldSource(records, offsetof(Record, maxLevel));
-        case CurveValue::Level:
-            return FieldSource(records, offsetof(Record, level));
-        case CurveValue::Peak:
-            return FieldSource(records, offsetof(Record, peak));
-        case CurveValue::PeriodLeq:
-            return FieldSource(records, offsetof(Record, periodLeq));
-        case CurveValue::SessionLeq:
-            return FieldSource(records, offsetof(Record, sessionLeq));
-        case CurveValue::RollingLeq:
-            return SeriesSource(log.RollingSeries(), n);
-        case CurveValue::ZoomedLeq:
-            return SeriesSource(log.SpanSeries(), n);
-        case CurveValue::BandPeriodLeq:
-            return SeriesSource(log.BandPeriodSeries(curve.band), n);
-        case CurveValue::BandSessionLeq:
-            if constexpr (std::is_same_v<Record, OctaveLogRecord>) {
-                return FieldSource(records,
-                                   offsetof(Record, bandSessionLeq) +
-                                       sizeof(float) * static_cast<std::size_t>(curve.band));
-            }
-            return {};
-    }
-    return {};
-}
-
-FloatSource SourceOf(const CLeqData& log, const CurveStyle& curve)
-{
-    return log.IsOctave() ? SourceOf(log, log.OctaveRecords(), curve)
-                          : SourceOf(log, log.Records(), curve);
-}
-
-struct LevelRange {
-    double lowest;
-    double highest;
-};
-
-// The lowest and highest level of records first..last. A damaged value (NaN) plots where the
-// largest level would, far above the plot, so it counts as +infinity. This loop runs for every
-// record of every curve: it compares floats without branches and notes damage on the side.
-LevelRange RangeOf(const FloatSource& value, std::size_t first, std::size_t last)
-{
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    float lowest = kInfinity;
-    float highest = -kInfinity;
-    bool damaged = false;
-    for (std::size_t i = first; i <= last; ++i) {
-        const float v = value.At(i);
-        damaged |= std::isnan(v);
-        lowest = v < lowest ? v : lowest;  // a NaN compares false and leaves both alone
-        highest = v > highest ? v : highest;
-    }
-    return {lowest, damaged ? double(kInfinity) : double(highest)};
+    return {LevelColumnOf(log, curve.value, curve.band),
+            log.LevelSummary().PyramidFor(log, curve.value, curve.band)};
 }
 
 // Every visible point, for styled curves.
 std::vector<QPoint> EveryPoint(const GraphPaintContext& ctx, const VisibleColumns& columns,
-                               const FloatSource& value)
+                               const CurveSource& value)
 {
     std::vector<QPoint> points;
     for (const ColumnRun& run : columns) {
@@ -164,14 +78,14 @@ std::vector<QPoint> EveryPoint(const GraphPaintContext& ctx, const VisibleColumn
 
 // Per column only the entry, the highest and lowest level and the exit: a level maps to a pixel
 // row monotonically, so the extremes of the levels are the extremes of the rows.
-void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const FloatSource& value,
+void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const CurveSource& value,
                        CurveReduction& reduction)
 {
     if (run.first >= value.Count()) {
         return;
     }
     const std::size_t last = std::min(run.last, value.Count() - 1);
-    const LevelRange range = RangeOf(value, run.first, last);
+    const LevelRange range = value.RangeOf(run.first, last);
     const PlotMapping& m = ctx.mapping;
     reduction.Add(run.x, m.Y(value(run.first)));
     reduction.Add(run.x, m.Y(range.highest));
@@ -313,7 +227,7 @@ std::vector<std::vector<QPoint>> CurvesPoints(const CLeqData& log, const GraphPa
                                               const std::vector<CurveStyle>& curves)
 {
     std::vector<std::vector<QPoint>> points(curves.size());
-    std::vector<FloatSource> sources;
+    std::vector<CurveSource> sources;
     for (const CurveStyle& curve : curves) {
         sources.push_back(SourceOf(log, curve));
     }
@@ -396,12 +310,39 @@ SolidStrokes StrokesOf(const std::vector<QPoint>& points)
     return strokes;
 }
 
-void DrawStrokes(QPainter& painter, const SolidStrokes& strokes, const QColor& colour)
+// The column spans of every shifted copy of a curve of width `width`, as one set of spans: a copy
+// shifted by (1, 0) and (1, 1) covers one span of the next column, with the copy shifted by
+// (0, 1) below. Spans of one column that touch or overlap are joined, so each pixel is filled
+// once however many copies and neighbours cover it. One opaque colour without antialiasing paints
+// the same pixels in any order, so filling the joined spans once equals filling every copy.
+std::vector<QRect> ShiftedColumnSpans(const std::vector<QRect>& spans, int width)
 {
-    painter.drawLines(strokes.lines.data(), static_cast<int>(strokes.lines.size()));
-    for (const QRect& span : strokes.columnSpans) {
-        painter.fillRect(span, colour);
+    struct Span {
+        int x;
+        int top;
+        int bottom;
+    };
+    std::vector<Span> shifted;
+    shifted.reserve(spans.size() * 2 * static_cast<std::size_t>(width));
+    for (const QRect& span : spans) {
+        const int x = span.left();
+        for (int k = 0; k < width; ++k) {
+            shifted.push_back({x + 1 + k, span.top() + k, span.bottom() + k + 1});
+            shifted.push_back({x + k, span.top() + k + 1, span.bottom() + k + 1});
+        }
     }
+    std::sort(shifted.begin(), shifted.end(),
+              [](const Span& a, const Span& b) { return a.x != b.x ? a.x < b.x : a.top < b.top; });
+    std::vector<QRect> joined;
+    joined.reserve(shifted.size());
+    for (std::size_t i = 0; i < shifted.size();) {
+        Span run = shifted[i++];
+        while (i < shifted.size() && shifted[i].x == run.x && shifted[i].top <= run.bottom + 1) {
+            run.bottom = std::max(run.bottom, shifted[i++].bottom);
+        }
+        joined.emplace_back(QPoint(run.x, run.top), QPoint(run.x, run.bottom));
+    }
+    return joined;
 }
 
 }  // namespace
@@ -430,11 +371,16 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
             painter.save();
             painter.translate(shift + QPoint(k, k));
             if (solid) {
-                DrawStrokes(painter, strokes, curve.colour);
+                painter.drawLines(strokes.lines.data(), static_cast<int>(strokes.lines.size()));
             } else {
                 painter.drawPolyline(points.data(), static_cast<int>(points.size()));
             }
             painter.restore();
+        }
+    }
+    if (solid) {
+        for (const QRect& span : ShiftedColumnSpans(strokes.columnSpans, width)) {
+            painter.fillRect(span, curve.colour);
         }
     }
     painter.restore();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "leq/LevelColumn.h"
 #include "report/ZoomState.h"
 
 namespace quorvant {
@@ -15,18 +16,7 @@ struct GraphPaintContext;
 struct LogGraphSettings;
 
 // What a curve plots for each record.
-enum class CurveValue {
-    MinLevel,
-    MaxLevel,
-    Level,
-    Peak,
-    RollingLeq,
-    PeriodLeq,
-    BandPeriodLeq,
-    BandSessionLeq,
-    SessionLeq,
-    ZoomedLeq,
-};
+using CurveValue = LevelValue;
 
 struct CurveStyle {
     CurveValue value;
