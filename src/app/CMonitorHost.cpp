@@ -26,6 +26,7 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
                        view,        m_meterFeed,
                        m_identity,  prompts,
                        nullptr};
+    ports.deviceReadsInBackground = true;  // a slow device must not freeze the window
     m_engine = std::make_unique<CMonitorEngine>(ports, settings);
     m_environment.AttachEngine(*m_engine);
 }

@@ -80,6 +80,8 @@ public:
     bool IsLive() const override { return log_.IsLive(); }
     std::int32_t CurrentGuideline() const override { return log_.CurrentGuideline(); }
     bool CurrentOctaveLogging() const override { return log_.CurrentOctaveLogging(); }
+    void ClockStarted(std::int64_t now) override { log_.ClockStarted(now); }
+    void EquipmentKnown() override { log_.EquipmentKnown(); }
 
     // False once a log file could not be finished.
     bool AllStopsClean() const { return allStopsClean_; }

@@ -93,7 +93,8 @@ struct HeadlessRun {
             view,
             view,
             prompts,
-            nullptr};
+            nullptr,
+            true};
         engine = std::make_unique<CMonitorEngine>(ports, settings);
         environment.AttachEngine(*engine);
     }
@@ -117,9 +118,11 @@ struct HeadlessRun {
     std::unique_ptr<CMonitorEngine> engine;
 };
 
-void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context)
+// Until `stopDue` is set (duration over, SIGINT, SIGTERM) the run goes on.
+void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context, bool& stopDue)
 {
-    const auto stop = [&run] {
+    const auto stop = [&run, &stopDue] {
+        stopDue = true;
         run.engine->StartStopLog(false, true, false);
         QCoreApplication::quit();
     };
@@ -156,21 +159,31 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         err << "quorvant-cli: the device at the given address does not answer" << std::endl;
         return kMonitorNoDevice;
     }
+    g_stopRequested = false;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    QObject context;
+    bool stopDue = false;
+    WatchForStop(run, options, context, stopDue);
+    // The log starts at once; a device slow to describe itself adds its microphone facts to
+    // the log information when it does.
     run.engine->StartStopLog(true, true, false);
     if (!run.engine->Logging()) {
         err << "quorvant-cli: the log could not be started" << std::endl;
         return kMonitorLogFailed;
     }
-    g_stopRequested = false;
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    QObject context;
-    WatchForStop(run, options, context);
-    QCoreApplication::exec();
+    if (!stopDue) {
+        QCoreApplication::exec();
+    }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (run.engine->Logging()) {
         run.engine->StartStopLog(false, true, false);
+    }
+    if (run.engine->DeviceIdentityPending()) {
+        err << "quorvant-cli: the device did not describe itself in time; the log lacks its "
+               "microphone facts"
+            << std::endl;
     }
     if (!run.printer.AllStopsClean()) {
         err << "quorvant-cli: the log file could not be finished" << std::endl;

@@ -9,6 +9,7 @@
 
 #include <climits>
 
+#include "device/IExchangeGuard.h"
 #include "device/NetSnmpLibrary.h"
 #include "device/ValueToText.h"
 
@@ -140,8 +141,15 @@ SnmpAnswer CSnmpSession::Exchange(int pduType, const OidComponents& name, const 
     if (request == nullptr) {
         return {};
     }
+    if (guard_ != nullptr && !guard_->BeginExchange()) {
+        snmp_free_pdu(request);
+        return {};
+    }
     netsnmp_pdu* response = nullptr;
     const int status = snmp_sess_synch_response(handle_, request, &response);
+    if (guard_ != nullptr) {
+        guard_->EndExchange();
+    }
     SnmpAnswer answer;
     if (status == STAT_SUCCESS && response != nullptr) {
         answer = AnswerFrom(response);

@@ -125,6 +125,12 @@ public:
     // The guideline id and the octave-logging flag of the current log information.
     virtual std::int32_t CurrentGuideline() const = 0;
     virtual bool CurrentOctaveLogging() const = 0;
+    // The elapsed clock the records count from (re)started at absolute time `now` (s). Before
+    // the first record the log's start time moves there, so record times stay true.
+    virtual void ClockStarted(std::int64_t /*now*/) {}
+    // The device described itself after the log started: its microphone and device facts go
+    // into the log information now.
+    virtual void EquipmentKnown() {}
 };
 
 }  // namespace quorvant

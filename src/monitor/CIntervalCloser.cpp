@@ -100,18 +100,18 @@ void CIntervalCloser::ReadWeather(LiveRecordValues& values)
     if (!logged && !view.WeatherWindowOpen()) {
         return;
     }
-    IMonitorDevice& device = context_.ports.device;
-    const double temperature = device.ReadTemperature();
-    const double humidity = device.ReadHumidity();
-    const double windSpeed = device.ReadWindSpeed();
-    const double windDirection = device.ReadWindDirection();
-    view.ShowWeather(temperature, humidity, windSpeed, windDirection);
-    view.OfferStartTemperature(temperature);
+    // A background read answers after this interval: the record then carries the newest
+    // values read, taken about one interval earlier.
+    context_.RefreshWeather();
+    const WeatherValues& weather = context_.run.latestWeather;
+    view.ShowWeather(weather.temperature, weather.humidity, weather.windSpeed,
+                     weather.windDirection);
+    view.OfferStartTemperature(weather.temperature);
     if (logged) {
-        values.temperature = temperature;
-        values.humidity = humidity;
-        values.windSpeed = windSpeed;
-        values.windDirection = windDirection;
+        values.temperature = weather.temperature;
+        values.humidity = weather.humidity;
+        values.windSpeed = weather.windSpeed;
+        values.windDirection = weather.windDirection;
     }
 }
 

@@ -102,10 +102,7 @@ void CLogSession::Start(bool automatic)
             return;
         }
         cycle_.GetDeviceFacts(true);
-        const double temperature = context_.ports.device.ReadTemperature();
-        if (temperature > -255.0) {
-            context_.ports.logInfo.startTemperature = temperature;
-        }
+        TakeStartTemperature();
         TakeDeviceWeighting();
         context_.queue.ProcessNow(Notification::Of(NotificationId::StopReadingRequest));
         if (!CalibrateIfRequired()) {
@@ -140,13 +137,26 @@ void CLogSession::Start(bool automatic)
     context_.ports.view.RefreshTabView();
 }
 
+void CLogSession::TakeStartTemperature()
+{
+    context_.RefreshWeather();
+    const double temperature = context_.run.latestWeather.temperature;
+    if (temperature > -255.0) {
+        context_.ports.logInfo.startTemperature = temperature;
+    }
+}
+
 void CLogSession::TakeDeviceWeighting()
 {
-    int weighting = context_.run.weighting;
-    if (ProgramWeightingOf(context_.ports.device.ReadWeighting(true), weighting)) {
-        context_.run.weighting = weighting;
-    }
-    context_.ports.view.ShowWeighting(context_.run.weighting);
+    // A background read answers once the log runs, too late for its header: the log then keeps
+    // the weighting adopted when reading started.
+    context_.reads->ReadWeighting([this](int deviceCode) {
+        int weighting = context_.run.weighting;
+        if (!context_.run.logging && ProgramWeightingOf(deviceCode, weighting)) {
+            context_.run.weighting = weighting;
+        }
+        context_.ports.view.ShowWeighting(context_.run.weighting);
+    });
 }
 
 bool CLogSession::CalibrateIfRequired()
@@ -203,7 +213,7 @@ bool CLogSession::MeetGuidelinePreconditions()
                 return false;
             }
             if (info.guidelineParams.britishIndustrial.octaveLogging != 0 &&
-                !context_.ports.device.OctaveDataAvailable()) {
+                !context_.run.octaveDataAvailable && !context_.ports.device.OctaveDataAvailable()) {
                 Refuse(kIndustrialNeedsOctaves);
                 return false;
             }
@@ -290,10 +300,7 @@ void CLogSession::ShowFinishedLog()
 bool CLogSession::RunStartDialog()
 {
     context_.run.startDialogOpen = true;
-    const double temperature = context_.ports.device.ReadTemperature();
-    if (temperature > -255.0) {
-        context_.ports.logInfo.startTemperature = temperature;
-    }
+    TakeStartTemperature();
     const bool ok =
         context_.ports.prompts.RunStartLoggingDialog(context_.settings, context_.ports.logInfo);
     context_.run.startDialogOpen = false;

@@ -31,6 +31,7 @@ private:
     void Stop(bool automatic, bool forced);
     bool DeviceConfigured() const;
     std::uint32_t DeviceAddress() const;
+    void TakeStartTemperature();
     void TakeDeviceWeighting();
     // False when the user cancelled the calibration.
     bool CalibrateIfRequired();

@@ -71,6 +71,8 @@ public:
     const MeasurementState& State() const { return cycle_.State(); }
     const CDisplayFeed& Displays() const { return cycle_.Displays(); }
     const MonitorRunState& Run() const { return context_.run; }
+    // True while the device's identity (information, microphone facts) is still being read.
+    bool DeviceIdentityPending() const { return context_.run.identityPending; }
     std::uint64_t ReadingsProcessed() const { return cycle_.ReadingsProcessed(); }
 
 private:

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -49,6 +51,26 @@ protected:
     }
 
     std::string Log() const { return (folder_ / "run.leq").string(); }
+
+    // A number of `info --json`.
+    double InfoNumber(const std::string& key) const
+    {
+        const CommandResult info = Cli("info '" + Log() + "' --json");
+        const std::size_t at = info.out.find("\"" + key + "\":");
+        if (info.status != 0 || at == std::string::npos) {
+            ADD_FAILURE() << "no " << key << " in: " << info.out;
+            return -1.0;
+        }
+        return std::stod(info.out.substr(at + key.size() + 3));
+    }
+
+    std::string Stderr() const
+    {
+        std::ifstream in(folder_ / "stderr.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     // The level column of every record of the log, as `dump` prints it.
     std::vector<std::pair<double, double>> TimesAndLevels() const
@@ -134,6 +156,32 @@ TEST_F(MonitorCommandTest, SilentDeviceMidLogStillGivesAFinishedLog)
     }
     EXPECT_TRUE(resumedAfterGap);
     EXPECT_GE(rows.back().first, 13.0);
+}
+
+TEST_F(MonitorCommandTest, SlowDeviceIsLoggedAtOnceWithTrueTimesAndStopsOnSigterm)
+{
+    // Every answer 300 ms late: a walk of the device's objects takes about 15 s. It must hold up
+    // neither the records nor the signal, nor shift the record times off the clock.
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "steps", "--delay", "300"}));
+    const std::time_t before = std::time(nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    const CommandResult run = Cli(
+        "monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" + Log() +
+        "' --rate 250 --interval 1 --duration 60 --quiet & pid=$!; sleep 8; "
+        "kill -TERM $pid; wait $pid");
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(run.status, 0) << Stderr();
+    EXPECT_LT(took, 11.0);
+
+    const auto rows = TimesAndLevels();
+    ASSERT_GE(rows.size(), 2u);
+    const double start = InfoNumber("start_time");
+    EXPECT_GE(start, static_cast<double>(before));
+    EXPECT_LE(start + rows.back().first, static_cast<double>(after) + 1.0);
+    EXPECT_LE(rows.front().first, 4.0);
 }
 
 TEST_F(MonitorCommandTest, DeviceThatNeverAnswers)
