@@ -132,12 +132,13 @@ void CIntervalCloser::OctaveStatistics(MeasurementState& state, double period, d
 {
     const OctaveGroup levelGroup = Fast() ? kGroupFast : kGroupSlow;
     const OctaveGroup maxGroup = Fast() ? kGroupFastMax : kGroupSlowMax;
-    const double count = static_cast<double>(state.octaveRing.Size());
+    double count = 0.0;
+    state.octaveRing.ForEachPushed([&](const OctaveBandSet&) { count += 1.0; });
     for (std::size_t b = 0; b < kOctaveBandCount; ++b) {
         double sum = 0.0;
         double lowest = std::numeric_limits<double>::max();
         double highest = std::numeric_limits<double>::lowest();
-        state.octaveRing.ForEach([&](const OctaveBandSet& set) {
+        state.octaveRing.ForEachPushed([&](const OctaveBandSet& set) {
             sum += set.At(levelGroup, b);
             lowest = std::min(lowest, set.At(levelGroup, b));
             highest = std::max(highest, set.At(maxGroup, b));
