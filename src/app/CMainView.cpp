@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/CHealthStatus.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
@@ -195,6 +196,10 @@ void CMainView::RebuildEngine()
         },
         &m_logPage->LiveLogObserver());
     m_host->Engine().SetWeighting(m_store.Weighting());
+    if (!m_health) {
+        m_health = std::make_unique<CHealthStatus>(this);
+    }
+    m_host->Engine().AddHealthObserver(m_health.get());
     m_logPage->Attach(&m_host->LiveLog());
 }
 

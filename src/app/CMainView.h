@@ -22,6 +22,7 @@ class QTabWidget;
 namespace quorvant {
 
 class CMonitorEngine;
+class CHealthStatus;
 class CMonitorHost;
 class CLogInfoFrame;
 class CLogPage;
@@ -149,6 +150,7 @@ private:
     CLogPage* m_logPage;
     CLogInfoFrame* m_logInfoPage;
     LogInfoRecord m_noInfo{};  // stands in until the engine exists
+    std::unique_ptr<CHealthStatus> m_health;  // outlives the engine that tells it
     std::unique_ptr<CMonitorHost> m_host;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;

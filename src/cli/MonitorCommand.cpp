@@ -77,6 +77,7 @@ struct HeadlessRun {
           environment(settings, clock, nullptr),
           liveLog(environment),
           printer(liveLog, out, options.quiet),
+          healthPrinter(err),
           device({options.community, options.port}, Reporter(err))
     {
         DescribeLog(liveLog.CurrentInfo(), options);
@@ -96,6 +97,7 @@ struct HeadlessRun {
             nullptr,
             true};
         engine = std::make_unique<CMonitorEngine>(ports, settings);
+        engine->AddHealthObserver(&healthPrinter);
         environment.AttachEngine(*engine);
     }
 
@@ -110,6 +112,7 @@ struct HeadlessRun {
     CMonitorLogEnvironment environment;
     CLiveLog liveLog;
     CIntervalPrinter printer;
+    CHealthPrinter healthPrinter;
     CKestrelMonitorDevice device;
     CQtReadingTimer timer;
     CRemainingLEQ remaining;
@@ -145,6 +148,27 @@ void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& cont
         }
     });
     reconnect->start(kReconnectCheckMs);
+}
+
+// A run that saved nothing, or not everything at once, is no success.
+int ExitStatus(const HeadlessRun& run, std::ostream& err)
+{
+    if (!run.printer.AllStopsClean()) {
+        err << "quorvant-cli: the log file could not be finished" << std::endl;
+        return kMonitorLogFailed;
+    }
+    if (run.liveLog.RecordCount() == 0) {
+        err << "quorvant-cli: no valid reading came from the device; nothing was logged"
+            << std::endl;
+        return kMonitorNoDevice;
+    }
+    const std::uint32_t failures = run.engine->Health().writeFailures;
+    if (failures > 0) {
+        err << "quorvant-cli: " << failures
+            << " record(s) could not be written to the log file when they were made" << std::endl;
+        return kMonitorLogFailed;
+    }
+    return kMonitorOk;
 }
 
 int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
@@ -185,11 +209,7 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
                "microphone facts"
             << std::endl;
     }
-    if (!run.printer.AllStopsClean()) {
-        err << "quorvant-cli: the log file could not be finished" << std::endl;
-        return kMonitorLogFailed;
-    }
-    return kMonitorOk;
+    return ExitStatus(run, err);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ public:
 
     // False while records kept in memory are missing from the file after a failed write; the
     // next append or the stop writes the file whole again.
-    bool FileInStep() const;
+    bool FileInStep() const override;
 
 private:
     struct PendingCorrection {

@@ -131,6 +131,8 @@ public:
     // The device described itself after the log started: its microphone and device facts go
     // into the log information now.
     virtual void EquipmentKnown() {}
+    // False while records held in memory are missing from the file after a failed write.
+    virtual bool FileInStep() const { return true; }
 };
 
 }  // namespace quorvant

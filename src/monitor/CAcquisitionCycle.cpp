@@ -139,6 +139,7 @@ bool CAcquisitionCycle::StartReading()
     state_.SizeWindows(settings);
     ResetLeq();
 
+    context_.health.ReadingStarted(context_.ports.clock.Milliseconds());
     IReadingTimer& timer = context_.ports.timer;
     timer.Stop();
     const bool started = timer.Start(static_cast<int>(settings.readingRateMs), tickHandler_);
@@ -223,6 +224,7 @@ void CAcquisitionCycle::ProcessReading(const LevelReading& reading, const Octave
         return;
     }
     ++readingsProcessed_;
+    context_.health.ValidReading(context_.ports.clock.Milliseconds());
     AdvanceTime();
     if (supervisor_.CheckDuringLog(state_)) {
         context_.queue.ProcessNow(Notification::Of(NotificationId::LogStopRequest));

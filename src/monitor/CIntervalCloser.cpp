@@ -61,6 +61,7 @@ void CIntervalCloser::Close(MeasurementState& state, const LevelReading& reading
     } else {
         log.AppendLiveRecord(values);
     }
+    context_.health.RecordWritten(log.FileInStep());
     if (sync) {
         log.RealignRecord(state.intervalSeconds);
     }

@@ -10,6 +10,7 @@
 #include "monitor/CDeviceWorker.h"
 #include "monitor/CDirectDeviceReads.h"
 #include "monitor/IMailWakeHook.h"
+#include "monitor/IMonitorClock.h"
 #include "monitor/IMonitorView.h"
 #include "monitor/IReadingTimer.h"
 #include "settings/SettingsRecord.h"
@@ -77,6 +78,9 @@ void CMonitorEngine::OnReadingTick(int timerId)
     // The reading arrives later through the poll's callback, so the window keeps painting
     // while a slow device answers.
     cycle_.PollDevice();
+    if (context_.ports.device.IsOpen()) {
+        context_.health.Tick(context_.ports.clock.Milliseconds());
+    }
     const SettingsRecord& settings = context_.settings;
     if (!context_.run.startDialogOpen && scheduler_.CheckDue() && !context_.run.logging &&
         settings.schedulerEnabled != 0) {

@@ -9,6 +9,7 @@
 #include "monitor/CNotificationQueue.h"
 #include "monitor/IDeviceReads.h"
 #include "monitor/IMonitorDevice.h"
+#include "monitor/MonitorHealth.h"
 
 namespace quorvant {
 
@@ -83,6 +84,7 @@ struct MonitorContext {
     SettingsRecord& settings;
     MonitorRunState run;
     std::unique_ptr<IDeviceReads> reads;
+    CHealthWatch health;
     CMutex measurementLock;
     CNotificationQueue queue;
 };

@@ -73,9 +73,10 @@ protected:
     }
 
     // The level column of every record of the log, as `dump` prints it.
-    std::vector<std::pair<double, double>> TimesAndLevels() const
+    std::vector<std::pair<double, double>> TimesAndLevels() const { return TimesAndLevels(Log()); }
+    std::vector<std::pair<double, double>> TimesAndLevels(const std::string& log) const
     {
-        const CommandResult dump = Cli("dump '" + Log() + "'");
+        const CommandResult dump = Cli("dump '" + log + "'");
         EXPECT_EQ(dump.status, 0);
         std::vector<std::pair<double, double>> rows;
         std::istringstream lines(dump.out);
@@ -182,6 +183,56 @@ TEST_F(MonitorCommandTest, SlowDeviceIsLoggedAtOnceWithTrueTimesAndStopsOnSigter
     EXPECT_GE(start, static_cast<double>(before));
     EXPECT_LE(start + rows.back().first, static_cast<double>(after) + 1.0);
     EXPECT_LE(rows.front().first, 4.0);
+}
+
+TEST_F(MonitorCommandTest, NothingLoggedIsAFailureWithAReason)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "street", "--malformed"}));
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 4 --quiet");
+    EXPECT_EQ(run.status, kMonitorNoDevice);
+    EXPECT_NE(Stderr().find("nothing was logged"), std::string::npos) << Stderr();
+}
+
+TEST_F(MonitorCommandTest, FullDiskIsReportedAtOnceAndNoRecordIsLost)
+{
+    // A private tmpfs of three pages: the records cross into the log's second page after 34 s,
+    // while a filler holds the rest; the filler goes at 40 s.
+    if (std::system("unshare -rm true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no private mount namespace for a small tmpfs on this machine";
+    }
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "street"}));
+    const std::string disk = (folder_ / "disk").string();
+    std::filesystem::create_directories(disk);
+    const std::string copy = (folder_ / "copy.leq").string();
+    // Run by the outer shell inside double quotes: its own variables are escaped.
+    const std::string script =
+        "mount -t tmpfs -o size=12k tmpfs '" + disk + "' || exit 9; " + QUORVANT_CLI_PATH +
+        " monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" + disk +
+        "/run.leq' --rate 250 --interval 1 --duration 44 --quiet 2>> '" +
+        (folder_ / "stderr.txt").string() + "' & pid=\\$!; sleep 2; dd if=/dev/zero of='" + disk +
+        "/fill' bs=1k 2>/dev/null; sleep 38; rm '" + disk +
+        "/fill'; wait \\$pid; status=\\$?; cp '" + disk + "/run.leq' '" + copy +
+        "'; exit \\$status";
+    const int raw = std::system(("unshare -rm sh -c \"" + script + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_NE(WEXITSTATUS(raw), 9) << "tmpfs could not be mounted";
+    EXPECT_EQ(WEXITSTATUS(raw), kMonitorLogFailed) << Stderr();
+    const std::string err = Stderr();
+    const std::size_t failed = err.find("could not be written (is the disk full?)");
+    const std::size_t back = err.find("written again");
+    EXPECT_NE(failed, std::string::npos) << err;
+    EXPECT_NE(back, std::string::npos) << err;
+    EXPECT_LT(failed, back);
+
+    const auto rows = TimesAndLevels(copy);
+    ASSERT_GE(rows.size(), 40u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, rows[i - 1].first + 1.0) << i;
+    }
 }
 
 TEST_F(MonitorCommandTest, DeviceThatNeverAnswers)
