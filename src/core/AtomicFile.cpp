@@ -1,4 +1,4 @@
-#include "leq/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +99,16 @@ void AtomicFile::Discard()
         std::remove(m_temporary.c_str());
         m_temporary.clear();
     }
+}
+
+bool ReplaceFileContents(const std::string& path, const void* bytes, std::size_t size)
+{
+    AtomicFile file;
+    if (!file.Begin(path, nullptr) || !file.Write(bytes, size)) {
+        return false;
+    }
+    std::FILE* written = file.Commit(false);
+    return written != nullptr && std::fclose(written) == 0;
 }
 
 bool SyncFolderOf(const std::string& path)

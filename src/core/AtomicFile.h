@@ -34,4 +34,9 @@ private:
 // Makes a rename or a new name in `path`'s folder durable.
 bool SyncFolderOf(const std::string& path);
 
+// Writes `bytes` as the whole new content of `path` through a temporary file beside it: on any
+// failure (a full disk) the previous file stays as it was and the temporary one is removed.
+// Every output of the tools (plots, exports, reports) goes through here.
+bool ReplaceFileContents(const std::string& path, const void* bytes, std::size_t size);
+
 }  // namespace quorvant
