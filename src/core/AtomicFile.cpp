@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 namespace quorvant {
@@ -109,6 +110,16 @@ bool ReplaceFileContents(const std::string& path, const void* bytes, std::size_t
     }
     std::FILE* written = file.Commit(false);
     return written != nullptr && std::fclose(written) == 0;
+}
+
+bool CanReplaceFile(const std::string& path, std::string& reason)
+{
+    AtomicFile probe;  // its temporary file goes again when it goes out of scope
+    if (!probe.Begin(path, nullptr)) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool SyncFolderOf(const std::string& path)

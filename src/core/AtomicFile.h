@@ -39,4 +39,8 @@ bool SyncFolderOf(const std::string& path);
 // Every output of the tools (plots, exports, reports) goes through here.
 bool ReplaceFileContents(const std::string& path, const void* bytes, std::size_t size);
 
+// Whether a file can be written in `path`'s place (its folder exists and takes new files);
+// when not, `reason` says why, for the user.
+bool CanReplaceFile(const std::string& path, std::string& reason);
+
 }  // namespace quorvant

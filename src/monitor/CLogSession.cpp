@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/AtomicFile.h"
 #include "core/FixedText.h"
 #include "core/IMessageSink.h"
 #include "leq/CRemainingLEQ.h"
@@ -95,10 +96,15 @@ void CLogSession::Start(bool automatic)
         SetLogging(false);
         return;
     }
+    // The start dialog may name the new log: the window keeps this one's name if it fails.
+    const std::string previousName = GetFixedText(context_.settings.currentLogFile);
     if (automatic || RunStartDialog()) {
         if (!ComposeLogFileName()) {
             context_.ports.messages.ShowError(kNameTooLong);
             SetLogging(false);
+            return;
+        }
+        if (!LogFileWritable(previousName)) {
             return;
         }
         cycle_.GetDeviceFacts(true);
@@ -125,6 +131,9 @@ void CLogSession::Start(bool automatic)
         request.weatherIncluded = settings.logWeather != 0;
         context_.run.logging = context_.ports.liveLog.StartLiveLog(request);
         context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
+        if (!context_.run.logging) {
+            RefuseLogFile(previousName, "it could not be created");
+        }
     }
     context_.ports.view.SetLoggingState(context_.run.logging);
     if (!context_.run.logging) {
@@ -135,6 +144,27 @@ void CLogSession::Start(bool automatic)
     }
     context_.ports.view.UpdateTitles(GetFixedText(context_.settings.currentLogFile));
     context_.ports.view.RefreshTabView();
+}
+
+bool CLogSession::LogFileWritable(const std::string& previousName)
+{
+    std::string reason;
+    if (CanReplaceFile(GetFixedText(context_.settings.currentLogFile), reason)) {
+        return true;
+    }
+    RefuseLogFile(previousName, reason);
+    return false;
+}
+
+void CLogSession::RefuseLogFile(const std::string& previousName, const std::string& reason)
+{
+    // Nothing of the log that never started remains: the window keeps the previous name.
+    const std::string name = GetFixedText(context_.settings.currentLogFile);
+    SetFixedText(context_.settings.currentLogFile, previousName);
+    context_.ports.view.UpdateTitles(previousName);
+    SetLogging(false);
+    context_.ports.messages.ShowError("Failed to start the log!\n\nThe logfile " + name +
+                                      " cannot be written: " + reason + ".");
 }
 
 void CLogSession::TakeStartTemperature()
@@ -228,7 +258,6 @@ bool CLogSession::MeetGuidelinePreconditions()
 void CLogSession::PrepareNewLog()
 {
     SettingsRecord& settings = context_.settings;
-    context_.ports.view.UpdateTitles(GetFixedText(settings.currentLogFile));
     if (!context_.run.weatherSensors) {
         settings.logWeather = 0;
     }
