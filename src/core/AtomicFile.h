@@ -31,6 +31,10 @@ private:
     std::FILE* m_file = nullptr;
 };
 
+// Removes the temporary files that writers killed mid-way left in `folder` (their process is
+// gone); a live writer's are kept. Done by every new AtomicFile in its folder.
+void RemoveStaleTemporaries(const std::string& folder);
+
 // Makes a rename or a new name in `path`'s folder durable.
 bool SyncFolderOf(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -37,9 +38,13 @@ protected:
 
     CommandResult Cli(const std::string& arguments) const
     {
+        return Run(std::string(QUORVANT_CLI_PATH) + " " + arguments);
+    }
+    CommandResult Run(const std::string& commandLine) const
+    {
         const std::string outFile = (folder_ / "stdout.txt").string();
-        const std::string command = std::string(QUORVANT_CLI_PATH) + " " + arguments + " > '" +
-                                    outFile + "' 2>> '" + (folder_ / "stderr.txt").string() + "'";
+        const std::string command =
+            commandLine + " > '" + outFile + "' 2>> '" + (folder_ / "stderr.txt").string() + "'";
         const int raw = std::system(command.c_str());
         CommandResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -233,6 +238,34 @@ TEST_F(MonitorCommandTest, FullDiskIsReportedAtOnceAndNoRecordIsLost)
     for (std::size_t i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].first, rows[i - 1].first + 1.0) << i;
     }
+}
+
+TEST_F(MonitorCommandTest, SnmpFoldersOfKilledRunsAreRemovedAtTheNextStart)
+{
+    // The library's folder lives in the user's runtime folder, named after its process.
+    const std::filesystem::path runtime = folder_ / "runtime";
+    std::filesystem::create_directories(runtime);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    const auto stale = runtime / ("quorvant-snmp-" + std::to_string(child) + "-AbC123");
+    const auto live = runtime / ("quorvant-snmp-" + std::to_string(getpid()) + "-XyZ789");
+    std::filesystem::create_directories(stale / "cert_indexes");
+    std::filesystem::create_directories(live);
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "quiet"}));
+    const CommandResult run =
+        Run("env XDG_RUNTIME_DIR='" + runtime.string() + "' " + QUORVANT_CLI_PATH +
+            " monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 2 --quiet");
+    EXPECT_EQ(run.status, 0) << Stderr();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{live.filename().string()});
 }
 
 TEST_F(MonitorCommandTest, DeviceThatNeverAnswers)
