@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "device/DeviceLinkSettings.h"
+
 namespace quorvant {
 
 namespace {
@@ -124,6 +126,9 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
     }
     if (!haveDevice || options.output.empty()) {
         error = "--device and --out are required";
+        return false;
+    }
+    if (!(error = CommunityProblem(options.community)).empty()) {
         return false;
     }
     // Each interval needs at least two readings.

@@ -9,6 +9,7 @@
 
 #include <climits>
 
+#include "device/DeviceLinkSettings.h"
 #include "device/IExchangeGuard.h"
 #include "device/NetSnmpLibrary.h"
 #include "device/ValueToText.h"
@@ -72,6 +73,9 @@ bool CSnmpSession::Open(const std::string& peer, const std::string& community, i
 {
     if (handle_ != nullptr) {
         error = "session already open";
+        return false;
+    }
+    if (!(error = CommunityProblem(community)).empty()) {
         return false;
     }
     if (!NetSnmpLibrary::Initialise("quorvant")) {

@@ -289,6 +289,7 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
         {"--device", "127.0.0.1", "--out", "x.leq", "--guideline", "swiss"},
         {"--device", "127.0.0.1", "--out", "x.leq", "--restart-hours", "0"},
         {"--device", "127.0.0.1", "--out", "x.leq", "--duration"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(256, 'c')},
     };
     for (const auto& arguments : refused) {
         MonitorOptions options;
@@ -296,8 +297,16 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
         EXPECT_FALSE(ParseMonitorOptions(arguments, options, error)) << arguments.back();
         EXPECT_FALSE(error.empty());
     }
-    MonitorOptions options;
+    MonitorOptions longest;
     std::string error;
+    EXPECT_TRUE(ParseMonitorOptions(
+        {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(255, 'c')}, longest,
+        error));
+    EXPECT_FALSE(ParseMonitorOptions(
+        {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(400, 'c')}, longest,
+        error));
+    EXPECT_EQ(error, "The device community is longer than 255 characters (400).");
+    MonitorOptions options;
     ASSERT_TRUE(ParseMonitorOptions({"--device", "10.0.0.7:1161", "--out", "x.leq", "--guideline",
                                      "british-industrial", "--interval", "1", "--rate", "500"},
                                     options, error));
