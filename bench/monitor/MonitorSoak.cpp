@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "SimProcess.h"
 #include "leq/CLeqData.h"
 
@@ -30,21 +31,6 @@ long ResidentKib(pid_t pid)
         }
     }
     return 0;
-}
-
-pid_t StartMonitor(std::vector<std::string> args)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
 }
 
 }  // namespace
@@ -66,10 +52,10 @@ int main(int argc, char** argv)
                              ("quorvant-soak-" + std::to_string(getpid()) + ".leq"))
                                 .string();
     const std::time_t before = std::time(nullptr);
-    const pid_t monitor =
-        StartMonitor({QUORVANT_CLI_PATH, "monitor", "--device", sim.Peer(), "--community",
-                      quorvant::test::kTestCommunity, "--out", log, "--rate", "250", "--interval",
-                      "1", "--duration", std::to_string(seconds), "--quiet"});
+    const pid_t monitor = quorvant::bench::StartProgram(
+        {QUORVANT_CLI_PATH, "monitor", "--device", sim.Peer(), "--community",
+         quorvant::test::kTestCommunity, "--out", log, "--rate", "250", "--interval", "1",
+         "--duration", std::to_string(seconds), "--quiet"});
     // Memory once it has settled (a tenth of the run) and at the end.
     long settledKib = 0;
     long lastKib = 0;

@@ -126,13 +126,17 @@ TEST_F(MonitorCommandTest, ThirtySecondsOfStepsAgainstTheSimulator)
     // intervals follow each other second by second.
     const auto rows = TimesAndLevels();
     ASSERT_EQ(static_cast<int>(rows.size()), records);
+    // The final Leq is the energy average of the levels; an interval that straddles a step has
+    // the plain mean of two levels, so only those on a step are averaged.
     int onStep = 0;
     double energy = 0.0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const double level = rows[i].second;
         const double stepsUp = (level - rows[0].second) / 10.0;
-        onStep += std::abs(stepsUp - std::round(stepsUp)) < 0.06 && std::abs(stepsUp) <= 5.0;
-        energy += std::pow(10.0, level / 10.0);
+        const bool steady =
+            std::abs(stepsUp - std::round(stepsUp)) < 0.06 && std::abs(stepsUp) <= 5.0;
+        onStep += steady ? 1 : 0;
+        energy += steady ? std::pow(10.0, level / 10.0) : 0.0;
         if (i > 0) {
             EXPECT_EQ(rows[i].first, rows[i - 1].first + 1.0);
         }
@@ -141,7 +145,7 @@ TEST_F(MonitorCommandTest, ThirtySecondsOfStepsAgainstTheSimulator)
     const std::size_t leqAt = info.out.find("\"final_leq\":");
     ASSERT_NE(leqAt, std::string::npos);
     const double finalLeq = std::stod(info.out.substr(leqAt + 12));
-    EXPECT_NEAR(finalLeq, 10.0 * std::log10(energy / rows.size()), 0.5);
+    EXPECT_NEAR(finalLeq, 10.0 * std::log10(energy / onStep), 0.5);
 }
 
 TEST_F(MonitorCommandTest, SilentDeviceMidLogStillGivesAFinishedLog)
