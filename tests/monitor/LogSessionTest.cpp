@@ -35,8 +35,9 @@ TEST(LogSession, StartIntoAFolderThatTakesNoFilesKeepsThePreviousStateAndSaysWhy
     EngineRig rig(250, 1.0);
     rig.ReadFor(70.0, 3);
     const std::uint32_t intervals = rig.engine->State().intervalCount;
-    rig.view.title = "Earlier.leq";
-    SetFixedText(rig.settings.currentLogFile, "Earlier.leq");
+    const std::string earlier = rig.LogPath("Earlier.leq");
+    rig.view.title = earlier;
+    SetFixedText(rig.settings.currentLogFile, earlier);
     // A folder that is a file: no log can be made in it, whoever runs the test.
     std::ofstream(rig.LogPath("NotAFolder")).put('x');
     SetFixedText(rig.settings.logBaseName, rig.LogPath("NotAFolder") + "/Run.leq");
@@ -49,8 +50,8 @@ TEST(LogSession, StartIntoAFolderThatTakesNoFilesKeepsThePreviousStateAndSaysWhy
         rig.messages.errors[0].find("NotAFolder/Run - .leq cannot be written: Not a directory"),
         std::string::npos)
         << rig.messages.errors[0];
-    EXPECT_EQ(rig.view.title, "Earlier.leq");
-    EXPECT_EQ(GetFixedText(rig.settings.currentLogFile), "Earlier.leq");
+    EXPECT_EQ(rig.view.title, earlier);
+    EXPECT_EQ(GetFixedText(rig.settings.currentLogFile), earlier);
     EXPECT_EQ(rig.engine->State().intervalCount, intervals);  // the measurement goes on
     EXPECT_TRUE(rig.device.IsOpen());
 }
