@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "SimProcess.h"
 
 int main(int argc, char** argv)
@@ -32,16 +33,7 @@ int main(int argc, char** argv)
                                      "--duration",      std::to_string(seconds),
                                      "--quiet"};
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv2;
-        for (std::string& arg : args) {
-            argv2.push_back(arg.data());
-        }
-        argv2.push_back(nullptr);
-        execv(argv2[0], argv2.data());
-        _exit(127);
-    }
+    const pid_t child = quorvant::bench::StartProgram(args);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);

@@ -15,6 +15,7 @@
 
 #include "app/AppHelp.h"
 #include "app/CEmailSetupDlg.h"
+#include "app/CHealthStatus.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
@@ -225,6 +226,10 @@ void CMainView::RebuildEngine()
         },
         &m_logPage->LiveLogObserver(), m_notifier.get());
     m_host->Engine().SetWeighting(m_store.Weighting());
+    if (!m_health) {
+        m_health = std::make_unique<CHealthStatus>(this);
+    }
+    m_host->Engine().AddHealthObserver(m_health.get());
     m_logPage->Attach(&m_host->LiveLog());
     m_remoteView->Attach(m_host->Engine(), m_host->LiveLog());
 }

@@ -25,6 +25,7 @@ namespace quorvant {
 class CEmailNotifier;
 class CMonitorEngine;
 class CWeatherDlg;
+class CHealthStatus;
 class CMonitorHost;
 class CRemoteViewService;
 class CLogInfoFrame;
@@ -171,6 +172,7 @@ private:
     // Declared before the engine's host, which holds it as the engine's mail hook.
     std::unique_ptr<CEmailNotifier> m_notifier;
     bool m_emailDialogOpen = false;
+    std::unique_ptr<CHealthStatus> m_health;  // outlives the engine that tells it
     std::unique_ptr<CMonitorHost> m_host;
     std::unique_ptr<CReportPrinter> m_printer;
     // Reads the engine of m_host, so it is declared after it and goes before it.

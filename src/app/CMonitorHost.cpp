@@ -29,6 +29,7 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
                        view,        m_meterFeed,
                        m_identity,  prompts,
                        mail};
+    ports.deviceReadsInBackground = true;  // a slow device must not freeze the window
     m_engine = std::make_unique<CMonitorEngine>(ports, settings);
     m_environment.AttachEngine(*m_engine);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/RegularFile.h"
 #include "core/TextCodec.h"
 #include "leq/CLeqData.h"
 #include "report/CReportWriters.h"
@@ -103,16 +104,15 @@ bool IsValidUtf8(const std::string& text)
     return true;
 }
 
+// The printed comment is a few lines; far more than any comment, far less than a runaway read.
+constexpr std::size_t kLongestCommentFile = 256 * 1024;
+
 }  // namespace
 
-bool ReadComment(const std::string& path, std::string& comment)
+bool ReadComment(const std::string& path, std::string& comment, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    std::string bytes;
+    if (!ReadRegularFile(path, kLongestCommentFile, bytes, error)) {
         return false;
     }
     comment = IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
@@ -124,8 +124,9 @@ namespace {
 int Export(const ExportCommandOptions& options, std::ostream& errors)
 {
     std::string comment;
-    if (!options.commentFile.empty() && !ReadComment(options.commentFile, comment)) {
-        errors << "Cannot read the comment file " << options.commentFile << '\n';
+    std::string reason;
+    if (!options.commentFile.empty() && !ReadComment(options.commentFile, comment, reason)) {
+        errors << "Cannot read the comment file " << options.commentFile << ": " << reason << '\n';
         return kExportUsage;
     }
     CLeqData log;

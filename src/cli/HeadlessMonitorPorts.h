@@ -9,6 +9,7 @@
 #include "monitor/IMonitorView.h"
 #include "monitor/ISplWindow.h"
 #include "monitor/IVUDlg.h"
+#include "monitor/MonitorHealth.h"
 
 // The engine's ports for the headless monitor: no displays, no dialogs, messages on stderr and
 // one printed line per closed interval.
@@ -41,6 +42,19 @@ public:
     void ShowError(const std::string& text) override;
     // Nobody is there to answer.
     bool AskYesNo(const std::string&, Preset) override { return false; }
+
+private:
+    std::ostream& err_;
+};
+
+// Alerts about the data being saved go to stderr the moment they happen.
+class CHealthPrinter : public IMonitorHealthObserver {
+public:
+    explicit CHealthPrinter(std::ostream& err) : err_(err) {}
+    void OnHealthAlert(HealthAlert alert, const MonitorHealth&) override
+    {
+        err_ << "quorvant-cli: " << HealthAlertText(alert) << std::endl;
+    }
 
 private:
     std::ostream& err_;
@@ -80,6 +94,9 @@ public:
     bool IsLive() const override { return log_.IsLive(); }
     std::int32_t CurrentGuideline() const override { return log_.CurrentGuideline(); }
     bool CurrentOctaveLogging() const override { return log_.CurrentOctaveLogging(); }
+    void ClockStarted(std::int64_t now) override { log_.ClockStarted(now); }
+    void EquipmentKnown() override { log_.EquipmentKnown(); }
+    bool FileInStep() const override { return log_.FileInStep(); }
 
     // False once a log file could not be finished.
     bool AllStopsClean() const { return allStopsClean_; }

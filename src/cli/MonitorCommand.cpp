@@ -86,6 +86,7 @@ struct HeadlessRun {
           environment(settings, clock, nullptr),
           liveLog(environment),
           printer(liveLog, out, options.quiet),
+          healthPrinter(err),
           device({options.community, options.port}, Reporter(err)),
           periodSync(settings, clock,
                      [this]() -> const LogInfoRecord& { return LogInfoInForce(liveLog); }),
@@ -108,8 +109,10 @@ struct HeadlessRun {
             view,
             view,
             prompts,
-            options.mail.given ? &notifier : nullptr};
+            options.mail.given ? &notifier : nullptr,
+            true};
         engine = std::make_unique<CMonitorEngine>(ports, settings);
+        engine->AddHealthObserver(&healthPrinter);
         environment.AttachEngine(*engine);
     }
 
@@ -137,6 +140,7 @@ struct HeadlessRun {
     CMonitorLogEnvironment environment;
     CLiveLog liveLog;
     CIntervalPrinter printer;
+    CHealthPrinter healthPrinter;
     CKestrelMonitorDevice device;
     CQtReadingTimer timer;
     CPeriodSyncSource periodSync;
@@ -147,9 +151,11 @@ struct HeadlessRun {
     std::unique_ptr<CMonitorEngine> engine;
 };
 
-void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context)
+// Until `stopDue` is set (duration over, SIGINT, SIGTERM) the run goes on.
+void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context, bool& stopDue)
 {
-    const auto stop = [&run] {
+    const auto stop = [&run, &stopDue] {
+        stopDue = true;
         run.engine->StartStopLog(false, true, false);
         QCoreApplication::quit();
     };
@@ -186,6 +192,27 @@ void FinishMail(HeadlessRun& run, std::ostream& out, std::ostream& err)
     out << "Email Sent: " << counters.sent << " Fail: " << counters.failed << std::endl;
 }
 
+// A run that saved nothing, or not everything at once, is no success.
+int ExitStatus(const HeadlessRun& run, std::ostream& err)
+{
+    if (!run.printer.AllStopsClean()) {
+        err << "quorvant-cli: the log file could not be finished" << std::endl;
+        return kMonitorLogFailed;
+    }
+    if (run.liveLog.RecordCount() == 0) {
+        err << "quorvant-cli: no valid reading came from the device; nothing was logged"
+            << std::endl;
+        return kMonitorNoDevice;
+    }
+    const std::uint32_t failures = run.engine->Health().writeFailures;
+    if (failures > 0) {
+        err << "quorvant-cli: " << failures
+            << " record(s) could not be written to the log file when they were made" << std::endl;
+        return kMonitorLogFailed;
+    }
+    return kMonitorOk;
+}
+
 int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
 {
     int argc = 1;
@@ -204,17 +231,22 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         err << "quorvant-cli: the device at the given address does not answer" << std::endl;
         return kMonitorNoDevice;
     }
+    g_stopRequested = false;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    QObject context;
+    bool stopDue = false;
+    WatchForStop(run, options, context, stopDue);
+    // The log starts at once; a device slow to describe itself adds its microphone facts to
+    // the log information when it does.
     run.engine->StartStopLog(true, true, false);
     if (!run.engine->Logging()) {
         err << "quorvant-cli: the log could not be started" << std::endl;
         return kMonitorLogFailed;
     }
-    g_stopRequested = false;
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    QObject context;
-    WatchForStop(run, options, context);
-    QCoreApplication::exec();
+    if (!stopDue) {
+        QCoreApplication::exec();
+    }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (run.engine->Logging()) {
@@ -226,11 +258,12 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     if (options.mail.given) {
         FinishMail(run, out, err);
     }
-    if (!run.printer.AllStopsClean()) {
-        err << "quorvant-cli: the log file could not be finished" << std::endl;
-        return kMonitorLogFailed;
+    if (run.engine->DeviceIdentityPending()) {
+        err << "quorvant-cli: the device did not describe itself in time; the log lacks its "
+               "microphone facts"
+            << std::endl;
     }
-    return kMonitorOk;
+    return ExitStatus(run, err);
 }
 
 }  // namespace

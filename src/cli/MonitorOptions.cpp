@@ -6,6 +6,7 @@
 
 #include "cli/ArgumentParsing.h"
 #include "cli/DeviceOption.h"
+#include "device/DeviceLinkSettings.h"
 
 namespace quorvant {
 
@@ -165,6 +166,9 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
     }
     if (!cli::WasGiven(given, "--device") || options.output.empty()) {
         error = "--device and --out are required";
+        return false;
+    }
+    if (!(error = CommunityProblem(options.community)).empty()) {
         return false;
     }
     if (options.mail.given && !CompleteMailOptions(options.mail, true, error)) {

@@ -2,6 +2,8 @@
 
 #include "cli/ArgumentParsing.h"
 
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 
 #include "cli/CliOptions.h"
+#include "core/AtomicFile.h"
 #include "core/CMutex.h"
 #include "display/graph/CLogFrame.h"
 #include "display/graph/LogGraphSettings.h"
@@ -84,9 +87,15 @@ int Plot(const PlotCommandOptions& options, std::ostream& errors)
         QPainter painter(&image);
         frame.Draw(painter, {0, 0, options.width, options.height}, false, false);
     }
-    if (!image.save(QString::fromStdString(options.output), "PNG")) {
+    // Encoded first and written whole: a full disk must not leave a cut-off picture in the
+    // place of an older one.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !ReplaceFileContents(options.output, png.constData(),
+                             static_cast<std::size_t>(png.size()))) {
         errors << "Cannot write " << options.output << '\n';
-        return cli::kExitFailed;
+        return kPlotWriteFailed;
     }
     return cli::kExitOk;
 }

@@ -8,6 +8,9 @@
 
 namespace quorvant {
 
+// The picture could not be written (as `export` when its file cannot be).
+inline constexpr int kPlotWriteFailed = 4;
+
 // quorvant-cli plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END]
 //                   [--percentile N]... [--curves max,min,ave,peak,session,period,rolling,zoomed]
 struct PlotCommandOptions {

@@ -72,8 +72,9 @@ QPageLayout PaperOf(const ReportCommandOptions& options)
 int Report(const ReportCommandOptions& options, std::ostream& errors)
 {
     std::string comment;
-    if (!options.commentFile.empty() && !ReadComment(options.commentFile, comment)) {
-        errors << "Cannot read the comment file " << options.commentFile << '\n';
+    std::string reason;
+    if (!options.commentFile.empty() && !ReadComment(options.commentFile, comment, reason)) {
+        errors << "Cannot read the comment file " << options.commentFile << ": " << reason << '\n';
         return kExportUsage;
     }
     cli::EnsureGuiApplication();

@@ -31,6 +31,8 @@ public:
     void SetErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
     // Told right before the session closes, so asynchronous work on it can let go first.
     void SetCloseObserver(std::function<void()> observer) { closeObserver_ = std::move(observer); }
+    // Consulted around every synchronous request (see CSnmpSession).
+    void SetExchangeGuard(IExchangeGuard* guard) { session_.SetExchangeGuard(guard); }
 
     // `address` is IPv4, most significant byte first.
     bool Open(std::uint32_t address, int timeoutMs, int retries, bool quiet);

@@ -9,6 +9,8 @@
 
 #include <climits>
 
+#include "device/DeviceLinkSettings.h"
+#include "device/IExchangeGuard.h"
 #include "device/NetSnmpLibrary.h"
 #include "device/ValueToText.h"
 
@@ -71,6 +73,9 @@ bool CSnmpSession::Open(const std::string& peer, const std::string& community, i
 {
     if (handle_ != nullptr) {
         error = "session already open";
+        return false;
+    }
+    if (!(error = CommunityProblem(community)).empty()) {
         return false;
     }
     if (!NetSnmpLibrary::Initialise("quorvant")) {
@@ -140,8 +145,15 @@ SnmpAnswer CSnmpSession::Exchange(int pduType, const OidComponents& name, const 
     if (request == nullptr) {
         return {};
     }
+    if (guard_ != nullptr && !guard_->BeginExchange()) {
+        snmp_free_pdu(request);
+        return {};
+    }
     netsnmp_pdu* response = nullptr;
     const int status = snmp_sess_synch_response(handle_, request, &response);
+    if (guard_ != nullptr) {
+        guard_->EndExchange();
+    }
     SnmpAnswer answer;
     if (status == STAT_SUCCESS && response != nullptr) {
         answer = AnswerFrom(response);

@@ -12,6 +12,8 @@ struct snmp_pdu;
 
 namespace quorvant {
 
+class IExchangeGuard;
+
 // What came back for a request of one binding.
 struct SnmpAnswer {
     bool answered = false;  // a response arrived (false: timeout, send failure, closed)
@@ -54,6 +56,10 @@ public:
     // Changes whenever the session is closed, so stale asynchronous work can tell.
     unsigned Generation() const { return generation_; }
 
+    // Consulted around every synchronous request; null (the default) for none. Stays across
+    // Close and Open.
+    void SetExchangeGuard(IExchangeGuard* guard) { guard_ = guard; }
+
     SnmpAnswer Get(const OidComponents& name);
     SnmpAnswer GetNext(const OidComponents& name);
     SnmpAnswer Set(const OidComponents& name, const SnmpSetValue& value);
@@ -79,6 +85,7 @@ private:
                             void* context);
 
     void* handle_ = nullptr;
+    IExchangeGuard* guard_ = nullptr;
     unsigned generation_ = 0;
     int pendingCount_ = 0;
     bool closing_ = false;

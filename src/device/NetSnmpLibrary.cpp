@@ -6,8 +6,12 @@
 #include <net-snmp/net-snmp-includes.h>
 // clang-format on
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <mutex>
@@ -40,11 +44,55 @@ void RemovePrivateDirectory()
     }
 }
 
+constexpr const char* kFolderPrefix = "quorvant-snmp-";
+
+// The user's runtime folder when there is one (private to the user, emptied at logout), else
+// the temporary folder.
+std::string BaseFolder()
+{
+    for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* value = std::getenv(variable);
+        struct stat status {};
+        if (value != nullptr && *value != '\0' && ::stat(value, &status) == 0 &&
+            S_ISDIR(status.st_mode) && ::access(value, W_OK | X_OK) == 0) {
+            return value;
+        }
+    }
+    return "/tmp";
+}
+
+// A process killed without its exit handlers leaves its folder behind; the folders are named
+// after their process, so the next start removes those whose process is gone. Only empty
+// folders go (rmdir): nothing else of the user's is ever touched.
+void RemoveStaleFolders(const std::string& base)
+{
+    DIR* folder = ::opendir(base.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const std::string prefix = kFolderPrefix;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || end == nullptr || *end != '-' || (::kill(pid, 0) == 0 || errno != ESRCH)) {
+            continue;
+        }
+        const std::string path = base + "/" + name;
+        ::rmdir((path + kCertificateIndexes).c_str());
+        ::rmdir(path.c_str());
+    }
+    ::closedir(folder);
+}
+
 bool MakePrivateDirectory()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quorvant-snmp-XXXXXX";
+    const std::string base = BaseFolder();
+    RemoveStaleFolders(base);
+    std::string pattern = base + "/" + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         return false;
     }

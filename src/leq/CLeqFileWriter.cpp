@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "leq/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 namespace quorvant {
 

@@ -109,6 +109,7 @@ bool CLiveLog::CreateFile(const LiveLogStart& start)
     }
     File() = std::move(writer);
     SetPath(start.path);
+    m_start = start;
     return true;
 }
 
@@ -411,6 +412,36 @@ bool CLiveLog::CurrentOctaveLogging() const
     CMutexLocker lock(*this);
     return CurrentInfo().guideline == kGuidelineBritishIndustrial &&
            CurrentInfo().guidelineParams.britishIndustrial.octaveLogging != 0;
+}
+
+void CLiveLog::ClockStarted(std::int64_t now)
+{
+    CMutexLocker lock(*this);
+    if (!m_live || RecordCount() != 0 || Header().startTime == static_cast<std::uint32_t>(now)) {
+        return;
+    }
+    MutableHeader().startTime = static_cast<std::uint32_t>(now);
+    if (!m_fileBehind) {
+        m_fileBehind = !File()->RewriteHeaderAndInfo(Header(), LogInfo());
+    }
+}
+
+void CLiveLog::EquipmentKnown()
+{
+    {
+        CMutexLocker lock(*this);
+        if (!m_live) {
+            return;
+        }
+        TakeLiveEquipment(CurrentInfo(), m_start, m_environment);
+        TakeLiveEquipment(MutableLogInfo(), m_start, m_environment);
+        MutableHeader().sensitivityStart = LogInfo().micSensitivity;
+        MutableHeader().micClass = LogInfo().micClass;
+        if (!m_fileBehind) {
+            m_fileBehind = !File()->RewriteHeaderAndInfo(Header(), LogInfo());
+        }
+    }
+    Notify(false, true);
 }
 
 bool CLiveLog::FileInStep() const

@@ -38,10 +38,12 @@ public:
     std::int32_t CurrentGuideline() const override;
     // Octave logging counts only under the British Industrial guideline, the one that defines it.
     bool CurrentOctaveLogging() const override;
+    void ClockStarted(std::int64_t now) override;
+    void EquipmentKnown() override;
 
     // False while records kept in memory are missing from the file after a failed write; the
     // next append or the stop writes the file whole again.
-    bool FileInStep() const;
+    bool FileInStep() const override;
 
 private:
     struct PendingCorrection {
@@ -72,6 +74,7 @@ private:
     ILiveLogObserver* m_observer;
     bool m_live = false;
     bool m_fileBehind = false;
+    LiveLogStart m_start;
     PendingCorrection m_pendingCorrection;
     double m_currentPeriodLeq = 0.0;
     double m_currentRollingLeq = 0.0;

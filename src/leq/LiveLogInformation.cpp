@@ -78,14 +78,19 @@ void TakeMicrophone(LogInfoRecord& info, const LiveLogStart& start,
 
 }  // namespace
 
+void TakeLiveEquipment(LogInfoRecord& info, const LiveLogStart& start,
+                       const ILiveLogEnvironment& environment)
+{
+    TakeMicrophone(info, start, environment, environment.Settings());
+    SetFixedText(info.deviceDescription, environment.DeviceDescription());
+}
+
 void CompleteLiveInformation(LogInfoRecord& info, const LiveLogStart& start,
                              const ILiveLogEnvironment& environment)
 {
-    const LiveLogSettings settings = environment.Settings();
-    TakeSettings(info, settings);
+    TakeSettings(info, environment.Settings());
     TakeGuidelinePeriod(info, start.periodSeconds);
-    TakeMicrophone(info, start, environment, settings);
-    SetFixedText(info.deviceDescription, environment.DeviceDescription());
+    TakeLiveEquipment(info, start, environment);
     SetFixedText(info.programVersion, ProgramVersionText());
     info.soundCardSampleRate = 0.0;
     info.soundCardBits = 0;

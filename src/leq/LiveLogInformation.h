@@ -15,6 +15,9 @@ inline constexpr std::uint32_t kLongestRollingLength = 28800;
 // Fills the parts of the current information that a starting log takes from the settings, the
 // microphone list and the device: log options, warning levels, guideline period, microphone and
 // device description.
+// The microphone and device part of the above, again when the device described itself late.
+void TakeLiveEquipment(LogInfoRecord& info, const LiveLogStart& start,
+                       const ILiveLogEnvironment& environment);
 void CompleteLiveInformation(LogInfoRecord& info, const LiveLogStart& start,
                              const ILiveLogEnvironment& environment);
 

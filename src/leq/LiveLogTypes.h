@@ -125,6 +125,14 @@ public:
     // The guideline id and the octave-logging flag of the current log information.
     virtual std::int32_t CurrentGuideline() const = 0;
     virtual bool CurrentOctaveLogging() const = 0;
+    // The elapsed clock the records count from (re)started at absolute time `now` (s). Before
+    // the first record the log's start time moves there, so record times stay true.
+    virtual void ClockStarted(std::int64_t /*now*/) {}
+    // The device described itself after the log started: its microphone and device facts go
+    // into the log information now.
+    virtual void EquipmentKnown() {}
+    // False while records held in memory are missing from the file after a failed write.
+    virtual bool FileInStep() const { return true; }
 };
 
 }  // namespace quorvant

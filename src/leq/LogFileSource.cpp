@@ -1,5 +1,7 @@
 #include "leq/LogFileSource.h"
 
+#include "core/RegularFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -19,8 +21,9 @@ bool LogFileSource::Open(const std::string& path)
 {
     Close();
     std::error_code error;
-    // Directories open fine with fopen on Linux but fail on the first read; refuse them here.
-    if (std::filesystem::is_directory(path, error)) {
+    // Only a regular file is a log: a directory fails on the first read, a FIFO blocks the
+    // open for ever and a device never ends.
+    if (!IsRegularFile(path)) {
         return false;
     }
     m_file = std::fopen(path.c_str(), "rb");

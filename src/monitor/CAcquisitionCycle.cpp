@@ -55,33 +55,66 @@ bool CAcquisitionCycle::OpenDevice(std::uint32_t address)
     return context_.ports.device.Open(address);
 }
 
-void CAcquisitionCycle::TakeDeviceIdentity()
+void CAcquisitionCycle::RequestDeviceIdentity(std::uint32_t address)
+{
+    if (identity_ && identityAddress_ == address) {
+        TakeDeviceIdentity(*identity_, false);
+        return;
+    }
+    TakeDeviceIdentity(DeviceIdentity{}, false);  // nothing known yet
+    if (context_.run.identityPending && identityAddress_ == address) {
+        return;  // already on its way
+    }
+    identity_.reset();
+    identityAddress_ = address;
+    context_.run.identityPending = true;
+    context_.reads->ReadIdentity(address, [this, address](const DeviceIdentity& identity) {
+        OnDeviceIdentity(address, identity);
+    });
+}
+
+void CAcquisitionCycle::OnDeviceIdentity(std::uint32_t address, const DeviceIdentity& identity)
+{
+    if (address != identityAddress_) {
+        return;  // the device changed meanwhile; its own read is on its way
+    }
+    context_.run.identityPending = false;
+    if (identity.known) {
+        identity_ = identity;
+    }
+    if (context_.ports.device.IsOpen()) {
+        TakeDeviceIdentity(identity, true);
+    }
+    if (identity.known && context_.run.logging) {
+        context_.ports.liveLog.EquipmentKnown();
+    }
+}
+
+void CAcquisitionCycle::TakeDeviceIdentity(const DeviceIdentity& identity, bool firstTime)
 {
     SettingsRecord& settings = context_.settings;
     const int slot = MeterSlot(settings);
-    IMonitorDevice& device = context_.ports.device;
-    DeviceInfo info;
-    const bool known = device.ReadDeviceInfo(info);
-    context_.run.weatherSensors = known && info.weatherSensorsPresent;
+    const bool known = identity.known;
+    context_.run.weatherSensors = known && identity.info.weatherSensorsPresent;
+    context_.run.octaveDataAvailable = known && identity.octaveDataAvailable;
     if (known) {
-        context_.run.deviceName = info.name;
-        context_.run.deviceSerial = info.serialNumber;
-        context_.run.deviceDescription = device.Description();
-        GetDeviceFacts(true);
-        settings.micSensitivity[slot] = context_.run.facts.effectiveSensitivity;
+        context_.run.deviceName = identity.info.name;
+        context_.run.deviceSerial = identity.info.serialNumber;
+        context_.run.deviceDescription = identity.description;
+        context_.run.facts = identity.facts;
+        settings.micSensitivity[slot] = identity.facts.effectiveSensitivity;
     }
     IMonitorView& view = context_.ports.view;
     view.RefreshLogInformation();
     view.UpdateTitles(GetFixedText(settings.currentLogFile));
     context_.ports.spl.SetDeviceIdentity(context_.run.deviceName, context_.run.deviceSerial);
     if (known) {
-        SetFixedText(settings.deviceDescription[slot], MicrophoneName(info));
-        settings.micClass[slot] = static_cast<std::int16_t>(info.micClass);
+        SetFixedText(settings.deviceDescription[slot], MicrophoneName(identity.info));
+        settings.micClass[slot] = static_cast<std::int16_t>(identity.info.micClass);
     }
-    double fieldCalibration = 0.0;
-    if (device.ReadFieldCalibrationValue(fieldCalibration)) {
-        settings.fieldCalibration[slot] = fieldCalibration;
-    } else {
+    if (identity.fieldCalibrationRead) {
+        settings.fieldCalibration[slot] = identity.fieldCalibration;
+    } else if (firstTime) {
         context_.ports.messages.ShowError(kFieldCalibrationError);
     }
 }
@@ -96,7 +129,7 @@ bool CAcquisitionCycle::StartReading()
     if (!device.IsOpen() && !OpenDevice(settings.deviceAddress[MeterSlot(settings)])) {
         return false;
     }
-    TakeDeviceIdentity();
+    RequestDeviceIdentity(settings.deviceAddress[MeterSlot(settings)]);
     feed_.ResetHolds();
     state_.SizeWindows(settings);
     if (context_.ports.mail != nullptr) {
@@ -104,6 +137,7 @@ bool CAcquisitionCycle::StartReading()
     }
     ResetLeq();
 
+    context_.health.ReadingStarted(context_.ports.clock.Milliseconds());
     IReadingTimer& timer = context_.ports.timer;
     timer.Stop();
     const bool started = timer.Start(static_cast<int>(settings.readingRateMs), tickHandler_);
@@ -188,6 +222,7 @@ void CAcquisitionCycle::ProcessReading(const LevelReading& reading, const Octave
         return;
     }
     ++readingsProcessed_;
+    context_.health.ValidReading(context_.ports.clock.Milliseconds());
     AdvanceTime();
     if (supervisor_.CheckDuringLog(state_)) {
         context_.queue.ProcessNow(Notification::Of(NotificationId::LogStopRequest));
@@ -301,6 +336,9 @@ void CAcquisitionCycle::RestartClock()
     state_.boundaryMisaligned = false;
     state_.elapsedMs = 0;
     state_.lastClock = context_.ports.clock.Milliseconds();
+    if (context_.run.logging) {
+        context_.ports.liveLog.ClockStarted(context_.ports.clock.UtcNow());
+    }
 }
 
 void CAcquisitionCycle::ApplyCorrectionChange(double newLeqCorrection, double newLevelCorrection)
@@ -342,20 +380,11 @@ void CAcquisitionCycle::ResetPeakHolds(bool force, bool alsoClearHistory)
 
 DeviceFacts CAcquisitionCycle::GetDeviceFacts(bool refresh)
 {
-    DeviceFacts& facts = context_.run.facts;
     if (refresh) {
-        IMonitorDevice& device = context_.ports.device;
-        std::time_t date = 0;
-        facts.micCalibrationDate =
-            device.ReadMicCalibrationDate(date) ? static_cast<std::uint32_t>(date) : 0;
-        date = 0;
-        facts.fieldCalibrationDate =
-            device.ReadFieldCalibrationDate(date) ? static_cast<std::uint32_t>(date) : 0;
-        facts.effectiveSensitivity = device.EffectiveSensitivity();
-        double gain = 0.0;
-        facts.inputGain = device.ReadInputGain(gain) ? gain : 0.0;
+        // A background read answers later: until then the facts of the identity read stand.
+        context_.reads->ReadFacts([this](const DeviceFacts& facts) { context_.run.facts = facts; });
     }
-    return facts;
+    return context_.run.facts;
 }
 
 // After a calibration the device applies a new offset: a log started or stopped right after it
@@ -386,6 +415,7 @@ bool CAcquisitionCycle::RefreshDeviceRecord(int slot, std::uint32_t address)
     if (slot < 0 || slot >= kSlotCount || !context_.ports.makeDevice) {
         return false;
     }
+    identity_.reset();  // read again at the next start of reading
     SetFixedText(settings.deviceDescription[slot], "");
     settings.micSensitivity[slot] = 1.0;
     settings.micClass[slot] = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "device/CKestrelLevelPoll.h"
@@ -11,6 +12,7 @@
 #include "monitor/CDisplayFeed.h"
 #include "monitor/CIntervalCloser.h"
 #include "monitor/CWeightingSupervisor.h"
+#include "monitor/DeviceIdentity.h"
 #include "monitor/MeasurementState.h"
 
 namespace quorvant {
@@ -50,7 +52,11 @@ public:
 private:
     bool DeviceConfigured() const;
     bool OpenDevice(std::uint32_t address);
-    void TakeDeviceIdentity();
+    // The device's identity is read once per device (again after a device record refresh),
+    // beside the reading: a walk of a slow device takes long.
+    void RequestDeviceIdentity(std::uint32_t address);
+    void OnDeviceIdentity(std::uint32_t address, const DeviceIdentity& identity);
+    void TakeDeviceIdentity(const DeviceIdentity& identity, bool firstTime);
     void TakeFreshFacts(IMonitorDevice& client, int slot);
     void OnPollDone(const LevelPollResult& result);
     bool IsInvalid(const LevelReading& reading) const;
@@ -66,6 +72,8 @@ private:
     CDisplayFeed feed_;
     CWeightingSupervisor supervisor_;
     std::uint64_t readingsProcessed_ = 0;
+    std::optional<DeviceIdentity> identity_;
+    std::uint32_t identityAddress_ = 0;
     std::function<void(int)> tickHandler_;
 };
 

@@ -61,6 +61,7 @@ void CIntervalCloser::Close(MeasurementState& state, const LevelReading& reading
     } else {
         log.AppendLiveRecord(values);
     }
+    context_.health.RecordWritten(log.FileInStep());
     if (sync) {
         log.RealignRecord(state.intervalSeconds);
     }
@@ -100,18 +101,18 @@ void CIntervalCloser::ReadWeather(LiveRecordValues& values)
     if (!logged && !view.WeatherWindowOpen()) {
         return;
     }
-    IMonitorDevice& device = context_.ports.device;
-    const double temperature = device.ReadTemperature();
-    const double humidity = device.ReadHumidity();
-    const double windSpeed = device.ReadWindSpeed();
-    const double windDirection = device.ReadWindDirection();
-    view.ShowWeather(temperature, humidity, windSpeed, windDirection);
-    view.OfferStartTemperature(temperature);
+    // A background read answers after this interval: the record then carries the newest
+    // values read, taken about one interval earlier.
+    context_.RefreshWeather();
+    const WeatherValues& weather = context_.run.latestWeather;
+    view.ShowWeather(weather.temperature, weather.humidity, weather.windSpeed,
+                     weather.windDirection);
+    view.OfferStartTemperature(weather.temperature);
     if (logged) {
-        values.temperature = temperature;
-        values.humidity = humidity;
-        values.windSpeed = windSpeed;
-        values.windDirection = windDirection;
+        values.temperature = weather.temperature;
+        values.humidity = weather.humidity;
+        values.windSpeed = weather.windSpeed;
+        values.windDirection = weather.windDirection;
     }
 }
 
@@ -132,12 +133,13 @@ void CIntervalCloser::OctaveStatistics(MeasurementState& state, double period, d
 {
     const OctaveGroup levelGroup = Fast() ? kGroupFast : kGroupSlow;
     const OctaveGroup maxGroup = Fast() ? kGroupFastMax : kGroupSlowMax;
-    const double count = static_cast<double>(state.octaveRing.Size());
+    double count = 0.0;
+    state.octaveRing.ForEachPushed([&](const OctaveBandSet&) { count += 1.0; });
     for (std::size_t b = 0; b < kOctaveBandCount; ++b) {
         double sum = 0.0;
         double lowest = std::numeric_limits<double>::max();
         double highest = std::numeric_limits<double>::lowest();
-        state.octaveRing.ForEach([&](const OctaveBandSet& set) {
+        state.octaveRing.ForEachPushed([&](const OctaveBandSet& set) {
             sum += set.At(levelGroup, b);
             lowest = std::min(lowest, set.At(levelGroup, b));
             highest = std::max(highest, set.At(maxGroup, b));

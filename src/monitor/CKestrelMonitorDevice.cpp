@@ -1,5 +1,7 @@
 #include "monitor/CKestrelMonitorDevice.h"
 
+#include "device/CDeviceTurns.h"
+
 namespace quorvant {
 
 CKestrelMonitorDevice::CKestrelMonitorDevice(DeviceLinkSettings link,
@@ -15,14 +17,68 @@ bool CKestrelMonitorDevice::Open(std::uint32_t address)
     return kestrel_.Open(address, kDeviceTimeoutMs, kDeviceRetries, false);
 }
 
+void CKestrelMonitorDevice::Close()
+{
+    kestrel_.Close();  // drops a poll in flight, whose callback then never comes
+    EndTurn();
+}
+
 bool CKestrelMonitorDevice::StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                                       PollDone done)
 {
-    return reader_.Start(useTenSecondLogger, bands,
-                         [this, done = std::move(done)](const LevelPollResult& result) {
-                             silent_ = !result.ok;
-                             done(result);
-                         });
+    if (reader_.IsPending()) {
+        return false;
+    }
+    EndTurn();  // a poll dropped by a cancel never ended its turn
+    if (turns_ != nullptr) {
+        if (!turns_->TryTakeForPoll()) {
+            return false;  // the background client is talking to the device: skip this tick
+        }
+        holdsTurn_ = true;
+    }
+    const bool started = reader_.Start(
+        useTenSecondLogger, bands, [this, done = std::move(done)](const LevelPollResult& result) {
+            EndTurn();
+            silent_ = !result.ok;
+            done(result);
+        });
+    if (!started) {
+        EndTurn();
+    }
+    return started;
+}
+
+void CKestrelMonitorDevice::ShareTurns(CDeviceTurns* turns)
+{
+    EndTurn();
+    turns_ = turns;
+    kestrel_.SetExchangeGuard(turns != nullptr ? this : nullptr);
+}
+
+bool CKestrelMonitorDevice::BeginExchange()
+{
+    // While a poll holds the turn, its own requests are out and the session refuses this one.
+    if (turns_ != nullptr && !holdsTurn_) {
+        turns_->TakeForEngine();
+        exchangeTurn_ = true;
+    }
+    return true;
+}
+
+void CKestrelMonitorDevice::EndExchange()
+{
+    if (exchangeTurn_ && turns_ != nullptr) {
+        turns_->EndPoll();
+    }
+    exchangeTurn_ = false;
+}
+
+void CKestrelMonitorDevice::EndTurn()
+{
+    if (holdsTurn_ && turns_ != nullptr) {
+        turns_->EndPoll();
+    }
+    holdsTurn_ = false;
 }
 
 template <class Exchange, class Failure>

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "device/CNorvexKestrel.h"
+#include "device/IExchangeGuard.h"
 #include "device/qt/CKestrelAsyncReader.h"
 #include "monitor/IMonitorDevice.h"
 
@@ -10,12 +11,12 @@ namespace quorvant {
 
 // The Kestrel client behind the engine's device interface, with its level poll on the Qt
 // event loop.
-class CKestrelMonitorDevice : public IMonitorDevice {
+class CKestrelMonitorDevice : public IMonitorDevice, private IExchangeGuard {
 public:
     CKestrelMonitorDevice(DeviceLinkSettings link, CNorvexKestrel::ErrorReporter reporter);
 
     bool Open(std::uint32_t address) override;
-    void Close() override { kestrel_.Close(); }
+    void Close() override;
     bool IsOpen() const override { return kestrel_.IsOpen(); }
     bool StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                    PollDone done) override;
@@ -35,6 +36,8 @@ public:
     double EffectiveSensitivity() const override { return kestrel_.EffectiveSensitivity(); }
     bool OctaveDataAvailable() const override { return kestrel_.OctaveDataAvailable(); }
     std::string Description() const override { return kestrel_.Description(); }
+    void SetExchangeGuard(IExchangeGuard* guard) override { kestrel_.SetExchangeGuard(guard); }
+    void ShareTurns(CDeviceTurns* turns) override;
 
     // A factory of clients with the same link, for the engine's own device record refreshes.
     static MonitorDeviceFactory Factory(DeviceLinkSettings link,
@@ -52,7 +55,15 @@ private:
 
     CNorvexKestrel kestrel_;
     CKestrelAsyncReader reader_;
+    void EndTurn();
+    // The client's own synchronous requests wait for the background client's turn to end.
+    bool BeginExchange() override;
+    void EndExchange() override;
+
     bool silent_ = false;
+    CDeviceTurns* turns_ = nullptr;
+    bool holdsTurn_ = false;     // a level poll is out
+    bool exchangeTurn_ = false;  // a synchronous request is out
 };
 
 }  // namespace quorvant

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/AtomicFile.h"
 #include "core/FixedText.h"
 #include "core/IMessageSink.h"
 #include "leq/CRemainingLEQ.h"
@@ -95,17 +96,19 @@ void CLogSession::Start(bool automatic)
         SetLogging(false);
         return;
     }
+    // The start dialog may name the new log: the window keeps this one's name if it fails.
+    const std::string previousName = GetFixedText(context_.settings.currentLogFile);
     if (automatic || RunStartDialog()) {
         if (!ComposeLogFileName()) {
             context_.ports.messages.ShowError(kNameTooLong);
             SetLogging(false);
             return;
         }
-        cycle_.GetDeviceFacts(true);
-        const double temperature = context_.ports.device.ReadTemperature();
-        if (temperature > -255.0) {
-            context_.ports.logInfo.startTemperature = temperature;
+        if (!LogFileWritable(previousName)) {
+            return;
         }
+        cycle_.GetDeviceFacts(true);
+        TakeStartTemperature();
         TakeDeviceWeighting();
         context_.queue.ProcessNow(Notification::Of(NotificationId::StopReadingRequest));
         if (!CalibrateIfRequired()) {
@@ -128,6 +131,9 @@ void CLogSession::Start(bool automatic)
         request.weatherIncluded = settings.logWeather != 0;
         context_.run.logging = context_.ports.liveLog.StartLiveLog(request);
         context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
+        if (!context_.run.logging) {
+            RefuseLogFile(previousName, "it could not be created");
+        }
     }
     context_.ports.view.SetLoggingState(context_.run.logging);
     if (!context_.run.logging) {
@@ -140,13 +146,47 @@ void CLogSession::Start(bool automatic)
     context_.ports.view.RefreshTabView();
 }
 
+bool CLogSession::LogFileWritable(const std::string& previousName)
+{
+    std::string reason;
+    if (CanReplaceFile(GetFixedText(context_.settings.currentLogFile), reason)) {
+        return true;
+    }
+    RefuseLogFile(previousName, reason);
+    return false;
+}
+
+void CLogSession::RefuseLogFile(const std::string& previousName, const std::string& reason)
+{
+    // Nothing of the log that never started remains: the window keeps the previous name.
+    const std::string name = GetFixedText(context_.settings.currentLogFile);
+    SetFixedText(context_.settings.currentLogFile, previousName);
+    context_.ports.view.UpdateTitles(previousName);
+    SetLogging(false);
+    context_.ports.messages.ShowError("Failed to start the log!\n\nThe logfile " + name +
+                                      " cannot be written: " + reason + ".");
+}
+
+void CLogSession::TakeStartTemperature()
+{
+    context_.RefreshWeather();
+    const double temperature = context_.run.latestWeather.temperature;
+    if (temperature > -255.0) {
+        context_.ports.logInfo.startTemperature = temperature;
+    }
+}
+
 void CLogSession::TakeDeviceWeighting()
 {
-    int weighting = context_.run.weighting;
-    if (ProgramWeightingOf(context_.ports.device.ReadWeighting(true), weighting)) {
-        context_.run.weighting = weighting;
-    }
-    context_.ports.view.ShowWeighting(context_.run.weighting);
+    // A background read answers once the log runs, too late for its header: the log then keeps
+    // the weighting adopted when reading started.
+    context_.reads->ReadWeighting([this](int deviceCode) {
+        int weighting = context_.run.weighting;
+        if (!context_.run.logging && ProgramWeightingOf(deviceCode, weighting)) {
+            context_.run.weighting = weighting;
+        }
+        context_.ports.view.ShowWeighting(context_.run.weighting);
+    });
 }
 
 bool CLogSession::CalibrateIfRequired()
@@ -203,7 +243,7 @@ bool CLogSession::MeetGuidelinePreconditions()
                 return false;
             }
             if (info.guidelineParams.britishIndustrial.octaveLogging != 0 &&
-                !context_.ports.device.OctaveDataAvailable()) {
+                !context_.run.octaveDataAvailable && !context_.ports.device.OctaveDataAvailable()) {
                 Refuse(kIndustrialNeedsOctaves);
                 return false;
             }
@@ -218,7 +258,6 @@ bool CLogSession::MeetGuidelinePreconditions()
 void CLogSession::PrepareNewLog()
 {
     SettingsRecord& settings = context_.settings;
-    context_.ports.view.UpdateTitles(GetFixedText(settings.currentLogFile));
     if (!context_.run.weatherSensors) {
         settings.logWeather = 0;
     }
@@ -298,10 +337,7 @@ void CLogSession::MailFinishedLog()
 bool CLogSession::RunStartDialog()
 {
     context_.run.startDialogOpen = true;
-    const double temperature = context_.ports.device.ReadTemperature();
-    if (temperature > -255.0) {
-        context_.ports.logInfo.startTemperature = temperature;
-    }
+    TakeStartTemperature();
     const bool ok =
         context_.ports.prompts.RunStartLoggingDialog(context_.settings, context_.ports.logInfo);
     context_.run.startDialogOpen = false;

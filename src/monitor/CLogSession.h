@@ -31,6 +31,10 @@ private:
     void Stop(bool automatic, bool forced);
     bool DeviceConfigured() const;
     std::uint32_t DeviceAddress() const;
+    // False (and the user told why) when the new log's file cannot be written.
+    bool LogFileWritable(const std::string& previousName);
+    void RefuseLogFile(const std::string& previousName, const std::string& reason);
+    void TakeStartTemperature();
     void TakeDeviceWeighting();
     // False when the user cancelled the calibration.
     bool CalibrateIfRequired();

@@ -7,7 +7,10 @@
 
 #include "core/IMessageSink.h"
 #include "leq/CRemainingLEQ.h"
+#include "monitor/CDeviceWorker.h"
+#include "monitor/CDirectDeviceReads.h"
 #include "monitor/IMailWakeHook.h"
+#include "monitor/IMonitorClock.h"
 #include "monitor/IMonitorView.h"
 #include "monitor/IReadingTimer.h"
 #include "settings/SettingsRecord.h"
@@ -23,6 +26,13 @@ const char* const kScheduledStartFailed = "Failed to start scheduled log!";
 CMonitorEngine::CMonitorEngine(MonitorPorts ports, SettingsRecord& settings)
     : context_(std::move(ports), settings), cycle_(context_), session_(context_, cycle_)
 {
+    if (context_.ports.deviceReadsInBackground && context_.ports.makeDevice) {
+        auto worker = std::make_unique<CDeviceWorker>(context_.ports.makeDevice);
+        context_.ports.device.ShareTurns(&worker->Turns());
+        context_.reads = std::move(worker);
+    } else {
+        context_.reads = std::make_unique<CDirectDeviceReads>(context_.ports.device);
+    }
     context_.queue.SetHandler([this](const Notification& request) { Handle(request); });
     cycle_.SetTickHandler([this](int timerId) { OnReadingTick(timerId); });
     DrainRequestsOnEventLoop(true);
@@ -35,6 +45,8 @@ CMonitorEngine::~CMonitorEngine()
     if (context_.ports.device.IsOpen()) {
         context_.ports.device.Close();
     }
+    context_.ports.device.ShareTurns(nullptr);
+    context_.reads.reset();  // ends the worker before the parts its answers would reach
 }
 
 void CMonitorEngine::SetForeignRequestHandler(std::function<void(const Notification&)> handler)
@@ -66,6 +78,9 @@ void CMonitorEngine::OnReadingTick(int timerId)
     // The reading arrives later through the poll's callback, so the window keeps painting
     // while a slow device answers.
     cycle_.PollDevice();
+    if (context_.ports.device.IsOpen()) {
+        context_.health.Tick(context_.ports.clock.Milliseconds());
+    }
     const SettingsRecord& settings = context_.settings;
     if (!context_.run.startDialogOpen && scheduler_.CheckDue() && !context_.run.logging &&
         settings.schedulerEnabled != 0) {

@@ -71,6 +71,18 @@ public:
     const MeasurementState& State() const { return cycle_.State(); }
     const CDisplayFeed& Displays() const { return cycle_.Displays(); }
     const MonitorRunState& Run() const { return context_.run; }
+    // True while the device's identity (information, microphone facts) is still being read.
+    bool DeviceIdentityPending() const { return context_.run.identityPending; }
+    // Alerts when valid readings stop or return and when the log cannot be written.
+    void AddHealthObserver(IMonitorHealthObserver* observer)
+    {
+        context_.health.AddObserver(observer);
+    }
+    void RemoveHealthObserver(IMonitorHealthObserver* observer)
+    {
+        context_.health.RemoveObserver(observer);
+    }
+    const MonitorHealth& Health() const { return context_.health.Health(); }
     std::uint64_t ReadingsProcessed() const { return cycle_.ReadingsProcessed(); }
 
 private:

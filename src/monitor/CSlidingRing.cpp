@@ -8,22 +8,26 @@ namespace quorvant {
 double RingMinimum(const CSlidingRing<double>& ring)
 {
     double lowest = std::numeric_limits<double>::max();
-    ring.ForEach([&](double value) { lowest = std::min(lowest, value); });
+    ring.ForEachPushed([&](double value) { lowest = std::min(lowest, value); });
     return lowest;
 }
 
 double RingMaximum(const CSlidingRing<double>& ring)
 {
     double highest = std::numeric_limits<double>::lowest();
-    ring.ForEach([&](double value) { highest = std::max(highest, value); });
+    ring.ForEachPushed([&](double value) { highest = std::max(highest, value); });
     return highest;
 }
 
 double RingMean(const CSlidingRing<double>& ring)
 {
     double sum = 0.0;
-    ring.ForEach([&](double value) { sum += value; });
-    return sum / static_cast<double>(ring.Size());
+    std::size_t count = 0;
+    ring.ForEachPushed([&](double value) {
+        sum += value;
+        ++count;
+    });
+    return sum / static_cast<double>(count);
 }
 
 std::size_t WindowLength(double seconds, std::uint32_t rateMs)

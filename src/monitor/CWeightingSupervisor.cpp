@@ -1,5 +1,7 @@
 #include "monitor/CWeightingSupervisor.h"
 
+#include <utility>
+
 #include "core/IMessageSink.h"
 #include "leq/LiveLogTypes.h"
 #include "monitor/IMonitorView.h"
@@ -32,20 +34,34 @@ bool CWeightingSupervisor::CheckDuringLog(MeasurementState& state)
         return false;
     }
     state.weightingCheckMs = 0;
-    const int deviceCode = context_.ports.device.ReadWeighting(true);
-    if (deviceCode == kDeviceWeightingA) {
-        return false;
+    checking_ = true;
+    stopNow_ = false;
+    context_.reads->ReadWeighting(
+        [this, &state](int deviceCode) { OnDeviceWeighting(state, deviceCode); });
+    checking_ = false;
+    return std::exchange(stopNow_, false);
+}
+
+void CWeightingSupervisor::OnDeviceWeighting(MeasurementState& state, int deviceCode)
+{
+    if (!context_.run.logging || deviceCode == kDeviceWeightingA ||
+        !GuidelineRequiresA(context_.ports.liveLog.CurrentGuideline())) {
+        return;
     }
     int changed = kWeightingA;
     if (!ProgramWeightingOf(deviceCode, changed)) {
         // No answer is no evidence: look again at the very next reading.
         state.weightingCheckMs = kCheckPeriodMs;
-        return false;
+        return;
     }
     context_.run.weighting = changed;
     context_.ports.view.ShowWeighting(changed);
     context_.ports.messages.ShowError(RemoteChangeMessage(changed == kWeightingC ? "C" : "Z"));
-    return true;
+    if (checking_) {
+        stopNow_ = true;  // inside the reading: the cycle stops the log and ends the reading
+        return;
+    }
+    context_.queue.ProcessNow(Notification::Of(NotificationId::LogStopRequest));
 }
 
 void CWeightingSupervisor::AlignWithDevice(bool octaveLog)

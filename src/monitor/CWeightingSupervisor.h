@@ -15,7 +15,8 @@ public:
     explicit CWeightingSupervisor(MonitorContext& context) : context_(context) {}
 
     // True when the log must stop at once: the weighting was changed remotely (the error has
-    // been shown and the new weighting taken over).
+    // been shown and the new weighting taken over). When the device's answer comes later (a
+    // background read), the stop is made then.
     bool CheckDuringLog(MeasurementState& state);
     // Slave mode adopts the device's weighting; master mode writes the program's to the device.
     void AlignWithDevice(bool octaveLog);
@@ -23,7 +24,11 @@ public:
     static bool GuidelineRequiresA(int guideline);
 
 private:
+    void OnDeviceWeighting(MeasurementState& state, int deviceCode);
+
     MonitorContext& context_;
+    bool checking_ = false;
+    bool stopNow_ = false;
 };
 
 }  // namespace quorvant

@@ -12,6 +12,9 @@
 
 namespace quorvant {
 
+class CDeviceTurns;
+class IExchangeGuard;
+
 // The device as the acquisition cycle uses it. The level poll is asynchronous so that a slow or
 // silent device never holds up the user-interface thread; everything else is a short
 // request-and-answer exchange.
@@ -53,6 +56,11 @@ public:
     virtual bool OctaveDataAvailable() const = 0;
     // "Norvex <model> <serial>" as the device names itself, for the log information.
     virtual std::string Description() const = 0;
+
+    // For a client working beside the main one: consulted around each of its requests.
+    virtual void SetExchangeGuard(IExchangeGuard*) {}
+    // The level poll takes turns with a background client of the same device.
+    virtual void ShareTurns(CDeviceTurns*) {}
 };
 
 // Makes a device client with a session of its own (device record refresh after calibration or

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/CMutex.h"
 #include "leq/LiveLogTypes.h"
 #include "monitor/CNotificationQueue.h"
+#include "monitor/IDeviceReads.h"
 #include "monitor/IMonitorDevice.h"
+#include "monitor/MonitorHealth.h"
 
 namespace quorvant {
 
@@ -38,6 +41,9 @@ struct MonitorPorts {
     ISplWindow& spl;
     ILogPrompts& prompts;
     IMailWakeHook* mail = nullptr;  // none: no e-mail notification
+    // A network device's identity, weather and weighting are read by a worker with a client of
+    // its own (made by makeDevice); otherwise on `device`, which must then answer at once.
+    bool deviceReadsInBackground = false;
 };
 
 // The run-time state shared by the cycle and the log session control.
@@ -49,6 +55,9 @@ struct MonitorRunState {
     bool startedBySchedule = false;
     std::uint32_t scheduledRunMs = 0;
     bool weatherSensors = false;
+    bool octaveDataAvailable = false;
+    bool identityPending = false;  // the device's identity is being read
+    WeatherValues latestWeather;   // the newest weather read
     bool firstStartReading = true;
     std::string deviceName;
     std::string deviceSerial;
@@ -65,9 +74,17 @@ struct MonitorContext {
     {
     }
 
+    // Asks for the weather; `run.latestWeather` holds it once read (at once on a direct client).
+    void RefreshWeather()
+    {
+        reads->ReadWeather([this](const WeatherValues& weather) { run.latestWeather = weather; });
+    }
+
     MonitorPorts ports;
     SettingsRecord& settings;
     MonitorRunState run;
+    std::unique_ptr<IDeviceReads> reads;
+    CHealthWatch health;
     CMutex measurementLock;
     CNotificationQueue queue;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,13 @@ struct CliRun {
     std::string err;
 };
 
+// The last line of what a command printed (the plot's graphics library may warn before it).
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 std::string ReadWhole(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -32,12 +41,13 @@ std::string ReadWhole(const std::string& path)
 
 class CliContractTest : public ::testing::Test {
 protected:
-    // Runs the real executable with local time pinned to UTC.
-    CliRun Run(const std::string& args)
+    // Runs the real executable with local time pinned to UTC (behind `wrapper`, a command such
+    // as "timeout 10 ").
+    CliRun Run(const std::string& args, const std::string& wrapper = "")
     {
         const std::string out = dir.File("stdout"), err = dir.File("stderr");
-        const std::string command =
-            "TZ=UTC '" QUORVANT_CLI_PATH "' " + args + " >'" + out + "' 2>'" + err + "'";
+        const std::string command = "TZ=UTC " + wrapper + "'" QUORVANT_CLI_PATH "' " + args +
+                                    " >'" + out + "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         CliRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -241,6 +251,67 @@ TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)
         EXPECT_EQ(run.err, c.err) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
     }
+}
+
+TEST_F(CliContractTest, FilesThatAreNotRegularAreRefusedAtOnce)
+{
+    // A FIFO nobody writes to blocked every command for ever; /dev/zero was read without end.
+    const std::string fifo = dir.File("pipe.leq");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = dir.File("out");
+    const std::string log = PlainLog();
+    test::WriteBytes(dir.File("long.txt"), std::vector<std::uint8_t>(300 * 1024, 'a'));
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"info '" + fifo + "'", 2, "Failed to open the logfile!\n"},
+        {"dump '" + fifo + "'", 2, "Failed to open the logfile!\n"},
+        {"stats '" + fifo + "'", 2, "Failed to open the logfile!\n"},
+        {"export '" + fifo + "' '" + out + "'", 2, "Failed to open the logfile!\n"},
+        {"plot '" + fifo + "' '" + out + "'", 2, "Failed to open the logfile!\n"},
+        {"export '" + log + "' '" + out + "' --comment-file /dev/zero", 1,
+         "Cannot read the comment file /dev/zero: is not a regular file\n"},
+        {"export '" + log + "' '" + out + "' --comment-file '" + fifo + "'", 1,
+         "Cannot read the comment file " + fifo + ": is not a regular file\n"},
+        {"export '" + log + "' '" + out + "' --comment-file '" + dir.File("long.txt") + "'", 1,
+         "Cannot read the comment file " + dir.File("long.txt") +
+             ": is larger than 262144 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.args, "timeout 10 ");
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_TRUE(EndsWith(run.err, c.err)) << run.err;
+    }
+}
+
+TEST_F(CliContractTest, PlotOntoAFullDiskKeepsTheOlderPictureAndFails)
+{
+    if (std::system("unshare -rm true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no private mount namespace for a small tmpfs on this machine";
+    }
+    const std::string log = PlainLog();
+    const std::string disk = dir.File("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    const std::string older(3000, 'P');
+    std::ofstream(dir.File("older.png"), std::ios::binary) << older;
+    // In the namespace: a tmpfs of two pages, the older picture in one, a filler in the other.
+    const std::string script = "mount -t tmpfs -o size=8k tmpfs '" + disk + "' || exit 9; cp '" +
+                               dir.File("older.png") + "' '" + disk + "/graph.png'; dd " +
+                               "if=/dev/zero of='" + disk + "/fill' bs=1k 2>/dev/null; TZ=UTC '" +
+                               QUORVANT_CLI_PATH + "' plot '" + log + "' '" + disk +
+                               "/graph.png' 2>'" + dir.File("stderr") + "'; status=\\$?; cp '" +
+                               disk + "/graph.png' '" + dir.File("after.png") + "'; ls -a '" +
+                               disk + "' > '" + dir.File("listing") + "'; exit \\$status";
+    const int raw = std::system(("unshare -rm sh -c \"" + script + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_NE(WEXITSTATUS(raw), 9) << "tmpfs could not be mounted";
+    EXPECT_EQ(WEXITSTATUS(raw), 4);
+    EXPECT_TRUE(EndsWith(ReadWhole(dir.File("stderr")), "Cannot write " + disk + "/graph.png\n"));
+    EXPECT_EQ(ReadWhole(dir.File("after.png")), older);
+    EXPECT_EQ(ReadWhole(dir.File("listing")), ".\n..\nfill\ngraph.png\n");  // no leftovers
 }
 
 }  // namespace

@@ -75,6 +75,17 @@ TEST_F(KestrelLink, OpenOnAnOpenSessionKeepsIt)
     EXPECT_TRUE(Kestrel().ReadLevels(false, reading));
 }
 
+TEST_F(KestrelLink, OverlongCommunityIsRefusedAtOnceWithItsReason)
+{
+    // An agent never matches it: the client would wait for timeouts and call the device dead.
+    Client client(sim_.Port(), std::string(300, 'w'));
+    const auto start = Clock::now();
+    EXPECT_FALSE(client.kestrel.Open(kLoopback, kDeviceTimeoutMs, kDeviceRetries, false));
+    EXPECT_LT(SecondsSince(start), 0.5);
+    EXPECT_EQ(client.messages, std::vector<std::string>{
+                                   "The device community is longer than 255 characters (300)."});
+}
+
 TEST_F(KestrelLink, DeviceInfoFromTheTreeWalk)
 {
     StartDevice({"--octave", "--weather", "--serial", "4711"});

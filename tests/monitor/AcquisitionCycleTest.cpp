@@ -50,17 +50,17 @@ TEST(AcquisitionCycle, TenSecondIntervalAveragesItsFortyReadings)
     EXPECT_TRUE(rig.device.usedTenSecondLogger);
 }
 
-TEST(AcquisitionCycle, FirstIntervalMinimumIgnoresTheZerosOfAnUnfilledWindow)
+TEST(AcquisitionCycle, RecordsAreMadeOnlyOfReadingsThatArrived)
 {
+    // A late reading after a start: the window of forty readings holds only 31.
     EngineRig rig(250, 10.0);
     for (int i = 0; i < 30; ++i) {
         rig.Read(80.0, 250);
     }
-    rig.Read(80.0, 2750);  // late: the window still holds nine zeros of the reset
+    rig.Read(80.0, 2750);
     ASSERT_EQ(rig.log.records.size(), 1u);
-    const double mean = 31 * 80.0 / 40;
-    EXPECT_DOUBLE_EQ(rig.log.records[0].level, mean);
-    EXPECT_DOUBLE_EQ(rig.log.records[0].minLevel, mean - 6.02);
+    EXPECT_DOUBLE_EQ(rig.log.records[0].level, 80.0);
+    EXPECT_DOUBLE_EQ(rig.log.records[0].minLevel, 80.0);
 
     // Later intervals report the window's true minimum.
     for (int i = 0; i < 38; ++i) {
@@ -69,6 +69,16 @@ TEST(AcquisitionCycle, FirstIntervalMinimumIgnoresTheZerosOfAnUnfilledWindow)
     rig.Read(10.0, 250);
     ASSERT_EQ(rig.log.records.size(), 2u);
     EXPECT_DOUBLE_EQ(rig.log.records[1].minLevel, 10.0);
+
+    // A lossy device: only every eighth reading of a fresh start arrives.
+    EngineRig lossy(250, 1.0);
+    lossy.Read(97.0, 1000);
+    lossy.Read(97.4, 1000);
+    ASSERT_EQ(lossy.log.records.size(), 2u);
+    for (const auto& record : lossy.log.records) {
+        EXPECT_GE(record.minLevel, 97.0);
+        EXPECT_GE(record.level, 97.0);
+    }
 }
 
 TEST(AcquisitionCycle, OverRangeReadingIsDroppedInMasterModeOnly)

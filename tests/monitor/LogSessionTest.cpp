@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 
 #include "MonitorFakes.h"
 #include "core/FixedText.h"
@@ -27,6 +28,32 @@ TEST(LogSession, AutomaticStartOpensTheLogAndResumesReading)
     EXPECT_TRUE(rig.timer.running);
     EXPECT_DOUBLE_EQ(rig.logInfo.startTemperature, 21.5);
     EXPECT_EQ(rig.prompts.startDialogs, 0);
+}
+
+TEST(LogSession, StartIntoAFolderThatTakesNoFilesKeepsThePreviousStateAndSaysWhy)
+{
+    EngineRig rig(250, 1.0);
+    rig.ReadFor(70.0, 3);
+    const std::uint32_t intervals = rig.engine->State().intervalCount;
+    const std::string earlier = rig.LogPath("Earlier.leq");
+    rig.view.title = earlier;
+    SetFixedText(rig.settings.currentLogFile, earlier);
+    // A folder that is a file: no log can be made in it, whoever runs the test.
+    std::ofstream(rig.LogPath("NotAFolder")).put('x');
+    SetFixedText(rig.settings.logBaseName, rig.LogPath("NotAFolder") + "/Run.leq");
+    rig.settings.nameAndStartupFlags |= kFlagAppendEvent;  // the new name is made from the base
+    rig.StartLog();
+    EXPECT_FALSE(rig.engine->Logging());
+    EXPECT_TRUE(rig.log.starts.empty());
+    ASSERT_EQ(rig.messages.errors.size(), 1u);
+    EXPECT_NE(
+        rig.messages.errors[0].find("NotAFolder/Run - .leq cannot be written: Not a directory"),
+        std::string::npos)
+        << rig.messages.errors[0];
+    EXPECT_EQ(rig.view.title, earlier);
+    EXPECT_EQ(GetFixedText(rig.settings.currentLogFile), earlier);
+    EXPECT_EQ(rig.engine->State().intervalCount, intervals);  // the measurement goes on
+    EXPECT_TRUE(rig.device.IsOpen());
 }
 
 TEST(LogSession, ManualStartRunsTheDialogAndTheSchedulerMakesItWait)

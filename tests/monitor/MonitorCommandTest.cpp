@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -35,9 +38,13 @@ protected:
 
     CommandResult Cli(const std::string& arguments) const
     {
+        return Run(std::string(QUORVANT_CLI_PATH) + " " + arguments);
+    }
+    CommandResult Run(const std::string& commandLine) const
+    {
         const std::string outFile = (folder_ / "stdout.txt").string();
-        const std::string command = std::string(QUORVANT_CLI_PATH) + " " + arguments + " > '" +
-                                    outFile + "' 2>> '" + (folder_ / "stderr.txt").string() + "'";
+        const std::string command =
+            commandLine + " > '" + outFile + "' 2>> '" + (folder_ / "stderr.txt").string() + "'";
         const int raw = std::system(command.c_str());
         CommandResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -50,10 +57,31 @@ protected:
 
     std::string Log() const { return (folder_ / "run.leq").string(); }
 
-    // The level column of every record of the log, as `dump` prints it.
-    std::vector<std::pair<double, double>> TimesAndLevels() const
+    // A number of `info --json`.
+    double InfoNumber(const std::string& key) const
     {
-        const CommandResult dump = Cli("dump '" + Log() + "'");
+        const CommandResult info = Cli("info '" + Log() + "' --json");
+        const std::size_t at = info.out.find("\"" + key + "\":");
+        if (info.status != 0 || at == std::string::npos) {
+            ADD_FAILURE() << "no " << key << " in: " << info.out;
+            return -1.0;
+        }
+        return std::stod(info.out.substr(at + key.size() + 3));
+    }
+
+    std::string Stderr() const
+    {
+        std::ifstream in(folder_ / "stderr.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The level column of every record of the log, as `dump` prints it.
+    std::vector<std::pair<double, double>> TimesAndLevels() const { return TimesAndLevels(Log()); }
+    std::vector<std::pair<double, double>> TimesAndLevels(const std::string& log) const
+    {
+        const CommandResult dump = Cli("dump '" + log + "'");
         EXPECT_EQ(dump.status, 0);
         std::vector<std::pair<double, double>> rows;
         std::istringstream lines(dump.out);
@@ -98,13 +126,17 @@ TEST_F(MonitorCommandTest, ThirtySecondsOfStepsAgainstTheSimulator)
     // intervals follow each other second by second.
     const auto rows = TimesAndLevels();
     ASSERT_EQ(static_cast<int>(rows.size()), records);
+    // The final Leq is the energy average of the levels; an interval that straddles a step has
+    // the plain mean of two levels, so only those on a step are averaged.
     int onStep = 0;
     double energy = 0.0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const double level = rows[i].second;
         const double stepsUp = (level - rows[0].second) / 10.0;
-        onStep += std::abs(stepsUp - std::round(stepsUp)) < 0.06 && std::abs(stepsUp) <= 5.0;
-        energy += std::pow(10.0, level / 10.0);
+        const bool steady =
+            std::abs(stepsUp - std::round(stepsUp)) < 0.06 && std::abs(stepsUp) <= 5.0;
+        onStep += steady ? 1 : 0;
+        energy += steady ? std::pow(10.0, level / 10.0) : 0.0;
         if (i > 0) {
             EXPECT_EQ(rows[i].first, rows[i - 1].first + 1.0);
         }
@@ -113,7 +145,7 @@ TEST_F(MonitorCommandTest, ThirtySecondsOfStepsAgainstTheSimulator)
     const std::size_t leqAt = info.out.find("\"final_leq\":");
     ASSERT_NE(leqAt, std::string::npos);
     const double finalLeq = std::stod(info.out.substr(leqAt + 12));
-    EXPECT_NEAR(finalLeq, 10.0 * std::log10(energy / rows.size()), 0.5);
+    EXPECT_NEAR(finalLeq, 10.0 * std::log10(energy / onStep), 0.5);
 }
 
 TEST_F(MonitorCommandTest, SilentDeviceMidLogStillGivesAFinishedLog)
@@ -134,6 +166,110 @@ TEST_F(MonitorCommandTest, SilentDeviceMidLogStillGivesAFinishedLog)
     }
     EXPECT_TRUE(resumedAfterGap);
     EXPECT_GE(rows.back().first, 13.0);
+}
+
+TEST_F(MonitorCommandTest, SlowDeviceIsLoggedAtOnceWithTrueTimesAndStopsOnSigterm)
+{
+    // Every answer 300 ms late: a walk of the device's objects takes about 15 s. It must hold up
+    // neither the records nor the signal, nor shift the record times off the clock.
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "steps", "--delay", "300"}));
+    const std::time_t before = std::time(nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    const CommandResult run = Cli(
+        "monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" + Log() +
+        "' --rate 250 --interval 1 --duration 60 --quiet & pid=$!; sleep 8; "
+        "kill -TERM $pid; wait $pid");
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(run.status, 0) << Stderr();
+    EXPECT_LT(took, 11.0);
+
+    const auto rows = TimesAndLevels();
+    ASSERT_GE(rows.size(), 2u);
+    const double start = InfoNumber("start_time");
+    EXPECT_GE(start, static_cast<double>(before));
+    EXPECT_LE(start + rows.back().first, static_cast<double>(after) + 1.0);
+    EXPECT_LE(rows.front().first, 4.0);
+}
+
+TEST_F(MonitorCommandTest, NothingLoggedIsAFailureWithAReason)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "street", "--malformed"}));
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 4 --quiet");
+    EXPECT_EQ(run.status, kMonitorNoDevice);
+    EXPECT_NE(Stderr().find("nothing was logged"), std::string::npos) << Stderr();
+}
+
+TEST_F(MonitorCommandTest, FullDiskIsReportedAtOnceAndNoRecordIsLost)
+{
+    // A private tmpfs of three pages: the records cross into the log's second page after 34 s,
+    // while a filler holds the rest; the filler goes at 40 s.
+    if (std::system("unshare -rm true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no private mount namespace for a small tmpfs on this machine";
+    }
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "street"}));
+    const std::string disk = (folder_ / "disk").string();
+    std::filesystem::create_directories(disk);
+    const std::string copy = (folder_ / "copy.leq").string();
+    // Run by the outer shell inside double quotes: its own variables are escaped.
+    const std::string script =
+        "mount -t tmpfs -o size=12k tmpfs '" + disk + "' || exit 9; " + QUORVANT_CLI_PATH +
+        " monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" + disk +
+        "/run.leq' --rate 250 --interval 1 --duration 44 --quiet 2>> '" +
+        (folder_ / "stderr.txt").string() + "' & pid=\\$!; sleep 2; dd if=/dev/zero of='" + disk +
+        "/fill' bs=1k 2>/dev/null; sleep 38; rm '" + disk +
+        "/fill'; wait \\$pid; status=\\$?; cp '" + disk + "/run.leq' '" + copy +
+        "'; exit \\$status";
+    const int raw = std::system(("unshare -rm sh -c \"" + script + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    ASSERT_NE(WEXITSTATUS(raw), 9) << "tmpfs could not be mounted";
+    EXPECT_EQ(WEXITSTATUS(raw), kMonitorLogFailed) << Stderr();
+    const std::string err = Stderr();
+    const std::size_t failed = err.find("could not be written (is the disk full?)");
+    const std::size_t back = err.find("written again");
+    EXPECT_NE(failed, std::string::npos) << err;
+    EXPECT_NE(back, std::string::npos) << err;
+    EXPECT_LT(failed, back);
+
+    const auto rows = TimesAndLevels(copy);
+    ASSERT_GE(rows.size(), 40u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, rows[i - 1].first + 1.0) << i;
+    }
+}
+
+TEST_F(MonitorCommandTest, SnmpFoldersOfKilledRunsAreRemovedAtTheNextStart)
+{
+    // The library's folder lives in the user's runtime folder, named after its process.
+    const std::filesystem::path runtime = folder_ / "runtime";
+    std::filesystem::create_directories(runtime);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    const auto stale = runtime / ("quorvant-snmp-" + std::to_string(child) + "-AbC123");
+    const auto live = runtime / ("quorvant-snmp-" + std::to_string(getpid()) + "-XyZ789");
+    std::filesystem::create_directories(stale / "cert_indexes");
+    std::filesystem::create_directories(live);
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "quiet"}));
+    const CommandResult run =
+        Run("env XDG_RUNTIME_DIR='" + runtime.string() + "' " + QUORVANT_CLI_PATH +
+            " monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 2 --quiet");
+    EXPECT_EQ(run.status, 0) << Stderr();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{live.filename().string()});
 }
 
 TEST_F(MonitorCommandTest, DeviceThatNeverAnswers)
@@ -157,6 +293,7 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
         {"--device", "127.0.0.1", "--out", "x.leq", "--guideline", "swiss"},
         {"--device", "127.0.0.1", "--out", "x.leq", "--restart-hours", "0"},
         {"--device", "127.0.0.1", "--out", "x.leq", "--duration"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(256, 'c')},
     };
     for (const auto& arguments : refused) {
         MonitorOptions options;
@@ -164,8 +301,16 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
         EXPECT_FALSE(ParseMonitorOptions(arguments, options, error)) << arguments.back();
         EXPECT_FALSE(error.empty());
     }
-    MonitorOptions options;
+    MonitorOptions longest;
     std::string error;
+    EXPECT_TRUE(ParseMonitorOptions(
+        {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(255, 'c')}, longest,
+        error));
+    EXPECT_FALSE(ParseMonitorOptions(
+        {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(400, 'c')}, longest,
+        error));
+    EXPECT_EQ(error, "The device community is longer than 255 characters (400).");
+    MonitorOptions options;
     ASSERT_TRUE(ParseMonitorOptions({"--device", "10.0.0.7:1161", "--out", "x.leq", "--guideline",
                                      "british-industrial", "--interval", "1", "--rate", "500"},
                                     options, error));

@@ -189,6 +189,7 @@ public:
         realigns.push_back(step);
         return true;
     }
+    bool FileInStep() const override { return inStep; }
     bool StopLiveLog(double) override
     {
         ++stops;
@@ -211,6 +212,7 @@ public:
     const LogInfoRecord* info = nullptr;
     bool live = false;
     bool startWorks = true;
+    bool inStep = true;
     std::vector<LiveLogStart> starts;
     std::vector<LiveRecordValues> records;
     std::vector<LiveBandValues> bands;

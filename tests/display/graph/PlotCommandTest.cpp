@@ -73,7 +73,7 @@ TEST_F(PlotCommandTest, RefusesBadArgumentsAndFiles)
 
     EXPECT_EQ(Run({folder.Path("missing.leq"), png}), cli::kExitLoadFailed);
     EXPECT_EQ(errors.str(), "Failed to open the logfile!\n");
-    EXPECT_EQ(Run({log, folder.Path("no/such/folder/out.png")}), cli::kExitFailed);
+    EXPECT_EQ(Run({log, folder.Path("no/such/folder/out.png")}), kPlotWriteFailed);
 }
 
 }  // namespace

@@ -31,7 +31,20 @@ private:
     std::FILE* m_file = nullptr;
 };
 
+// Removes the temporary files that writers killed mid-way left in `folder` (their process is
+// gone); a live writer's are kept. Done by every new AtomicFile in its folder.
+void RemoveStaleTemporaries(const std::string& folder);
+
 // Makes a rename or a new name in `path`'s folder durable.
 bool SyncFolderOf(const std::string& path);
+
+// Writes `bytes` as the whole new content of `path` through a temporary file beside it: on any
+// failure (a full disk) the previous file stays as it was and the temporary one is removed.
+// Every output of the tools (plots, exports, reports) goes through here.
+bool ReplaceFileContents(const std::string& path, const void* bytes, std::size_t size);
+
+// Whether a file can be written in `path`'s place (its folder exists and takes new files);
+// when not, `reason` says why, for the user.
+bool CanReplaceFile(const std::string& path, std::string& reason);
 
 }  // namespace quorvant

@@ -1,12 +1,14 @@
-#include "leq/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 namespace quorvant {
@@ -32,7 +34,56 @@ std::string TemporaryName(const std::string& target, int attempt)
     return (path.parent_path() / name).string();
 }
 
+// The process that made a temporary name, when `name` is one: ".<file>.tmp<pid>-<n>-<n>".
+bool TemporaryOwner(const std::string& name, pid_t& owner)
+{
+    const std::size_t mark = name.rfind(".tmp");
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) {
+        return false;
+    }
+    unsigned long pid = 0;
+    int dashes = 0;
+    bool digits = false;
+    for (std::size_t i = mark + 4; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c >= '0' && c <= '9') {
+            if (dashes == 0) {
+                pid = pid * 10 + static_cast<unsigned long>(c - '0');
+            }
+            digits = true;
+        } else if (c == '-' && digits) {
+            ++dashes;
+            digits = false;
+        } else {
+            return false;
+        }
+    }
+    if (dashes != 2 || !digits || pid == 0 || pid > 4194304) {
+        return false;
+    }
+    owner = static_cast<pid_t>(pid);
+    return true;
+}
+
+bool ProcessGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
+
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        pid_t owner = 0;
+        const std::string name = entry->path().filename().string();
+        if (TemporaryOwner(name, owner) && ProcessGone(owner) && entry->is_regular_file(error)) {
+            std::filesystem::remove(entry->path(), error);
+        }
+    }
+}
 
 AtomicFile::~AtomicFile()
 {
@@ -43,6 +94,7 @@ bool AtomicFile::Begin(const std::string& target, std::FILE* modeOf)
 {
     Discard();
     m_target = target;
+    RemoveStaleTemporaries(FolderOf(target));
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         m_temporary = TemporaryName(target, attempt);
@@ -99,6 +151,26 @@ void AtomicFile::Discard()
         std::remove(m_temporary.c_str());
         m_temporary.clear();
     }
+}
+
+bool ReplaceFileContents(const std::string& path, const void* bytes, std::size_t size)
+{
+    AtomicFile file;
+    if (!file.Begin(path, nullptr) || !file.Write(bytes, size)) {
+        return false;
+    }
+    std::FILE* written = file.Commit(false);
+    return written != nullptr && std::fclose(written) == 0;
+}
+
+bool CanReplaceFile(const std::string& path, std::string& reason)
+{
+    AtomicFile probe;  // its temporary file goes again when it goes out of scope
+    if (!probe.Begin(path, nullptr)) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool SyncFolderOf(const std::string& path)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quorvant {
+
+// Opening a FIFO or a device for reading blocks or never ends (/dev/zero): files given by the
+// user are read only when they are regular files.
+bool IsRegularFile(const std::string& path);
+
+// Reads a whole regular file of at most `maxBytes`. On failure `error` says why, for the user:
+// "is not a regular file", "is larger than N bytes", or the system's reason.
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                     std::string& error);
+
+}  // namespace quorvant

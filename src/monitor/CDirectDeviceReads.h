@@ -1,0 +1,25 @@
+#pragma once
+
+#include "monitor/IDeviceReads.h"
+
+namespace quorvant {
+
+class IMonitorDevice;
+
+// The reads on the engine's own client, answered before the call returns. For clients that
+// answer at once (the embedded demo device, tests); a network device gets a CDeviceWorker.
+class CDirectDeviceReads : public IDeviceReads {
+public:
+    explicit CDirectDeviceReads(IMonitorDevice& device) : device_(device) {}
+
+    void ReadIdentity(std::uint32_t address,
+                      std::function<void(const DeviceIdentity&)> done) override;
+    void ReadFacts(std::function<void(const DeviceFacts&)> done) override;
+    void ReadWeather(std::function<void(const WeatherValues&)> done) override;
+    void ReadWeighting(std::function<void(int)> done) override;
+
+private:
+    IMonitorDevice& device_;
+};
+
+}  // namespace quorvant
