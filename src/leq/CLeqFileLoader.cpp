@@ -6,6 +6,7 @@
 
 #include "leq/CLeqData.h"
 #include "leq/CRollingSeriesBuilder.h"
+#include "leq/HugePageAdvice.h"
 #include "leq/OldSpInfoConversion.h"
 
 namespace quorvant {
@@ -200,6 +201,7 @@ bool CLeqFileLoader::ReadStoredFormInPlace(const Reader& reader,
                                            ReadContext& context)
 {
     const std::size_t expected = ExpectedRecordCount(Reader::kSize);
+    AdviseHugePages(records.data(), records.capacity() * sizeof(typename Reader::Record));
     records.resize(expected);
     const std::size_t bytes = m_source.ReadAvailable(records.data(), expected * Reader::kSize);
     const std::size_t complete = bytes / Reader::kSize;

@@ -6,6 +6,7 @@
 
 #include "core/Energy.h"
 #include "leq/CLeqData.h"
+#include "leq/HugePageAdvice.h"
 #include "leq/SpanAccumulator.h"
 
 namespace quorvant {
@@ -16,6 +17,7 @@ __extension__ typedef __float128 Quad;
 
 constexpr double kLongDoubleUnit = 0x1p-64;  // unit roundoff of the x87 extended format
 constexpr double kQuadUnit = 0x1p-113;
+constexpr double kDoubleUnit = 0x1p-53;
 // Beyond this the walk-back sums of whole seconds are no longer exact in a double.
 constexpr double kExactSecondsLimit = 0x1p53;
 // A window whose relative uncertainty exceeds this is not worth certifying.
@@ -29,6 +31,13 @@ struct PrefixSums {
     std::vector<double> seconds;  // the walk-back seconds (durations rounded half up)
 };
 
+template <class T>
+void ReserveLarge(std::vector<T>& values, std::size_t count)
+{
+    values.reserve(count);
+    AdviseHugePages(values.data(), values.capacity() * sizeof(T));
+}
+
 // Relative bound of the rounding of a sequential sum of `terms` non-negative numbers.
 double SequentialSumBound(std::size_t terms, double unit)
 {
@@ -41,10 +50,15 @@ std::optional<PrefixSums> MakePrefixSums(const std::vector<Record>& records)
 {
     PrefixSums sums;
     const std::size_t count = records.size();
-    sums.energy.assign(count + 1, 0);
-    sums.duration.assign(count + 1, 0);
-    sums.positiveDurations.assign(count + 1, 0);
-    sums.seconds.assign(count + 1, 0.0);
+    // Filled in order, never zeroed first: each array is written once.
+    ReserveLarge(sums.energy, count + 1);
+    ReserveLarge(sums.duration, count + 1);
+    ReserveLarge(sums.positiveDurations, count + 1);
+    ReserveLarge(sums.seconds, count + 1);
+    sums.energy.push_back(0);
+    sums.duration.push_back(0);
+    sums.positiveDurations.push_back(0);
+    sums.seconds.push_back(0.0);
     for (std::size_t j = 0; j < count; ++j) {
         const Record& record = records[j];
         const double duration = record.duration;
@@ -55,10 +69,10 @@ std::optional<PrefixSums> MakePrefixSums(const std::vector<Record>& records)
             !std::isfinite(static_cast<double>(energy))) {
             return std::nullopt;
         }
-        sums.energy[j + 1] = sums.energy[j] + static_cast<Quad>(energy);
-        sums.duration[j + 1] = sums.duration[j] + static_cast<Quad>(duration);
-        sums.positiveDurations[j + 1] = sums.positiveDurations[j] + (duration > 0.0 ? 1 : 0);
-        sums.seconds[j + 1] = sums.seconds[j] + std::floor(duration + 0.5);
+        sums.energy.push_back(sums.energy[j] + static_cast<Quad>(energy));
+        sums.duration.push_back(sums.duration[j] + static_cast<Quad>(duration));
+        sums.positiveDurations.push_back(sums.positiveDurations[j] + (duration > 0.0 ? 1 : 0));
+        sums.seconds.push_back(sums.seconds[j] + std::floor(duration + 0.5));
     }
     if (!(sums.seconds[count] < kExactSecondsLimit)) {
         return std::nullopt;
@@ -150,9 +164,12 @@ std::optional<float> CertifiedLevel(const PrefixSums& sums, std::size_t first, s
     double low = 0.0;
     double high = 0.0;
     if (mean * (1.0L - uncertainty) >= 1e-38L && mean * (1.0L + uncertainty) <= 1e38L) {
-        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u.
-        const double level = EnergyToLevel(mean);
-        const double spread = 4.35 * uncertainty * 1.01;
+        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u. The
+        // logarithm is taken in double precision, which is much cheaper: rounding the mean to a
+        // double widens u by one unit of a double, and the logarithm's own error of a few units
+        // in the last place is covered by the slack below.
+        const double level = 10.0 * std::log10(static_cast<double>(mean));
+        const double spread = 4.35 * (uncertainty + kDoubleUnit) * 1.01;
         low = level - spread;
         high = level + spread;
     } else {
@@ -213,6 +230,7 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
     std::vector<float>& series = m_log.m_rollingSeries;
     series.assign(count, 0.0f);
     std::vector<Window> windows;
+    ReserveLarge(windows, count);
     for (std::size_t i = 0; i < count; ++i) {
         if (!(std::int64_t{rollingLength} < std::int64_t{records[i].time})) {
             series[i] = records[i].sessionLeq;
