@@ -132,12 +132,10 @@ private:
 };
 
 // Bound of the difference of two prefix sums against the exact sum of the records between.
-double DifferenceBound(const std::vector<Quad>& prefix, std::size_t to, Quad difference)
+double DifferenceBound(const std::vector<Quad>& prefix, std::size_t to, double difference)
 {
     const double magnitude = static_cast<double>(prefix[to]);
-    return 2.02 * static_cast<double>(to) * kQuadUnit * magnitude /
-               static_cast<double>(difference) +
-           kQuadUnit;
+    return 2.02 * static_cast<double>(to) * kQuadUnit * magnitude / difference + kQuadUnit;
 }
 
 // The stored float of the Leq over records (first, last] when it is certain, else nothing.
@@ -154,25 +152,30 @@ std::optional<float> CertifiedLevel(const PrefixSums& sums, std::size_t first, s
     // Both sides: the per-record sums in extended precision, ours in quadruple precision, plus
     // the conversions and divisions of each.
     const double perRecord = 2.0 * SequentialSumBound(to - from, kLongDoubleUnit);
-    const double ours =
-        DifferenceBound(sums.energy, to, energy) + DifferenceBound(sums.duration, to, time);
+    // Each quadruple value is narrowed to a double once; the narrowing is part of the bound.
+    const double energyValue = static_cast<double>(energy);
+    const double timeValue = static_cast<double>(time);
+    const double ours = DifferenceBound(sums.energy, to, energyValue) +
+                        DifferenceBound(sums.duration, to, timeValue);
     const double uncertainty = 1.01 * (perRecord + ours) + 8.0 * kLongDoubleUnit;
     if (!(uncertainty < kWorthCertifying)) {
         return std::nullopt;
     }
-    const long double mean = static_cast<long double>(energy) / static_cast<long double>(time);
+    // The mean in double precision, much cheaper to take the logarithm of: its two narrowings
+    // and its division widen u by three units of a double.
+    const double meanValue = energyValue / timeValue;
+    const double widened = uncertainty + 4.0 * kDoubleUnit;
     double low = 0.0;
     double high = 0.0;
-    if (mean * (1.0L - uncertainty) >= 1e-38L && mean * (1.0L + uncertainty) <= 1e38L) {
-        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u. The
-        // logarithm is taken in double precision, which is much cheaper: rounding the mean to a
-        // double widens u by one unit of a double, and the logarithm's own error of a few units
-        // in the last place is covered by the slack below.
-        const double level = 10.0 * std::log10(static_cast<double>(mean));
-        const double spread = 4.35 * (uncertainty + kDoubleUnit) * 1.01;
+    if (meanValue * (1.0 - widened) >= 1e-38 && meanValue * (1.0 + widened) <= 1e38) {
+        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u; the
+        // logarithm's own error of a few units in the last place is covered by the slack below.
+        const double level = 10.0 * std::log10(meanValue);
+        const double spread = 4.35 * widened * 1.01;
         low = level - spread;
         high = level + spread;
     } else {
+        const long double mean = static_cast<long double>(energy) / static_cast<long double>(time);
         low = EnergyToLevel(mean * (1.0L - uncertainty));
         high = EnergyToLevel(mean * (1.0L + uncertainty));
     }
@@ -283,7 +286,7 @@ void CRollingSeriesBuilder::RewriteSpanSeries(const std::vector<Record>& records
         span[window.first] = static_cast<float>(records[window.first].intervalLeq + correction);
         for (std::size_t j = window.first + 1; j < end; ++j) {
             running.Add(records[j].intervalLeq, records[j].duration);
-            span[j] = static_cast<float>(running.Level() + correction);
+            span[j] = running.LevelAsFloat(correction);
         }
     }
 }
