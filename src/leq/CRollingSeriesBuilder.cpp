@@ -232,8 +232,7 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
     TimeCursor<Record> to(records);
     std::vector<float>& series = m_log.m_rollingSeries;
     series.assign(count, 0.0f);
-    std::vector<Window> windows;
-    ReserveLarge(windows, count);
+    std::optional<Window> previous;
     for (std::size_t i = 0; i < count; ++i) {
         if (!(std::int64_t{rollingLength} < std::int64_t{records[i].time})) {
             series[i] = records[i].sessionLeq;
@@ -248,7 +247,10 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
             continue;
         }
         const Window window{from.FirstAtOrAfter(fromTime), to.LastAtOrBefore(toTime)};
-        windows.push_back(window);
+        if (previous) {
+            RewriteSpanWindow(records, *previous, &window);
+        }
+        previous = window;
         if (sums->positiveDurations[window.last + 1] == sums->positiveDurations[window.first + 1]) {
             // No time beyond the seed: the seed's own level.
             series[i] = static_cast<float>(double{records[window.first].intervalLeq} + correction);
@@ -260,34 +262,39 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
             ++m_fallbacks;
         }
     }
-    RewriteSpanSeries(records, windows);
+    if (previous) {
+        RewriteSpanWindow(records, *previous, nullptr);
+    }
     return true;
 }
 
 // The span series ends up as the last RollingLeq call that reached each record left it: windows
-// only move forward, so each record belongs to the last window that starts at or before it.
+// only move forward, so each record belongs to the last window that starts at or before it. A
+// window is rewritten as soon as the next one is known; what it covers lies before that next
+// window, where no later window or per-record call writes.
 template <class Record>
-void CRollingSeriesBuilder::RewriteSpanSeries(const std::vector<Record>& records,
-                                              const std::vector<Window>& windows)
+void CRollingSeriesBuilder::RewriteSpanWindow(const std::vector<Record>& records,
+                                              const Window& window, const Window* next)
 {
+    if (next != nullptr && next->first == window.first) {
+        return;
+    }
     const double correction = m_log.m_header.leqCorrection;
     std::vector<float>& span = m_log.m_spanSeries;
-    span.resize(std::max(span.size(), records.size()), 0.0f);
-    for (std::size_t w = 0; w < windows.size(); ++w) {
-        const Window& window = windows[w];
-        if (w + 1 < windows.size() && windows[w + 1].first == window.first) {
-            continue;
-        }
-        const std::size_t end = w + 1 < windows.size()
-                                    ? std::min(window.last + 1, windows[w + 1].first)
-                                    : window.last + 1;
-        SpanAccumulator running;
-        running.Seed(records[window.first].intervalLeq, 0.0);
-        span[window.first] = static_cast<float>(records[window.first].intervalLeq + correction);
-        for (std::size_t j = window.first + 1; j < end; ++j) {
-            running.Add(records[j].intervalLeq, records[j].duration);
-            span[j] = running.LevelAsFloat(correction);
-        }
+    if (span.size() < records.size()) {
+        span.resize(records.size(), 0.0f);
+    }
+    const std::size_t end =
+        next != nullptr ? std::min(window.last + 1, next->first) : window.last + 1;
+    span[window.first] = static_cast<float>(records[window.first].intervalLeq + correction);
+    if (window.first + 1 >= end) {
+        return;
+    }
+    SpanAccumulator running;
+    running.Seed(records[window.first].intervalLeq, 0.0);
+    for (std::size_t j = window.first + 1; j < end; ++j) {
+        running.Add(records[j].intervalLeq, records[j].duration);
+        span[j] = running.LevelAsFloat(correction);
     }
 }
 
