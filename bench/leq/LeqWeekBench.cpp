@@ -16,43 +16,16 @@
 
 #include "leq/CLeqData.h"
 #include "leq/CLeqFileWriter.h"
+#include "support/WeekLogFile.h"
 
 namespace {
 
 using namespace quorvant;
 
-constexpr std::uint32_t kWeekRecords = 7 * 86400;
+using bench::kWeekRecords;
 constexpr std::uint32_t kRollingSeconds = 3600;
 
 std::string g_path;
-
-void WriteWeekLog(const std::string& path)
-{
-    LogHeader header{};
-    header.version = kCurrentLogVersion;
-    header.startTime = 1700000000;
-    LogInfoRecord info{};
-    info.tag = kLogInfoTag;
-    std::vector<LogRecord> records(kWeekRecords);
-    for (std::uint32_t i = 0; i < kWeekRecords; ++i) {
-        LogRecord& r = records[i];
-        r = {};
-        r.time = i + 1;
-        r.level = r.intervalLeq = 55.0f + 10.0f * std::sin(i * 0.001f);
-        r.minLevel = r.level - 3.0f;
-        r.maxLevel = r.level + 5.0f;
-        r.sessionLeq = 60.0f;
-        r.duration = 1.0f;
-        r.peak = r.maxLevel + 20.0f;
-        r.temperature = r.humidity = r.windSpeed = r.windDirection = r.reserved = kNotRecorded;
-    }
-    CLeqFileWriter writer;
-    if (!writer.Create(path, header, info) || !writer.RewriteAll(header, info, records) ||
-        !writer.Close()) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-}
 
 long ResidentBytes()
 {
@@ -169,7 +142,10 @@ int main(int argc, char** argv)
         std::filesystem::temp_directory_path() / ("leq-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     g_path = (dir / "week.leq").string();
-    WriteWeekLog(g_path);
+    if (!bench::WriteWeekLog(g_path, kGuidelineGeneric, false)) {
+        std::fprintf(stderr, "cannot write %s\n", g_path.c_str());
+        return 1;
+    }
 
     // Memory first, before the benchmarks have touched the allocator.
     ReportMemory();

@@ -207,7 +207,7 @@ int main(int argc, char** argv)
          {"AppendDurable", "OneMillisecond", 100.0,
           "a durable record on this disk within a tenth of a one-second log interval"},
          {"AppendDurable", "AppendBuffered", 1e6, "durable against buffered append (information)"},
-         {"LoadBritishWeek", "LoadPlainWeek", 5.0,
+         {"LoadBritishWeek", "LoadPlainWeek", 1.5,
           "British week, 1-hour rolling length, against the same week as a plain log"}});
 
     std::error_code ignored;

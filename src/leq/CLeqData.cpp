@@ -53,7 +53,7 @@ void RecomputePeriodSeries(const std::vector<Record>& records, PeriodOf periodOf
             period.Seed(levelOf(records[i]), records[i].duration);
         }
         previousPeriod = index;
-        store(i, period.Level() + correction);
+        store(i, period.LevelAsFloat(correction));
     }
 }
 
@@ -322,7 +322,7 @@ bool CLeqData::PartialSpan(const std::vector<Record>& records, double& leq, std:
             continue;
         }
         span.Add(records[j].intervalLeq, records[j].duration);
-        m_spanSeries[j] = static_cast<float>(span.Level() + correction);
+        m_spanSeries[j] = span.LevelAsFloat(correction);
         RaiseTo(highestLevel, records[j], &Record::maxLevel);
         RaiseTo(highestPeak, records[j], &Record::peak);
     }
@@ -494,10 +494,9 @@ void CLeqData::RecomputePeriodLeq(bool useLogInfo)
     };
     const auto levelOf = [](const auto& record) { return record.intervalLeq; };
     const auto recompute = [&](auto& records) {
-        RecomputePeriodSeries(records, periodOf, levelOf, m_header.leqCorrection,
-                              [&records](std::size_t i, double value) {
-                                  records[i].periodLeq = static_cast<float>(value);
-                              });
+        RecomputePeriodSeries(
+            records, periodOf, levelOf, m_header.leqCorrection,
+            [&records](std::size_t i, float value) { records[i].periodLeq = value; });
     };
     IsOctave() ? recompute(m_octaveRecords) : recompute(m_records);
     ++m_rewrites;
@@ -517,9 +516,8 @@ bool CLeqData::RecomputeBandPeriodLeq(int band, bool useLogInfo)
     const auto levelOf = [band](const OctaveLogRecord& record) {
         return record.bandIntervalLeq[band];
     };
-    RecomputePeriodSeries(
-        m_octaveRecords, periodOf, levelOf, m_header.leqCorrection,
-        [&series](std::size_t i, double value) { series[i] = static_cast<float>(value); });
+    RecomputePeriodSeries(m_octaveRecords, periodOf, levelOf, m_header.leqCorrection,
+                          [&series](std::size_t i, float value) { series[i] = value; });
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "leq/CLeqData.h"
 #include "leq/CRollingSeriesBuilder.h"
+#include "leq/HugePageAdvice.h"
 #include "leq/OldSpInfoConversion.h"
 
 namespace quorvant {
@@ -168,6 +169,13 @@ bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
 {
     records.reserve(std::max(CLeqData::kInitialCapacity, ExpectedRecordCount(Reader::kSize)));
     ReadContext context;
+    if constexpr (Reader::kSize == sizeof(typename Reader::Record)) {
+        if (!ReadStoredFormInPlace(reader, records, context)) {
+            return true;  // the file ended inside a record: nothing more to read
+        }
+    }
+    // Records the file gained since it was opened (a log still being written), and the older
+    // forms that must be converted one by one.
     typename Reader::Record record;
     while (const std::uint8_t* bytes = m_source.Next(Reader::kSize)) {
         if (!reader.Decode(bytes, record, context)) {
@@ -182,6 +190,36 @@ bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
         context.previousTime = record.time;
     }
     return true;
+}
+
+// Records stored exactly as they are held in memory are read straight into the record list in
+// large reads and checked where they lie; the rejected ones are squeezed out. No record passes
+// through a buffer of its own. False when the file ended inside a record.
+template <class Reader>
+bool CLeqFileLoader::ReadStoredFormInPlace(const Reader& reader,
+                                           std::vector<typename Reader::Record>& records,
+                                           ReadContext& context)
+{
+    const std::size_t expected = ExpectedRecordCount(Reader::kSize);
+    AdviseHugePages(records.data(), records.capacity() * sizeof(typename Reader::Record));
+    records.resize(expected);
+    const std::size_t bytes = m_source.ReadAvailable(records.data(), expected * Reader::kSize);
+    const std::size_t complete = bytes / Reader::kSize;
+    std::size_t kept = 0;
+    typename Reader::Record candidate;
+    for (std::size_t i = 0; i < complete; ++i) {
+        if (!reader.Decode(reinterpret_cast<const std::uint8_t*>(&records[i]), candidate,
+                           context)) {
+            continue;
+        }
+        records[kept++] = candidate;
+        m_log.UpdateExtremes(candidate);
+        context.previousTime = candidate.time;
+    }
+    records.resize(kept);
+    // The record summary is formed when a statistic first asks for it, not paid for by every load.
+    m_log.m_summaryValid = false;
+    return bytes == expected * Reader::kSize;
 }
 
 void CLeqFileLoader::DeriveSeries()

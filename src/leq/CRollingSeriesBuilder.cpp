@@ -6,6 +6,7 @@
 
 #include "core/Energy.h"
 #include "leq/CLeqData.h"
+#include "leq/HugePageAdvice.h"
 #include "leq/SpanAccumulator.h"
 
 namespace quorvant {
@@ -16,6 +17,7 @@ __extension__ typedef __float128 Quad;
 
 constexpr double kLongDoubleUnit = 0x1p-64;  // unit roundoff of the x87 extended format
 constexpr double kQuadUnit = 0x1p-113;
+constexpr double kDoubleUnit = 0x1p-53;
 // Beyond this the walk-back sums of whole seconds are no longer exact in a double.
 constexpr double kExactSecondsLimit = 0x1p53;
 // A window whose relative uncertainty exceeds this is not worth certifying.
@@ -29,6 +31,13 @@ struct PrefixSums {
     std::vector<double> seconds;  // the walk-back seconds (durations rounded half up)
 };
 
+template <class T>
+void ReserveLarge(std::vector<T>& values, std::size_t count)
+{
+    values.reserve(count);
+    AdviseHugePages(values.data(), values.capacity() * sizeof(T));
+}
+
 // Relative bound of the rounding of a sequential sum of `terms` non-negative numbers.
 double SequentialSumBound(std::size_t terms, double unit)
 {
@@ -41,10 +50,15 @@ std::optional<PrefixSums> MakePrefixSums(const std::vector<Record>& records)
 {
     PrefixSums sums;
     const std::size_t count = records.size();
-    sums.energy.assign(count + 1, 0);
-    sums.duration.assign(count + 1, 0);
-    sums.positiveDurations.assign(count + 1, 0);
-    sums.seconds.assign(count + 1, 0.0);
+    // Filled in order, never zeroed first: each array is written once.
+    ReserveLarge(sums.energy, count + 1);
+    ReserveLarge(sums.duration, count + 1);
+    ReserveLarge(sums.positiveDurations, count + 1);
+    ReserveLarge(sums.seconds, count + 1);
+    sums.energy.push_back(0);
+    sums.duration.push_back(0);
+    sums.positiveDurations.push_back(0);
+    sums.seconds.push_back(0.0);
     for (std::size_t j = 0; j < count; ++j) {
         const Record& record = records[j];
         const double duration = record.duration;
@@ -55,10 +69,10 @@ std::optional<PrefixSums> MakePrefixSums(const std::vector<Record>& records)
             !std::isfinite(static_cast<double>(energy))) {
             return std::nullopt;
         }
-        sums.energy[j + 1] = sums.energy[j] + static_cast<Quad>(energy);
-        sums.duration[j + 1] = sums.duration[j] + static_cast<Quad>(duration);
-        sums.positiveDurations[j + 1] = sums.positiveDurations[j] + (duration > 0.0 ? 1 : 0);
-        sums.seconds[j + 1] = sums.seconds[j] + std::floor(duration + 0.5);
+        sums.energy.push_back(sums.energy[j] + static_cast<Quad>(energy));
+        sums.duration.push_back(sums.duration[j] + static_cast<Quad>(duration));
+        sums.positiveDurations.push_back(sums.positiveDurations[j] + (duration > 0.0 ? 1 : 0));
+        sums.seconds.push_back(sums.seconds[j] + std::floor(duration + 0.5));
     }
     if (!(sums.seconds[count] < kExactSecondsLimit)) {
         return std::nullopt;
@@ -118,12 +132,10 @@ private:
 };
 
 // Bound of the difference of two prefix sums against the exact sum of the records between.
-double DifferenceBound(const std::vector<Quad>& prefix, std::size_t to, Quad difference)
+double DifferenceBound(const std::vector<Quad>& prefix, std::size_t to, double difference)
 {
     const double magnitude = static_cast<double>(prefix[to]);
-    return 2.02 * static_cast<double>(to) * kQuadUnit * magnitude /
-               static_cast<double>(difference) +
-           kQuadUnit;
+    return 2.02 * static_cast<double>(to) * kQuadUnit * magnitude / difference + kQuadUnit;
 }
 
 // The stored float of the Leq over records (first, last] when it is certain, else nothing.
@@ -140,22 +152,30 @@ std::optional<float> CertifiedLevel(const PrefixSums& sums, std::size_t first, s
     // Both sides: the per-record sums in extended precision, ours in quadruple precision, plus
     // the conversions and divisions of each.
     const double perRecord = 2.0 * SequentialSumBound(to - from, kLongDoubleUnit);
-    const double ours =
-        DifferenceBound(sums.energy, to, energy) + DifferenceBound(sums.duration, to, time);
+    // Each quadruple value is narrowed to a double once; the narrowing is part of the bound.
+    const double energyValue = static_cast<double>(energy);
+    const double timeValue = static_cast<double>(time);
+    const double ours = DifferenceBound(sums.energy, to, energyValue) +
+                        DifferenceBound(sums.duration, to, timeValue);
     const double uncertainty = 1.01 * (perRecord + ours) + 8.0 * kLongDoubleUnit;
     if (!(uncertainty < kWorthCertifying)) {
         return std::nullopt;
     }
-    const long double mean = static_cast<long double>(energy) / static_cast<long double>(time);
+    // The mean in double precision, much cheaper to take the logarithm of: its two narrowings
+    // and its division widen u by three units of a double.
+    const double meanValue = energyValue / timeValue;
+    const double widened = uncertainty + 4.0 * kDoubleUnit;
     double low = 0.0;
     double high = 0.0;
-    if (mean * (1.0L - uncertainty) >= 1e-38L && mean * (1.0L + uncertainty) <= 1e38L) {
-        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u.
-        const double level = EnergyToLevel(mean);
-        const double spread = 4.35 * uncertainty * 1.01;
+    if (meanValue * (1.0 - widened) >= 1e-38 && meanValue * (1.0 + widened) <= 1e38) {
+        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u; the
+        // logarithm's own error of a few units in the last place is covered by the slack below.
+        const double level = 10.0 * std::log10(meanValue);
+        const double spread = 4.35 * widened * 1.01;
         low = level - spread;
         high = level + spread;
     } else {
+        const long double mean = static_cast<long double>(energy) / static_cast<long double>(time);
         low = EnergyToLevel(mean * (1.0L - uncertainty));
         high = EnergyToLevel(mean * (1.0L + uncertainty));
     }
@@ -212,7 +232,7 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
     TimeCursor<Record> to(records);
     std::vector<float>& series = m_log.m_rollingSeries;
     series.assign(count, 0.0f);
-    std::vector<Window> windows;
+    std::optional<Window> previous;
     for (std::size_t i = 0; i < count; ++i) {
         if (!(std::int64_t{rollingLength} < std::int64_t{records[i].time})) {
             series[i] = records[i].sessionLeq;
@@ -227,7 +247,10 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
             continue;
         }
         const Window window{from.FirstAtOrAfter(fromTime), to.LastAtOrBefore(toTime)};
-        windows.push_back(window);
+        if (previous) {
+            RewriteSpanWindow(records, *previous, &window);
+        }
+        previous = window;
         if (sums->positiveDurations[window.last + 1] == sums->positiveDurations[window.first + 1]) {
             // No time beyond the seed: the seed's own level.
             series[i] = static_cast<float>(double{records[window.first].intervalLeq} + correction);
@@ -239,34 +262,39 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
             ++m_fallbacks;
         }
     }
-    RewriteSpanSeries(records, windows);
+    if (previous) {
+        RewriteSpanWindow(records, *previous, nullptr);
+    }
     return true;
 }
 
 // The span series ends up as the last RollingLeq call that reached each record left it: windows
-// only move forward, so each record belongs to the last window that starts at or before it.
+// only move forward, so each record belongs to the last window that starts at or before it. A
+// window is rewritten as soon as the next one is known; what it covers lies before that next
+// window, where no later window or per-record call writes.
 template <class Record>
-void CRollingSeriesBuilder::RewriteSpanSeries(const std::vector<Record>& records,
-                                              const std::vector<Window>& windows)
+void CRollingSeriesBuilder::RewriteSpanWindow(const std::vector<Record>& records,
+                                              const Window& window, const Window* next)
 {
+    if (next != nullptr && next->first == window.first) {
+        return;
+    }
     const double correction = m_log.m_header.leqCorrection;
     std::vector<float>& span = m_log.m_spanSeries;
-    span.resize(std::max(span.size(), records.size()), 0.0f);
-    for (std::size_t w = 0; w < windows.size(); ++w) {
-        const Window& window = windows[w];
-        if (w + 1 < windows.size() && windows[w + 1].first == window.first) {
-            continue;
-        }
-        const std::size_t end = w + 1 < windows.size()
-                                    ? std::min(window.last + 1, windows[w + 1].first)
-                                    : window.last + 1;
-        SpanAccumulator running;
-        running.Seed(records[window.first].intervalLeq, 0.0);
-        span[window.first] = static_cast<float>(records[window.first].intervalLeq + correction);
-        for (std::size_t j = window.first + 1; j < end; ++j) {
-            running.Add(records[j].intervalLeq, records[j].duration);
-            span[j] = static_cast<float>(running.Level() + correction);
-        }
+    if (span.size() < records.size()) {
+        span.resize(records.size(), 0.0f);
+    }
+    const std::size_t end =
+        next != nullptr ? std::min(window.last + 1, next->first) : window.last + 1;
+    span[window.first] = static_cast<float>(records[window.first].intervalLeq + correction);
+    if (window.first + 1 >= end) {
+        return;
+    }
+    SpanAccumulator running;
+    running.Seed(records[window.first].intervalLeq, 0.0);
+    for (std::size_t j = window.first + 1; j < end; ++j) {
+        running.Add(records[j].intervalLeq, records[j].duration);
+        span[j] = running.LevelAsFloat(correction);
     }
 }
 

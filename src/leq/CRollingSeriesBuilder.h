@@ -42,7 +42,8 @@ private:
     template <class Record>
     bool BuildSliding(const std::vector<Record>& records, std::int32_t rollingLength);
     template <class Record>
-    void RewriteSpanSeries(const std::vector<Record>& records, const std::vector<Window>& windows);
+    void RewriteSpanWindow(const std::vector<Record>& records, const Window& window,
+                           const Window* next);
 
     CLeqData& m_log;
     std::size_t m_fallbacks = 0;

@@ -67,6 +67,25 @@ bool LogFileSource::ReadInto(void* target, std::size_t size)
     return true;
 }
 
+std::size_t LogFileSource::ReadAvailable(void* target, std::size_t size)
+{
+    auto* out = static_cast<std::uint8_t*>(target);
+    const std::size_t buffered = std::min(size, m_end - m_begin);
+    if (buffered > 0) {
+        std::memcpy(out, m_buffer.get() + m_begin, buffered);
+    }
+    m_begin += buffered;
+    std::size_t copied = buffered;
+    while (copied < size && m_file != nullptr) {
+        const std::size_t got = std::fread(out + copied, 1, size - copied, m_file);
+        if (got == 0) {
+            break;
+        }
+        copied += got;
+    }
+    return copied;
+}
+
 bool LogFileSource::Rewind()
 {
     m_begin = m_end = 0;

@@ -28,6 +28,9 @@ public:
     const std::uint8_t* Next(std::size_t size);
     // Copies the next `size` bytes into `target`; false when fewer remain.
     bool ReadInto(void* target, std::size_t size);
+    // Copies up to `size` bytes into `target`: the buffered ones first, the rest straight from
+    // the file with no buffer in between. The number copied; fewer than `size` at the end.
+    std::size_t ReadAvailable(void* target, std::size_t size);
     // Starts again from the beginning of the file.
     bool Rewind();
 

@@ -202,6 +202,48 @@ TEST_F(LeqLoadTest, TrailingPartialRecordIsIgnored)
     EXPECT_EQ(log.RecordCount(), 2u);
 }
 
+// A log of more than one read block: part of it reaches the records through the block buffer,
+// the rest straight from the file. Damaged records on both sides are dropped and the survivors
+// close up in order, with their statistics.
+TEST_F(LeqLoadTest, LargeLogDropsDamagedRecordsOnBothSidesOfTheFirstBlock)
+{
+    constexpr std::uint32_t kCount = 20000;  // about 1.2 MB of records
+    LeqFixtureBuilder builder(kLogVersion43);
+    std::vector<std::uint32_t> expectedTimes;
+    std::vector<std::size_t> expectedOverloaded;
+    for (std::uint32_t time = 1; time <= kCount; ++time) {
+        FixtureRecord r = At(time, 50.0f + static_cast<float>(time % 7));
+        r.maxLevel = time == 19001 ? 95.0f : 60.0f;
+        const bool damaged = time == 3 || time == 17000 || time == 17001 || time == 19999;
+        if (damaged) {
+            r.peak = kNaN;
+        } else {
+            r.overload = time % 5000 == 0 ? 1 : 0;
+            if (r.overload != 0) {
+                expectedOverloaded.push_back(expectedTimes.size());
+            }
+            expectedTimes.push_back(time);
+        }
+        builder.Add(r);
+    }
+    ASSERT_TRUE(Load(builder.Trailing(std::vector<std::uint8_t>(30, 7))));
+
+    ASSERT_EQ(log.RecordCount(), expectedTimes.size());
+    for (std::size_t i = 0; i < expectedTimes.size(); ++i) {
+        ASSERT_EQ(log.Records()[i].time, expectedTimes[i]) << i;
+        ASSERT_EQ(log.Records()[i].intervalLeq, 50.0f + static_cast<float>(expectedTimes[i] % 7));
+    }
+    EXPECT_EQ(log.Header().recordCount, expectedTimes.size());
+    EXPECT_EQ(log.SpanSeries().size(), expectedTimes.size());
+    EXPECT_EQ(log.OverloadedRecords(), expectedOverloaded);
+    EXPECT_TRUE(log.RecordTimesAscending());
+    EXPECT_EQ(log.HighestLevel(), 95.0);
+    double leq = 0.0, highest = 0.0, peak = 0.0;
+    ASSERT_TRUE(log.SpanLeq(leq, 1, kCount, 0.0, &highest, &peak));
+    EXPECT_EQ(highest, 95.0);
+    EXPECT_EQ(peak, 80.0);
+}
+
 TEST_F(LeqLoadTest, FailuresTellNoDataFromUnreadable)
 {
     struct Case {

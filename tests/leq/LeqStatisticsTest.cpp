@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <tuple>
 
 #include "LeqTestSupport.h"
 #include "leq/LogTimeText.h"
+#include "leq/SpanAccumulator.h"
 
 namespace quorvant {
 namespace {
@@ -256,6 +258,43 @@ TEST_F(OctaveStatisticsTest, BandPeriodValuesNeedBritishIndustrialAndTheBandFlag
     ASSERT_EQ(series.size(), 4u);
     EXPECT_FLOAT_EQ(series[1], static_cast<float>(EnergyMean({60.0, 70.0})));
     EXPECT_FLOAT_EQ(series[2], 80.0f);
+}
+
+// Series and records keep levels as floats; the cheap logarithm must land on exactly the float
+// the extended-precision one gives, including levels next to a float boundary, near 0 dB and
+// at the clamps.
+TEST(SpanAccumulatorTest, LevelAsFloatIsTheFloatOfTheExtendedLevel)
+{
+    std::mt19937_64 random(22);
+    std::uniform_real_distribution<double> level(-60.0, 160.0);
+    std::uniform_real_distribution<double> duration(0.0, 10.0);
+    const double offsets[] = {0.0, -1.25, 0.3, 97.0};
+    const double seeds[] = {0.0, 1e-9, -1e-9, 380.0, -380.0, 400.0, 79.999999999};
+    std::size_t checked = 0;
+    for (int run = 0; run < 400; ++run) {
+        SpanAccumulator span;
+        span.Seed(run < 7 ? seeds[run] : level(random), run % 3 == 0 ? 0.0 : duration(random));
+        for (int step = 0; step < 100; ++step) {
+            for (const double offset : offsets) {
+                ASSERT_EQ(span.LevelAsFloat(offset), static_cast<float>(span.Level() + offset))
+                    << run << " " << step;
+                ++checked;
+            }
+            span.Add(level(random), duration(random));
+        }
+    }
+    // Levels right at and next to the midpoints between floats, where rounding changes.
+    for (float below = 40.0f; below < 41.0f; below += 0.001f) {
+        const double midpoint = 0.5 * (double{below} + double{std::nextafter(below, 50.0f)});
+        for (const double nudge : {-1e-13, -1e-15, 0.0, 1e-15, 1e-13}) {
+            SpanAccumulator span;
+            span.Seed(0.0, 0.0);
+            span.Add(midpoint + nudge, 1.0);
+            ASSERT_EQ(span.LevelAsFloat(0.0), static_cast<float>(span.Level())) << below;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 400u * 100u * 4u);
 }
 
 TEST(LogTimeTextTest, DurationTexts)
