@@ -1,5 +1,7 @@
 #include "cli/MonitorOptions.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <functional>
 #include <map>
