@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
@@ -26,6 +28,7 @@
 #include "core/FixedText.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
+#include "display/CZoomedWindow.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant {
@@ -61,7 +64,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_store(m_secrets, &m_messages),
       m_tabs(new QTabWidget(this)),
       m_logPage(new CLogPage(m_messages)),
-      m_logInfoPage(new CLogInfoFrame)
+      m_logInfoPage(new CLogInfoFrame),
+      m_splWindow(std::make_unique<CZoomedWindow>())
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
     m_tabs->addTab(m_logInfoPage, QStringLiteral("Log Information"));
@@ -76,6 +80,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
     connect(m_logInfoPage, &CLogInfoFrame::GuidelineApplied, this, &CMainView::GiveWarningLevels);
     ConnectToolbar();
     ConnectLogPage();
+    ConnectSplWindow();
 }
 
 CMainView::~CMainView()
@@ -103,6 +108,27 @@ void CMainView::ConnectLogPage()
         m_toolbar.ShowScaleRange(range);
     });
     m_logPage->SetLogInformationRefresh([this] { RefreshLogInfoPage(); });
+}
+
+void CMainView::ConnectSplWindow()
+{
+    SplWindowHooks hooks;
+    hooks.resetPeakHolds = [this](bool alsoClearHistory) {
+        if (Engine() != nullptr) {
+            Engine()->ResetPeakHolds(true, alsoClearHistory);
+        }
+    };
+    hooks.closeRequested = [this] { m_splWindow->Show(false); };
+    hooks.remainingDialogContext = [this] {
+        const LogInfoRecord& info = ShownLogInfo();
+        RemainingLeqDialogContext context;
+        context.settings = &m_store.Settings();
+        context.guideline = info.guideline;
+        context.guidelinePeriod = static_cast<std::uint32_t>(std::max(0, PeriodLength(info)));
+        return context;
+    };
+    m_splWindow->SetHooks(std::move(hooks));
+    connect(m_splWindow.get(), &CZoomedWindow::VisibilityChanged, this, &CMainView::Changed);
 }
 
 void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink)
@@ -144,6 +170,7 @@ void CMainView::Shutdown()
     RestoreUserLink();
     m_store.SaveSettings();
     ApplySessionLink();
+    m_splWindow->Destroy();
 }
 
 // The demo's device is used for this session only: the user's own address, port and community
@@ -189,7 +216,7 @@ void CMainView::RebuildEngine()
     m_logPage->Attach(nullptr);
     m_host.reset();
     m_host = std::make_unique<CMonitorHost>(
-        m_store.Settings(), Link(), m_meter, m_messages, *this, *this,
+        m_store.Settings(), Link(), m_meter, *m_splWindow, m_messages, *this, *this,
         [this](const std::string& name, const std::string& serial) {
             SetDeviceTexts(QString::fromStdString(name), QString::fromStdString(serial));
         },
@@ -250,6 +277,7 @@ CommandState CMainView::State() const
     state.openSplAtStartup =
         (m_store.Settings().nameAndStartupFlags & kFlagOpenSplWindowAtStartup) != 0;
     state.includeWeather = m_includeWeather;
+    state.splWindowShown = m_splWindow->isVisible();
     state.tabSeparated = m_store.TabSeparated();
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     return state;
@@ -300,6 +328,9 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdOpenSplAtStartup:
             settings.nameAndStartupFlags ^= kFlagOpenSplWindowAtStartup;
+            break;
+        case kCmdSplWindow:
+            m_splWindow->Show(!m_splWindow->isVisible());
             break;
         case kCmdLevelMeterAndLog:
             LevelMeterAndLog();
@@ -484,9 +515,7 @@ void CMainView::ShowCorrectionPane()
 void CMainView::GiveWarningLevels()
 {
     const SettingsRecord& settings = m_store.Settings();
-    const std::int32_t guideline = m_logPage->HasLoadedRecords()
-                                       ? m_logPage->Log().LogInfo().guideline
-                                       : CurrentInfo().guideline;
+    const std::int32_t guideline = ShownLogInfo().guideline;
     const bool peakFirst = guideline == kGuidelineBritish || guideline == 4 ||
                            guideline == kGuidelineBritishIndustrial;
     m_meter.SetWarningLevels(peakFirst ? settings.lcPeakWarningLevel : settings.lmaxWarningLevel,
@@ -494,6 +523,14 @@ void CMainView::GiveWarningLevels()
     m_meter.Redraw();
     m_logPage->SetWarningLevels(settings.lmaxWarningLevel, settings.leqWarningLevel,
                                 settings.lcPeakWarningLevel);
+    m_splWindow->SetWarningLevels(settings.lcPeakWarningLevel, settings.lmaxWarningLevel,
+                                  settings.leqWarningLevel);
+    m_splWindow->SetGuideline(guideline);
+}
+
+const LogInfoRecord& CMainView::ShownLogInfo()
+{
+    return m_logPage->HasLoadedRecords() ? m_logPage->Log().LogInfo() : CurrentInfo();
 }
 
 void CMainView::RefreshLogInfoPage()

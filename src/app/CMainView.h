@@ -27,6 +27,7 @@ class CLogInfoFrame;
 class CLogPage;
 class CMeterToolbar;
 class CVUDlg;
+class CZoomedWindow;
 
 // How `--demo` reaches its simulated device; used for this session only, never saved.
 struct SessionDeviceLink {
@@ -97,6 +98,7 @@ public:
     CLogPage& LogPage() { return *m_logPage; }
     CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
     QTabWidget& Tabs() { return *m_tabs; }
+    CZoomedWindow& SplWindow() { return *m_splWindow; }
     // Null until the settings are loaded.
     CMonitorEngine* Engine() const;
     bool IsLogging() const;
@@ -132,6 +134,9 @@ private:
     void ApplySessionLink();
     void RestoreUserLink();
     void GiveWarningLevels();
+    void ConnectSplWindow();
+    // The log information of the log the graph page shows (the live log's when none is loaded).
+    const LogInfoRecord& ShownLogInfo();
     void ShowCorrectionPane();
     void RefreshLogInfoPage();
     void ShowLoadFailure(bool noData, const char* failure);
@@ -149,6 +154,8 @@ private:
     CLogPage* m_logPage;
     CLogInfoFrame* m_logInfoPage;
     LogInfoRecord m_noInfo{};  // stands in until the engine exists
+    // Before the host: the engine feeds the window's remaining-Leq calculator to the end.
+    std::unique_ptr<CZoomedWindow> m_splWindow;
     std::unique_ptr<CMonitorHost> m_host;
     PaneWriter m_setPane;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;

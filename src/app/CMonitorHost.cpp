@@ -1,6 +1,7 @@
 #include "app/CMonitorHost.h"
 
 #include "core/IMessageSink.h"
+#include "display/CZoomedWindow.h"
 
 namespace quorvant {
 
@@ -10,13 +11,15 @@ CNorvexKestrel::ErrorReporter CMonitorHost::Reporter(IMessageSink& messages)
 }
 
 CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& link, CVUDlg& meter,
-                           IMessageSink& messages, IMonitorView& view, ILogPrompts& prompts,
-                           IdentityListener identity, ILiveLogObserver* liveLogObserver)
+                           CZoomedWindow& splWindow, IMessageSink& messages, IMonitorView& view,
+                           ILogPrompts& prompts, IdentityListener identity,
+                           ILiveLogObserver* liveLogObserver)
     : m_environment(settings, m_clock, &m_microphones),
       m_liveLog(m_environment, liveLogObserver),
       m_device(link, Reporter(messages)),
+      m_remaining(splWindow.Remaining()),
       m_meterFeed(meter),
-      m_identity(std::move(identity))
+      m_splFeed(splWindow, std::move(identity))
 {
     m_microphones.Load();
     MonitorPorts ports{m_device,    CKestrelMonitorDevice::Factory(link, Reporter(messages)),
@@ -24,7 +27,7 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
                        m_liveLog,   m_liveLog.CurrentInfo(),
                        m_remaining, messages,
                        view,        m_meterFeed,
-                       m_identity,  prompts,
+                       m_splFeed,   prompts,
                        nullptr};
     m_engine = std::make_unique<CMonitorEngine>(ports, settings);
     m_environment.AttachEngine(*m_engine);
@@ -34,6 +37,7 @@ CMonitorHost::~CMonitorHost()
 {
     m_engine->StopReading();
     m_engine.reset();
+    m_remaining.SetSyncSource(nullptr);  // a source of this host must not outlive it
 }
 
 }  // namespace quorvant

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace quorvant {
+
+class CRemainingLEQ;
+class GIntSpinButton;
+
+// The borderless strip of controls the SPL window shows beside "Performance Time": the
+// performance time in minutes and a button that restarts the budget.
+class CRemLeqPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaximumMinutes = 10080;
+
+    CRemLeqPanel(CRemainingLEQ& calculator, QWidget* parent);
+
+    // Shows the calculator's performance time again (after the dialog changed it).
+    void UpdatePanel();
+
+    GIntSpinButton* PerformanceTime() const { return m_minutes; }
+    QPushButton* RestartButton() const { return m_restart; }
+
+Q_SIGNALS:
+    // The budget changed; the window repaints.
+    void Changed();
+
+private:
+    void PerformanceTimeEdited();
+    void Restart();
+
+    CRemainingLEQ& m_calculator;
+    GIntSpinButton* m_minutes;
+    QPushButton* m_restart;
+};
+
+}  // namespace quorvant
