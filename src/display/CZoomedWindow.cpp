@@ -43,6 +43,7 @@ CZoomedWindow::CZoomedWindow(QWidget* parent)
     m_state.footerText = kFooterText;
     m_settings.Load();
     ApplySettings();
+    m_panel->UpdatePanel();  // the budget has its stored performance time only now
     BuildMenu();
     m_panel->hide();
     connect(m_panel, &CRemLeqPanel::Changed, this, &CZoomedWindow::Repaint);
@@ -284,6 +285,9 @@ void CZoomedWindow::PlacePanel(std::optional<QPoint> position)
     }
     if (position && m_panel->pos() != *position) {
         m_panel->move(*position);
+    }
+    if (m_state.showRemaining && m_panel->isHidden()) {
+        m_panel->UpdatePanel();  // the time may have changed meanwhile (schedule, period sync)
     }
     m_panel->setVisible(m_state.showRemaining);
 }

@@ -19,7 +19,6 @@ SplPaintContext::SplPaintContext(QPainter& painter, const QRect& area, const Spl
       sizes(SplWindowPainter::Sizes(area.width(), state.values.weighting,
                                     painter.device()->logicalDpiY())),
       big(SplWindowPainter::BoldArial(sizes.big), painter.device()),
-      medium(SplWindowPainter::BoldArial(sizes.medium), painter.device()),
       small(SplWindowPainter::BoldArial(sizes.small), painter.device()),
       tiny(SplWindowPainter::BoldArial(sizes.tiny), painter.device())
 {

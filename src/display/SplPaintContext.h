@@ -60,7 +60,6 @@ public:
     Edges area;
     SplWindowPainter::FontSizes sizes;
     SplFont big;
-    SplFont medium;
     SplFont small;
     SplFont tiny;
     Edges lower;  // the lower area under the two boxes

@@ -20,6 +20,7 @@ constexpr int kRulerClearance = 96;  // from the bottom to the ruler strip's bot
 constexpr int kFooterHeight = 90;
 constexpr int kLogoTop = 86;  // from the bottom
 constexpr int kFooterTextInset = 8;
+constexpr int kFooterTextLimit = 56;       // pixels: the address fits the footer band
 constexpr int kRemainingValueColumn = 11;  // in widths of "M"
 // The budget block's lines, in their order.
 constexpr int kRemainingItems[] = {kSplWhatsLeft,      kSplUserPeriodLeq, kSplCurrentLeq,
@@ -167,10 +168,16 @@ void PaintFooter(const SplPaintContext& c)
 {
     const Edges& r = c.area;
     c.Fill({r.left, r.bottom - kFooterHeight, r.right, r.bottom}, c.scheme.Background(c.overload));
-    c.painter.drawImage(QPoint(r.left + kMargin, r.bottom - kLogoTop), c.state.logo);
-    c.DrawAbove(c.medium, c.state.footerText, r.right - kFooterTextInset,
-                r.bottom - kFooterTextInset, Align::Right,
-                c.scheme.Entry(SplColourScheme::kFooter));
+    const QPoint logoAt(r.left + kMargin, r.bottom - kLogoTop);
+    c.painter.drawImage(logoAt, c.state.logo);
+    // The address keeps to the footer band and is left out where it would cover the logo.
+    const SplFont font(SplWindowPainter::BoldArial(std::min(c.sizes.medium, kFooterTextLimit)),
+                       c.painter.device());
+    const int textRight = r.right - kFooterTextInset;
+    if (textRight - font.TextWidth(c.state.footerText) > logoAt.x() + c.state.logo.width()) {
+        c.DrawAbove(font, c.state.footerText, textRight, r.bottom - kFooterTextInset, Align::Right,
+                    c.scheme.Entry(SplColourScheme::kFooter));
+    }
 }
 
 }  // namespace
