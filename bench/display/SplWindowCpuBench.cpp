@@ -6,7 +6,9 @@
 #include <time.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -35,15 +37,17 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (timedWindow == nullptr || !Belongs(receiver)) {
-            return QApplication::notify(receiver, event);
+        if (timedWindow != nullptr && receiver == timedWindow && event->type() == QEvent::Paint) {
+            ++paints;
         }
+        if (timedWindow == nullptr || timing || !Belongs(receiver)) {
+            return QApplication::notify(receiver, event);  // nested events are timed already
+        }
+        timing = true;
         const double start = ThreadCpuSeconds();
         const bool handled = QApplication::notify(receiver, event);
         windowCpuSeconds += ThreadCpuSeconds() - start;
-        if (receiver == timedWindow && event->type() == QEvent::Paint) {
-            ++paints;
-        }
+        timing = false;
         return handled;
     }
 
@@ -52,6 +56,8 @@ public:
     long paints = 0;
 
 private:
+    bool timing = false;
+
     bool Belongs(QObject* receiver) const
     {
         for (QObject* object = receiver; object != nullptr; object = object->parent()) {
@@ -62,6 +68,23 @@ private:
         return false;
     }
 };
+
+// An offscreen screen on which a maximised window is 1920x1080 at 96 dpi (its frame takes two
+// pixels on each side), unless a platform was chosen.
+void UseFullHdOffscreenScreen(const QString& root)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        return;
+    }
+    const QString path = QDir(root).filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1924,
+                      "height": 1084, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+    }
+}
 
 // Runs the program's events for a while; quitting the application would close its window.
 void Wait(int milliseconds)
@@ -77,6 +100,7 @@ int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::stoi(argv[1]) : 60;
     QTemporaryDir root;
+    UseFullHdOffscreenScreen(root.path());
     quorvant::bench::PrepareDemoEnvironment(root.path());
     WindowTimingApplication application(argc, argv);
     quorvant::bench::DemoProgram program;
@@ -91,12 +115,7 @@ int main(int argc, char** argv)
 
     quorvant::CZoomedWindow& window = frame.View().SplWindow();
     window.Show(true);
-    window.setGeometry(0, 0, 1920, 1080);
-    window.showMaximized();  // as large as the screen allows; 1920x1080 when it is smaller
-    if (window.width() < 1920) {
-        window.showNormal();
-        window.setGeometry(0, 0, 1920, 1080);
-    }
+    window.showMaximized();
     Wait(2000);  // the first readings, the window laid out
 
     application.timedWindow = &window;

@@ -1,7 +1,10 @@
 #include "display/CRemLeqPanel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+
 #include <QPushButton>
+#include <algorithm>
 
 #include "display/GIntSpinButton.h"
 #include "leq/CRemainingLEQ.h"
@@ -20,14 +23,33 @@ CRemLeqPanel::CRemLeqPanel(CRemainingLEQ& calculator, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     m_minutes->SetRange(1, kMaximumMinutes);
-    m_minutes->setFixedWidth(m_minutes->fontMetrics().horizontalAdvance(QStringLiteral("100800")) +
-                             40);
+    FitFieldWidth();
     m_restart->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_minutes);
     layout->addWidget(m_restart);
     connect(m_minutes, &GIntSpinButton::Edited, this, &CRemLeqPanel::PerformanceTimeEdited);
     connect(m_restart, &QPushButton::clicked, this, &CRemLeqPanel::Restart);
     UpdatePanel();
+    adjustSize();
+}
+
+void CRemLeqPanel::FitFieldWidth()
+{
+    const QFontMetrics metrics(font());
+    m_minutes->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("100800")) +
+                             2 * metrics.height());
+}
+
+void CRemLeqPanel::FitToLineHeight(int lineHeight)
+{
+    if (lineHeight == m_lineHeight) {
+        return;
+    }
+    m_lineHeight = lineHeight;
+    QFont scaled = font();
+    scaled.setPixelSize(std::clamp(lineHeight * 3 / 5, 10, 48));
+    setFont(scaled);
+    FitFieldWidth();
     adjustSize();
 }
 

@@ -21,6 +21,8 @@ public:
 
     // Shows the calculator's performance time again (after the dialog changed it).
     void UpdatePanel();
+    // Sizes the controls to the window's text lines, so they grow and shrink with the window.
+    void FitToLineHeight(int lineHeight);
 
     GIntSpinButton* PerformanceTime() const { return m_minutes; }
     QPushButton* RestartButton() const { return m_restart; }
@@ -31,11 +33,13 @@ Q_SIGNALS:
 
 private:
     void PerformanceTimeEdited();
+    void FitFieldWidth();
     void Restart();
 
     CRemainingLEQ& m_calculator;
     GIntSpinButton* m_minutes;
     QPushButton* m_restart;
+    int m_lineHeight = 0;
 };
 
 }  // namespace quorvant

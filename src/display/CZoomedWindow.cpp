@@ -315,6 +315,11 @@ void CZoomedWindow::paintEvent(QPaintEvent*)
     m_state.remaining = m_remaining.Values();
     const SplPaintResult result = SplWindowPainter::Paint(painter, rect(), m_state);
     m_resetButton = result.resetButton;
+    if (result.lineHeight != m_lineHeight) {
+        m_lineHeight = result.lineHeight;
+        QMetaObject::invokeMethod(
+            this, [this] { m_panel->FitToLineHeight(m_lineHeight); }, Qt::QueuedConnection);
+    }
     const bool panelWanted = m_state.showRemainingControls && m_state.showRemaining;
     if (result.panelPosition != m_panelPosition || m_panel->isVisible() != panelWanted) {
         m_panelPosition = result.panelPosition;

@@ -120,6 +120,7 @@ private:
     CRemLeqPanel* m_panel;
     QRect m_resetButton;
     std::optional<QPoint> m_panelPosition;
+    int m_lineHeight = 0;
     QString m_deviceName;
     QString m_deviceSerial;
     bool m_resetPressed = false;

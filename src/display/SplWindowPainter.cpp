@@ -1,6 +1,7 @@
 #include "display/SplWindowPainter.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -43,15 +44,18 @@ Boxes UpperBoxes(const SplPaintContext& c)
 
 void PaintBackground(const SplPaintContext& c, const Boxes& boxes)
 {
-    c.Fill(c.area, c.scheme.Background(c.overload));
-    const QColor panel = c.scheme.Panel(c.overload);
-    c.Fill(boxes.left, panel);
-    c.Fill(boxes.right, panel);
-    c.Fill(c.lower, panel);
+    QRegion panels = QRegion(boxes.left.ToRect()) + boxes.right.ToRect() + c.lower.ToRect();
     if (c.state.showRemaining) {
         // The gap between the boxes runs down to the bottom and splits the lower area in two.
-        c.Fill({boxes.left.right, boxes.left.top, boxes.right.left, c.area.bottom},
-               c.scheme.Background(c.overload));
+        panels -= Edges{boxes.left.right, boxes.left.top, boxes.right.left, c.area.bottom}.ToRect();
+    }
+    // Each pixel is filled once: a full window's worth of pixels is filled on every reading.
+    const QRegion background = QRegion(c.area.ToRect()) - panels;
+    for (const QRect& part : background) {
+        c.painter.fillRect(part, c.scheme.Background(c.overload));
+    }
+    for (const QRect& part : panels) {
+        c.painter.fillRect(part, c.scheme.Panel(c.overload));
     }
 }
 
@@ -211,6 +215,7 @@ SplPaintResult SplWindowPainter::Paint(QPainter& painter, const QRect& area,
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
     SplPaintResult result;
+    result.lineHeight = c.small.mHeight;
     PaintBackground(c, boxes);
     PaintBox(c, boxes.left, state.layout.upperLeft);
     PaintBox(c, boxes.right, state.layout.upperRight);

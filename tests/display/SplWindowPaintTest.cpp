@@ -166,6 +166,7 @@ TEST(SplWindowPaint, EachSchemeColoursBackgroundAndPanels)
         SplWindowState state = LiveState();
         state.colourChoice = choice;
         const QImage image = RenderSpl(state, {800, 600});
+        test::SaveRenderIfAsked(image, QStringLiteral("scheme%1").arg(choice));
         EXPECT_EQ(image.pixelColor(1, 1), backgrounds[choice]) << choice;
         EXPECT_EQ(image.pixelColor(6, 6), panels[choice]) << choice;
         // The gap between the two boxes is background colour down to the bottom.
@@ -183,6 +184,7 @@ TEST(SplWindowPaint, OverloadTurnsTheWindowRedWithTheBanner)
     const QImage calm = RenderSpl(state, {800, 600});
     state.values.overload = true;
     const QImage overloaded = RenderSpl(state, {800, 600});
+    test::SaveRenderIfAsked(overloaded, QStringLiteral("overload"));
     EXPECT_EQ(overloaded.pixelColor(1, 1), QColor(192, 0, 0));
     EXPECT_EQ(overloaded.pixelColor(6, 6), QColor(96, 0, 0));
     const QColor alarm(255, 80, 80);
@@ -203,6 +205,7 @@ TEST(SplWindowPaint, EmptyLayoutShowsOnlyFramesTitleAndResetButton)
     state.showRemaining = false;
     SplPaintResult result;
     const QImage image = RenderSpl(state, {800, 600}, &result);
+    test::SaveRenderIfAsked(image, QStringLiteral("empty-layout"));
     const QColor panel(0, 0, 96);
     const QColor label(255, 255, 128);
     // Nothing but panel colour in the boxes.

@@ -17,6 +17,16 @@ inline void ForgetSplWindowSettings()
     store.sync();
 }
 
+// With QUORVANT_SPL_RENDER_DIR set, saves a rendered window there as NAME.png, to look at.
+inline void SaveRenderIfAsked(const QImage& image, const QString& name)
+{
+    const QByteArray folder = qgetenv("QUORVANT_SPL_RENDER_DIR");
+    if (!folder.isEmpty()) {
+        image.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name +
+                   QStringLiteral(".png"));
+    }
+}
+
 inline QImage RenderSpl(const SplWindowState& state, QSize size, SplPaintResult* result = nullptr)
 {
     QImage image(size, QImage::Format_RGB32);
