@@ -3,11 +3,8 @@
 // window open at 1920x1080, and the UI thread's CPU time spent on that window (its paints and
 // the transfer of each frame to the screen) is measured against wall time. The window must
 // repaint about once per reading, or there is nothing measured.
-#include <time.h>
-
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,12 +20,8 @@
 
 namespace {
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec * 1e-9;
-}
+using quorvant::bench::ThreadCpuSeconds;
+using quorvant::bench::Wait;
 
 // Adds up the UI thread's CPU time spent in events of one window and its children.
 class WindowTimingApplication : public QApplication {
@@ -86,14 +79,6 @@ void UseFullHdOffscreenScreen(const QString& root)
     }
 }
 
-// Runs the program's events for a while; quitting the application would close its window.
-void Wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,9 +94,7 @@ int main(int argc, char** argv)
     }
     quorvant::CMainFrame& frame = program.Frame();
     quorvant::CMonitorEngine* engine = frame.View().Engine();
-    frame.View().Settings().Settings().readingRateMs = 125;
-    engine->StopReading();
-    engine->Post(quorvant::Notification::Of(quorvant::NotificationId::StartReadingRequest));
+    program.ReadAt(125);
 
     quorvant::CZoomedWindow& window = frame.View().SplWindow();
     window.Show(true);
