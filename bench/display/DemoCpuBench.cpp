@@ -39,9 +39,7 @@ int main(int argc, char** argv)
     }
     quorvant::CMainFrame& frame = program.Frame();
     quorvant::CMonitorEngine* engine = frame.View().Engine();
-    frame.View().Settings().Settings().readingRateMs = 125;
-    engine->StopReading();
-    engine->Post(quorvant::Notification::Of(quorvant::NotificationId::StartReadingRequest));
+    program.ReadAt(125);
 
     const double cpuStart = ProcessCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();

@@ -1,11 +1,16 @@
 #include "DemoProgram.h"
 
+#include <time.h>
+
+#include <QEventLoop>
 #include <QSettings>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
 
 #include "app/CMainView.h"
+#include "monitor/CMonitorEngine.h"
 
 namespace quorvant::bench {
 
@@ -19,6 +24,28 @@ void PrepareDemoEnvironment(const QString& root)
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvant-bench-bus");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+void Wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void DemoProgram::ReadAt(unsigned rateMs)
+{
+    CMonitorEngine* engine = m_frame->View().Engine();
+    m_frame->View().Settings().Settings().readingRateMs = rateMs;
+    engine->StopReading();
+    engine->Post(Notification::Of(NotificationId::StartReadingRequest));
 }
 
 bool DemoProgram::Start(QSize size)

@@ -15,6 +15,11 @@ namespace quorvant::bench {
 // user's own.
 void PrepareDemoEnvironment(const QString& root);
 
+// CPU time the calling thread has used, in seconds.
+double ThreadCpuSeconds();
+// Runs the program's events for a while; quitting the application would close its window.
+void Wait(int milliseconds);
+
 // The desktop program in demo mode, as `quorvant --demo` runs it: the embedded simulated device
 // and the main window reading from it, in one process.
 class DemoProgram {
@@ -23,6 +28,8 @@ public:
     // the device does not start.
     bool Start(QSize size);
     CMainFrame& Frame() { return *m_frame; }
+    // Restarts reading at `rateMs`, the way a changed reading rate takes effect.
+    void ReadAt(unsigned rateMs);
 
 private:
     CDemoDevice m_device;

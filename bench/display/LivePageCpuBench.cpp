@@ -2,12 +2,9 @@
 // meter and the embedded simulated device in one process) logs one record per second with the
 // graph page in front, and the CPU time the page's repaints take on the UI thread is measured
 // against wall time. The page must repaint about once per record, or there is nothing measured.
-#include <time.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,12 +23,8 @@
 
 namespace {
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec * 1e-9;
-}
+using quorvant::bench::ThreadCpuSeconds;
+using quorvant::bench::Wait;
 
 // Adds up the UI thread's CPU time spent in paint events of one widget.
 class PaintTimingApplication : public QApplication {
@@ -70,14 +63,6 @@ bool StartLog(quorvant::CMainFrame& frame, const QString& path)
     accept.start(50);
     frame.MeterToolbar().StartButton()->click();
     return frame.View().Engine()->Logging();
-}
-
-// Runs the program's events for a while; quitting the application would close its window.
-void Wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 }  // namespace

@@ -170,7 +170,6 @@ void CMainFrame::BuildToolbar()
     QAction* spl = AddCommand(nullptr, kCmdSplWindow, QStringLiteral("SPL Window"), true);
     spl->setIcon(icon(QStyle::SP_DesktopIcon));
     spl->setToolTip(QStringLiteral("Open a window that show the SPL/Leq with large digits"));
-    spl->setEnabled(false);  // the SPL window comes with its own part of the program
     QAction* correction =
         AddCommand(nullptr, kCmdShowCorrection, QStringLiteral("Show Correction"), true);
     correction->setIcon(icon(QStyle::SP_DialogApplyButton));
@@ -223,11 +222,6 @@ void CMainFrame::RefreshCommands()
     state.meterToolbarShown = m_meterToolbar->isVisible() || !isVisible();
     state.levelMeterShown = m_vuBar->isVisible() || !isVisible();
     for (auto& [command, action] : m_actions) {
-        if (command == kCmdSplWindow) {
-            // Their windows and dialogs are not part of this program yet.
-            action->setEnabled(false);
-            continue;
-        }
         action->setEnabled(IsCommandEnabled(command, state));
         if (action->isCheckable()) {
             action->setChecked(IsCommandChecked(command, state));

@@ -16,6 +16,8 @@
 #include "app/AppHelp.h"
 #include "app/CEmailSetupDlg.h"
 #include "app/CHealthStatus.h"
+#include <algorithm>
+
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
@@ -38,6 +40,7 @@
 #include "display/CVUDlg.h"
 #include "mail/CEmailNotifier.h"
 #include "display/graph/CLogFrame.h"
+#include "display/CZoomedWindow.h"
 #include "monitor/CMonitorEngine.h"
 #include "settings/CMicCalDatabase.h"
 
@@ -76,6 +79,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logPage(new CLogPage(m_messages)),
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
+      m_splWindow(std::make_unique<CZoomedWindow>()),
       m_printer(std::make_unique<CReportPrinter>(*this, m_messages)),
       m_remoteView(std::make_unique<CRemoteViewService>(m_messages)),
       m_weather(new CWeatherDlg(this))
@@ -98,6 +102,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
     ConnectLogPage();
     connect(m_weather, &CWeatherDlg::OpenChanged, this, &CMainView::Changed);
     m_meter.installEventFilter(this);
+    ConnectSplWindow();
 }
 
 CMainView::~CMainView()
@@ -131,6 +136,27 @@ void CMainView::ConnectLogPage()
             m_setPane(pane, text);
         }
     });
+}
+
+void CMainView::ConnectSplWindow()
+{
+    SplWindowHooks hooks;
+    hooks.resetPeakHolds = [this](bool alsoClearHistory) {
+        if (Engine() != nullptr) {
+            Engine()->ResetPeakHolds(true, alsoClearHistory);
+        }
+    };
+    hooks.closeRequested = [this] { m_splWindow->Show(false); };
+    hooks.remainingDialogContext = [this] {
+        const LogInfoRecord& info = ShownLogInfo();
+        RemainingLeqDialogContext context;
+        context.settings = &m_store.Settings();
+        context.guideline = info.guideline;
+        context.guidelinePeriod = static_cast<std::uint32_t>(std::max(0, PeriodLength(info)));
+        return context;
+    };
+    m_splWindow->SetHooks(std::move(hooks));
+    connect(m_splWindow.get(), &CZoomedWindow::VisibilityChanged, this, &CMainView::Changed);
 }
 
 void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink)
@@ -174,6 +200,7 @@ void CMainView::Shutdown()
     m_store.SaveSettings();
     ApplySessionLink();
     m_notifier->StopSender();
+    m_splWindow->Destroy();
 }
 
 // The demo's device is used for this session only: the user's own address, port and community
@@ -220,7 +247,7 @@ void CMainView::RebuildEngine()
     m_remoteView->Detach();
     m_host.reset();
     m_host = std::make_unique<CMonitorHost>(
-        m_store.Settings(), Link(), m_meter, m_messages, *this, *this,
+        m_store.Settings(), Link(), m_meter, *m_splWindow, m_messages, *this, *this,
         [this](const std::string& name, const std::string& serial) {
             SetDeviceTexts(QString::fromStdString(name), QString::fromStdString(serial));
         },
@@ -302,6 +329,7 @@ CommandState CMainView::State() const
     state.openSplAtStartup =
         (m_store.Settings().nameAndStartupFlags & kFlagOpenSplWindowAtStartup) != 0;
     state.includeWeather = m_store.Settings().exportWeather != 0;
+    state.splWindowShown = m_splWindow->isVisible();
     state.tabSeparated = m_store.TabSeparated();
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     state.emailDialogOpen = m_emailDialogOpen;
@@ -360,6 +388,9 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdOpenSplAtStartup:
             settings.nameAndStartupFlags ^= kFlagOpenSplWindowAtStartup;
+            break;
+        case kCmdSplWindow:
+            m_splWindow->Show(!m_splWindow->isVisible());
             break;
         case kCmdLevelMeterAndLog:
             LevelMeterAndLog();
@@ -651,9 +682,7 @@ void CMainView::ShowCorrectionPane()
 void CMainView::GiveWarningLevels()
 {
     const SettingsRecord& settings = m_store.Settings();
-    const std::int32_t guideline = m_logPage->HasLoadedRecords()
-                                       ? m_logPage->Log().LogInfo().guideline
-                                       : CurrentInfo().guideline;
+    const std::int32_t guideline = ShownLogInfo().guideline;
     const bool peakFirst = guideline == kGuidelineBritish || guideline == 4 ||
                            guideline == kGuidelineBritishIndustrial;
     m_meter.SetWarningLevels(peakFirst ? settings.lcPeakWarningLevel : settings.lmaxWarningLevel,
@@ -661,6 +690,14 @@ void CMainView::GiveWarningLevels()
     m_meter.Redraw();
     m_logPage->SetWarningLevels(settings.lmaxWarningLevel, settings.leqWarningLevel,
                                 settings.lcPeakWarningLevel);
+    m_splWindow->SetWarningLevels(settings.lcPeakWarningLevel, settings.lmaxWarningLevel,
+                                  settings.leqWarningLevel);
+    m_splWindow->SetGuideline(guideline);
+}
+
+const LogInfoRecord& CMainView::ShownLogInfo()
+{
+    return m_logPage->HasLoadedRecords() ? m_logPage->Log().LogInfo() : CurrentInfo();
 }
 
 void CMainView::RefreshLogInfoPage()

@@ -33,6 +33,7 @@ class CLogPage;
 class CMeterToolbar;
 class CReportPrinter;
 class CVUDlg;
+class CZoomedWindow;
 
 // How `--demo` reaches its simulated device; used for this session only, never saved.
 struct SessionDeviceLink {
@@ -108,6 +109,7 @@ public:
     CWeatherDlg& WeatherWindow() { return *m_weather; }
     CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
     QTabWidget& Tabs() { return *m_tabs; }
+    CZoomedWindow& SplWindow() { return *m_splWindow; }
     // Null until the settings are loaded.
     CMonitorEngine* Engine() const;
     bool IsLogging() const;
@@ -152,6 +154,9 @@ private:
     void ApplySessionLink();
     void RestoreUserLink();
     void GiveWarningLevels();
+    void ConnectSplWindow();
+    // The log information of the log the graph page shows (the live log's when none is loaded).
+    const LogInfoRecord& ShownLogInfo();
     void ShowCorrectionPane();
     void RefreshLogInfoPage();
     void ShowLoadFailure(bool noData, const char* failure);
@@ -173,6 +178,8 @@ private:
     std::unique_ptr<CEmailNotifier> m_notifier;
     bool m_emailDialogOpen = false;
     std::unique_ptr<CHealthStatus> m_health;  // outlives the engine that tells it
+    // Before the host: the engine feeds the window's remaining-Leq calculator to the end.
+    std::unique_ptr<CZoomedWindow> m_splWindow;
     std::unique_ptr<CMonitorHost> m_host;
     std::unique_ptr<CReportPrinter> m_printer;
     // Reads the engine of m_host, so it is declared after it and goes before it.

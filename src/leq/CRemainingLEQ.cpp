@@ -31,11 +31,43 @@ T CRemainingLEQ::Read(const T& member) const
     return member;
 }
 
+void CRemainingLEQ::SetSyncSource(const IPeriodSyncSource* syncSource)
+{
+    CMutexLocker lock(*this);
+    syncSource_ = syncSource;
+}
+
+RemainingLeqValues CRemainingLEQ::Values() const
+{
+    CMutexLocker lock(*this);
+    return {currentLeq_,  remainingLeq_,        targetLeq_,   userPeriodLeq_,
+            elapsed_,     performanceTime_,     userPeriod_,  running_,
+            budgetValid_, performanceTimeText_, elapsedText_, remainingTimeText_};
+}
+
 void CRemainingLEQ::Reset(std::uint32_t performanceTime, double targetLeq, bool restartWhenFinished,
                           double threshold, bool useThreshold)
 {
     CMutexLocker lock(*this);
     ResetLocked(performanceTime, targetLeq, restartWhenFinished, threshold, useThreshold);
+}
+
+void CRemainingLEQ::Reset(const RemainingLeqSettings& settings)
+{
+    Reset(settings.performanceTime, settings.targetLeq, settings.restartWhenFinished,
+          settings.threshold, settings.useThreshold);
+}
+
+void CRemainingLEQ::Restart()
+{
+    CMutexLocker lock(*this);
+    ResetLocked(performanceTime_, targetLeq_, restartWhenFinished_, threshold_, useThreshold_);
+}
+
+RemainingLeqSettings CRemainingLEQ::Settings() const
+{
+    CMutexLocker lock(*this);
+    return {performanceTime_, targetLeq_, restartWhenFinished_, threshold_, useThreshold_};
 }
 
 void CRemainingLEQ::ResetLocked(std::uint32_t performanceTime, double targetLeq,

@@ -156,6 +156,17 @@ inline bool HasPeriods(const LogInfoRecord& info)
 
 namespace quorvant {
 
+// Period length of a British or British Industrial record, s (0 for the other guidelines).
+inline std::int32_t PeriodLength(const LogInfoRecord& info)
+{
+    if (info.guideline == kGuidelineBritish) {
+        return info.guidelineParams.british.periodLength;
+    }
+    return info.guideline == kGuidelineBritishIndustrial
+               ? info.guidelineParams.britishIndustrial.periodLength
+               : 0;
+}
+
 // Rolling length of a British or British Industrial record, s.
 inline std::int32_t RollingLength(const LogInfoRecord& info)
 {

@@ -373,7 +373,11 @@ void CAcquisitionCycle::ResetPeakHolds(bool force, bool alsoClearHistory)
     state_.slowMaxRun = 0.0;
     state_.exceedance.total = 0;
     if (alsoClearHistory) {
-        state_.exceedance.ring.Fill(0);
+        // Asked when the peak count period changed: the history takes its new length at once,
+        // so the count shown under the new period's label is counted over that period.
+        const SettingsRecord& settings = context_.settings;
+        state_.exceedance.ring.Resize(
+            WindowLength(settings.warningHistoryLength, settings.readingRateMs));
         state_.exceedance.latch = false;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "leq/CRemainingLEQ.h"
 #include "leq/LiveLogTypes.h"
 #include "monitor/IMonitorView.h"
 #include "monitor/MeasurementState.h"
@@ -109,6 +110,7 @@ void CDisplayFeed::Feed(const MeasurementState& state)
     const SettingsRecord& settings = context_.settings;
     const double hidden = settings.hideCorrection != 0 ? settings.levelCorrection : 0.0;
     ComposeBars(hidden, state.currentOverload);
+    budget_ = context_.ports.remaining.Values();
 
     IVUDlg& meter = context_.ports.meter;
     meter.SetLevels(spl_.lmaxSinceReset, spl_.lmax, spl_.level, spl_.leq, spl_.fast,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "leq/CRemainingLEQ.h"
 #include "monitor/CSlidingRing.h"
 #include "monitor/ISplWindow.h"
 #include "monitor/IVUDlg.h"
@@ -28,6 +29,9 @@ public:
 
     const MeterBars& Bars() const { return bars_; }
     const SplValues& LastSplValues() const { return spl_; }
+    // The remaining-Leq budget as it stood at the last reading; shown only while
+    // `BudgetShown()` (a performance runs and its budget is not used up).
+    const RemainingLeqValues& LastBudget() const { return budget_; }
 
 private:
     struct Holds {
@@ -48,6 +52,7 @@ private:
     double slowDecay_ = 0.0;
     MeterBars bars_;
     SplValues spl_;
+    RemainingLeqValues budget_;
 };
 
 }  // namespace quorvant

@@ -133,6 +133,9 @@ void CMonitorEngine::OnStartReadingRequest()
     if (context_.run.firstStartReading) {
         context_.run.firstStartReading = false;
         context_.ports.view.ShowWeighting(context_.run.weighting);
+        if ((context_.settings.nameAndStartupFlags & kFlagOpenSplWindowAtStartup) != 0) {
+            context_.ports.spl.ShowAtStartup();
+        }
         if (StartLogAtStartup()) {
             return;
         }

@@ -33,6 +33,8 @@ public:
     virtual ~ISplWindow() = default;
     virtual void UpdateValues(const SplValues& values) = 0;
     virtual void SetDeviceIdentity(const std::string& name, const std::string& serial) = 0;
+    // "Open SPL Window at Startup": asked once, when reading first starts.
+    virtual void ShowAtStartup() {}
 };
 
 }  // namespace quorvant

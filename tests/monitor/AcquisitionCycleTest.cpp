@@ -281,6 +281,45 @@ TEST(PeakHolds, ResetKeepsTheSessionWhileLogging)
     EXPECT_EQ(rig.engine->PendingRequests(), 0u);
 }
 
+TEST(PeakHolds, NewPeakCountPeriodTakesEffectAtOnce)
+{
+    EngineRig rig(250, 10.0);
+    rig.settings.lmaxWarningLevel = 90.0;
+    rig.settings.warningHistoryLength = 60;
+    rig.engine->StartReading();
+    rig.Read(95.0, 250);
+    // The SPL window's dialog stores a 2 s period and clears the history with the held peaks.
+    rig.settings.warningHistoryLength = 2;
+    rig.engine->ResetPeakHolds(true, true);
+    rig.Read(80.0, 250);
+    rig.Read(96.0, 250);
+    EXPECT_EQ(rig.view.lastSpl.exceedancesInHistory, 1u);
+    for (int reading = 0; reading < 8; ++reading) {
+        rig.Read(80.0, 250);
+    }
+    EXPECT_EQ(rig.view.lastSpl.exceedancesInHistory, 0u);  // counted over 2 s, not 60 s
+    EXPECT_EQ(rig.view.lastSpl.exceedanceTotal, 1u);
+}
+
+TEST(StartReading, OpensTheSplWindowOnlyTheFirstTimeWhenAsked)
+{
+    EngineRig rig(250, 1.0);
+    rig.engine->StopReading();
+    rig.settings.nameAndStartupFlags |= kFlagOpenSplWindowAtStartup;
+    for (int start = 0; start < 2; ++start) {
+        rig.engine->StopReading();
+        rig.engine->Post(Notification::Of(NotificationId::StartReadingRequest));
+        rig.engine->ProcessPendingRequests();
+    }
+    EXPECT_EQ(rig.view.splShownAtStartup, 1);
+
+    EngineRig notAsked(250, 1.0);
+    notAsked.engine->StopReading();
+    notAsked.engine->Post(Notification::Of(NotificationId::StartReadingRequest));
+    notAsked.engine->ProcessPendingRequests();
+    EXPECT_EQ(notAsked.view.splShownAtStartup, 0);
+}
+
 TEST(PeakHolds, ResetOutsideALogRestartsReading)
 {
     EngineRig rig(500, 1.0);

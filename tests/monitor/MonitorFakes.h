@@ -253,8 +253,10 @@ public:
     void RequestRedraw() override {}
     void UpdateValues(const SplValues& values) override { lastSpl = values; }
     void SetDeviceIdentity(const std::string&, const std::string&) override {}
+    void ShowAtStartup() override { ++splShownAtStartup; }
 
     int shownWeighting = -1;
+    int splShownAtStartup = 0;
     std::string elapsed;
     bool loggingShown = false;
     int flashes = 0;

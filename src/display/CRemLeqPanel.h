@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace quorvant {
+
+class CRemainingLEQ;
+class GIntSpinButton;
+
+// The borderless strip of controls the SPL window shows beside "Performance Time": the
+// performance time in minutes and a button that restarts the budget.
+class CRemLeqPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaximumMinutes = 10080;
+
+    CRemLeqPanel(CRemainingLEQ& calculator, QWidget* parent);
+
+    // Shows the calculator's performance time again (after the dialog changed it).
+    void UpdatePanel();
+    // Sizes the controls to the window's text lines, so they grow and shrink with the window.
+    void FitToLineHeight(int lineHeight);
+
+    GIntSpinButton* PerformanceTime() const { return m_minutes; }
+    QPushButton* RestartButton() const { return m_restart; }
+
+Q_SIGNALS:
+    // The budget changed; the window repaints.
+    void Changed();
+
+private:
+    void PerformanceTimeEdited();
+    void FitFieldWidth();
+    void Restart();
+
+    CRemainingLEQ& m_calculator;
+    GIntSpinButton* m_minutes;
+    QPushButton* m_restart;
+    int m_lineHeight = 0;
+};
+
+}  // namespace quorvant
