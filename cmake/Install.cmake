@@ -27,4 +27,4 @@ add_custom_command(OUTPUT ${changelog}.gz
   DEPENDS ${changelog}
   VERBATIM)
 add_custom_target(quorvant_changelog ALL DEPENDS ${changelog}.gz)
-install(FILES ${packaging}/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${packaging}/copyright ${changelog}.gz DESTINATION ${QUORVANT_INSTALL_DOCDIR})

@@ -13,34 +13,34 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include "app/AppHelp.h"
 #include "app/CEmailSetupDlg.h"
 #include "app/CHealthStatus.h"
-#include <algorithm>
 
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMeterToolbar.h"
 #include "app/CMicrophoneCalibrator.h"
 #include "app/CMonitorHost.h"
-#include "app/CRemoteViewService.h"
 #include "app/CNorvexDeviceDlg.h"
 #include "app/CPrintoutComment.h"
+#include "app/CRemoteViewService.h"
 #include "app/CReportPrinter.h"
 #include "app/CSPLLog.h"
 #include "app/CStartLogDlg.h"
 #include "app/CStopLogDlg.h"
-#include "app/GuidelineSetup.h"
 #include "app/CWeatherDlg.h"
+#include "app/GuidelineSetup.h"
 #include "app/ReadingRates.h"
 #include "app/TitleText.h"
 #include "core/FixedText.h"
 #include "core/TextCodec.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
-#include "mail/CEmailNotifier.h"
-#include "display/graph/CLogFrame.h"
 #include "display/CZoomedWindow.h"
+#include "display/graph/CLogFrame.h"
+#include "mail/CEmailNotifier.h"
 #include "monitor/CMonitorEngine.h"
 #include "settings/CMicCalDatabase.h"
 

@@ -57,8 +57,7 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
         {"calibrate",
          "calibrate --device HOST[:PORT] [--community WORD] --level DB [--frequency HZ] "
          "[--dry-run]",
-         RunCalibrate,
-         "field-calibrates the microphone against an acoustic calibrator"},
+         RunCalibrate, "field-calibrates the microphone against an acoustic calibrator"},
         {"plot",
          "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
          "[--curves max,min,ave,peak,session,period,rolling,zoomed]",

@@ -85,16 +85,16 @@ void ApplyGraphChoices(const GraphChoices& choices, LogGraphSettings& settings)
     }
 }
 
-void EnsureGuiApplication()
+std::unique_ptr<QGuiApplication> EnsureGuiApplication()
 {
     if (QGuiApplication::instance() != nullptr) {
-        return;
+        return nullptr;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "quorvant-cli";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace quorvant::cli

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QGuiApplication;
 
 namespace quorvant {
 
@@ -24,8 +27,10 @@ bool ParseCurveChoice(const std::string& text, GraphChoices& choices);
 void ApplyGraphChoices(const GraphChoices& choices, LogGraphSettings& settings);
 
 // Text needs a GUI application for its font database; the offscreen platform gives one without
-// a display.
-void EnsureGuiApplication();
+// a display. The caller keeps the application for as long as it paints: one that lived until
+// static destruction would outlive Qt's own per-thread state and warn at exit. Null when an
+// application exists already.
+std::unique_ptr<QGuiApplication> EnsureGuiApplication();
 
 }  // namespace cli
 }  // namespace quorvant

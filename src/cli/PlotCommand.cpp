@@ -68,7 +68,7 @@ bool IsValueOption(const std::string& name)
 
 int Plot(const PlotCommandOptions& options, std::ostream& errors)
 {
-    cli::EnsureGuiApplication();
+    const auto application = cli::EnsureGuiApplication();
     CLeqData log;
     CMutex lock;
     CLogFrame frame(log, lock);

@@ -1,5 +1,6 @@
 #include "cli/ReportCommand.h"
 
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 
@@ -77,7 +78,7 @@ int Report(const ReportCommandOptions& options, std::ostream& errors)
         errors << "Cannot read the comment file " << options.commentFile << ": " << reason << '\n';
         return kExportUsage;
     }
-    cli::EnsureGuiApplication();
+    const auto application = cli::EnsureGuiApplication();
     CLeqData log;
     CMutex lock;
     CLogFrame frame(log, lock);
