@@ -1,5 +1,8 @@
 #!/usr/bin/python3
-"""Renders the Markdown user guide into one self-contained HTML page."""
+"""Renders the Markdown user guide into one self-contained HTML page.
+
+Usage: render-guide.py OUT.html GUIDE.md [CHAPTER.md]...  Each further chapter is appended with
+its headings one level down, so its title becomes a section of the guide."""
 import sys
 
 import markdown
@@ -15,10 +18,24 @@ table { border-collapse: collapse; } td, th { border: 1px solid #ccd; padding: .
 """
 
 
+def demoted(text: str) -> str:
+    """Moves every heading one level down, outside fenced code."""
+    lines, fenced = [], False
+    for line in text.splitlines():
+        if line.startswith("```"):
+            fenced = not fenced
+        lines.append("#" + line if not fenced and line.startswith("#") else line)
+    return "\n".join(lines)
+
+
 def main() -> int:
-    source, target = sys.argv[1], sys.argv[2]
-    with open(source, encoding="utf-8") as handle:
-        body = markdown.markdown(handle.read(), extensions=["tables", "toc", "fenced_code"])
+    target, guide, chapters = sys.argv[1], sys.argv[2], sys.argv[3:]
+    with open(guide, encoding="utf-8") as handle:
+        text = handle.read()
+    for chapter in chapters:
+        with open(chapter, encoding="utf-8") as handle:
+            text += "\n\n" + demoted(handle.read())
+    body = markdown.markdown(text, extensions=["tables", "toc", "fenced_code"])
     with open(target, "w", encoding="utf-8") as handle:
         handle.write("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                      "<title>Quorvant user guide</title><style>" + STYLE + "</style></head>"

@@ -11,6 +11,11 @@ RemoteLive CEngineRemoteSource::Live() const
     RemoteLive live;
     live.readingCount = engine_.ReadingsProcessed();
     live.values = engine_.Displays().LastSplValues();
+    // What is left of the performance's noise budget, while one runs and is not used up.
+    const RemainingLeqValues& budget = engine_.Displays().LastBudget();
+    if (budget.BudgetShown()) {
+        live.budget = budget.remainingLeq;
+    }
     const MonitorRunState& run = engine_.Run();
     live.deviceKnown = !run.deviceName.empty();
     live.deviceName = run.deviceName;
