@@ -168,11 +168,12 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
     }
     RebuildEngine();
     m_logInfoPage->SetFahrenheit(m_store.Fahrenheit());
-    for (int pane : {61500, 61501, 61502, 61516, kCorrectionPane}) {
+    for (int pane : {61500, 61501, 61502, 61516}) {
         if (m_setPane) {
             m_setPane(pane, QString());
         }
     }
+    ShowCorrectionPane();
     if (m_setPane) {
         m_setPane(kEmailPane, QStringLiteral("Email Sent: %1 Fail: %2").arg(0).arg(0));
     }
@@ -189,7 +190,22 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
     if (check.logFolderMissing) {
         m_messages.ShowError(check.message);
     }
-    StartReading();
+    StartReadingOrAskForDevice();
+}
+
+// Without a device there is nothing to read: the device setup opens once the window is up, so the
+// user is asked instead of left looking at a meter that stays at zero.
+void CMainView::StartReadingOrAskForDevice()
+{
+    if (IsDeviceAddress(DeviceAddress())) {
+        StartReading();
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!IsLogging()) {
+            NorvexDevice();
+        }
+    });
 }
 
 void CMainView::Shutdown()

@@ -148,6 +148,7 @@ private:
     void StopLog();
     void ResetPeakHolds();
     void StartReading();
+    void StartReadingOrAskForDevice();
     void StopReading();
     void ChooseWeighting(int code);
     void RebuildEngine();

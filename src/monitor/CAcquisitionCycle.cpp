@@ -20,7 +20,6 @@ namespace quorvant {
 namespace {
 
 constexpr double kHighestValidLevel = 255.0;
-constexpr std::uint32_t kNoDeviceAddressBelow = 256;
 
 const char* const kFieldCalibrationError = "Failed to read the field calibration!";
 const char* const kTimerError =
@@ -44,7 +43,7 @@ CAcquisitionCycle::CAcquisitionCycle(MonitorContext& context)
 
 bool CAcquisitionCycle::DeviceConfigured() const
 {
-    return context_.settings.deviceAddress[MeterSlot(context_.settings)] >= kNoDeviceAddressBelow;
+    return IsDeviceAddress(context_.settings.deviceAddress[MeterSlot(context_.settings)]);
 }
 
 bool CAcquisitionCycle::OpenDevice(std::uint32_t address)

@@ -23,7 +23,6 @@ namespace quorvant {
 
 namespace {
 
-constexpr std::uint32_t kNoDeviceAddressBelow = 256;
 constexpr std::int32_t kShortestGuidelinePeriod = 60;
 constexpr std::int32_t kLongestGuidelinePeriod = 28800;
 
@@ -71,7 +70,7 @@ void CLogSession::StartStopLog(bool start, bool automatic, bool forced)
 
 bool CLogSession::DeviceConfigured() const
 {
-    return DeviceAddress() >= kNoDeviceAddressBelow;
+    return IsDeviceAddress(DeviceAddress());
 }
 
 std::uint32_t CLogSession::DeviceAddress() const

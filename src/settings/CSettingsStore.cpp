@@ -219,7 +219,7 @@ void CSettingsStore::LoadPasswords()
 StartupCheck CSettingsStore::CheckLogFolder()
 {
     StartupCheck result;
-    result.deviceConfigured = m_settings.deviceAddress[MeterSlot(m_settings)] >= 256;
+    result.deviceConfigured = IsDeviceAddress(m_settings.deviceAddress[MeterSlot(m_settings)]);
     const std::string current = GetFixedText(m_settings.currentLogFile);
     const std::string base = GetFixedText(m_settings.logBaseName);
     const std::string folder = FolderOf(current.empty() ? base : current);

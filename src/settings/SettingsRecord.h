@@ -24,6 +24,13 @@ inline constexpr std::uint32_t kFlagOpenSplWindowAtStartup = 1u << 2;
 inline constexpr std::uint32_t kFlagClearedAtLoad = 1u << 3;
 inline constexpr std::uint32_t kFlagAutoLogStartAtStartup = 1u << 4;
 
+// A device address names a device only with bits above the lowest eight; anything below is the
+// "no device chosen" value of the settings.
+inline constexpr bool IsDeviceAddress(std::uint32_t address)
+{
+    return address >= 256;
+}
+
 struct SettingsRecord {
     std::uint32_t versionTag;
     char deviceDescription[kSlotCount][260];  // "Norvex m%s s%s" (model, serial)

@@ -21,10 +21,12 @@
 #include "DemoDeviceFixture.h"
 #include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
+#include "WhenShown.h"
 #include "app/CLogInfoFrame.h"
 #include "app/CLogPage.h"
 #include "app/CMainFrame.h"
 #include "app/CMeterToolbar.h"
+#include "app/CNorvexDeviceDlg.h"
 #include "display/CVUDlg.h"
 #include "display/graph/CLogFrame.h"
 #include "leq/LogHeader.h"
@@ -130,9 +132,10 @@ TEST_F(MainWindow, SlaveModeGovernsTheWeightingChoice)
 
 TEST_F(MainWindow, CorrectionToggleShowsItsStatusPane)
 {
-    EXPECT_TRUE(frame->PaneText(61503).isEmpty());  // cleared at start
-    EXPECT_EQ(frame->PaneText(61515), QStringLiteral("Email Sent: 0 Fail: 0"));
     const bool shown = frame->Action(kCmdShowCorrectedReading)->isChecked();
+    EXPECT_EQ(frame->PaneText(61503), shown ? QStringLiteral("Show Correction: On")
+                                            : QStringLiteral("Show Correction: Off"));
+    EXPECT_EQ(frame->PaneText(61515), QStringLiteral("Email Sent: 0 Fail: 0"));
     frame->Action(kCmdShowCorrectedReading)->trigger();
     EXPECT_EQ(frame->Action(kCmdShowCorrectedReading)->isChecked(), !shown);
     EXPECT_EQ(frame->Action(kCmdShowCorrection)->isChecked(), !shown);
@@ -307,6 +310,41 @@ TEST_F(MainWindow, DemoDeviceIsNeverSavedAsTheUsersDevice)
     EXPECT_EQ(saved.Settings().deviceAddress[MeterSlot(saved.Settings())], 0u);
     // The running session still reads the simulated device.
     EXPECT_EQ(frame->View().Settings().DevicePort(), Link().port);
+}
+
+TEST_F(MainWindow, ConfiguredDeviceStartsReadingWithoutAskingForOne)
+{
+    frame->show();
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->View().Engine()->ReadingsProcessed() > 0; }));
+}
+
+TEST(MainWindowWithoutDevice, StartAsksForTheDeviceAndShowsTheCorrectionState)
+{
+    {
+        CSecretStore secrets;
+        CSettingsStore stored(secrets, nullptr);
+        stored.LoadDefaults();
+        stored.Settings().deviceAddress[MeterSlot(stored.Settings())] = 0;
+        stored.Settings().hideCorrection = 1;
+        stored.SaveSettings();
+    }
+    test::RecordingSink sink;
+    bool asked = false;
+    test::WhenShown<CNorvexDeviceDlg>([&](CNorvexDeviceDlg& dialog) {
+        asked = true;
+        dialog.reject();
+    });
+    CMainFrame frame(&sink);
+    frame.show();
+    frame.Start(QString(), nullptr);
+    EXPECT_EQ(frame.PaneText(61503), QStringLiteral("Show Correction: Off"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+    EXPECT_EQ(frame.View().Engine()->ReadingsProcessed(), 0u);
+    EXPECT_TRUE(sink.errors.empty());
+    frame.View().Settings().Settings().hideCorrection = 0;
+    frame.View().Shutdown();
 }
 
 TEST(WindowPlacement, RectangleWithoutWidthOrHeightIsIgnored)
