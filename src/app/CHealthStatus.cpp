@@ -14,7 +14,8 @@ void CHealthStatus::OnHealthAlert(HealthAlert alert, const MonitorHealth& health
         label->setText(StatusText());
         label->setVisible(!label->text().isEmpty());
     }
-    if (alert == HealthAlert::ReadingsLost || alert == HealthAlert::LogWriteFailed) {
+    if (alert == HealthAlert::ReadingsLost || alert == HealthAlert::DeviceNotAnswering ||
+        alert == HealthAlert::LogWriteFailed) {
         ShowMessage(alert);
     }
 }

@@ -20,6 +20,9 @@ namespace quorvant {
 namespace {
 
 constexpr double kHighestValidLevel = 255.0;
+// A device that does not answer is asked again this often; each try waits out its timeouts on
+// the background client, not here.
+constexpr std::uint32_t kSilentDeviceProbeMs = 10000;
 
 const char* const kFieldCalibrationError = "Failed to read the field calibration!";
 const char* const kTimerError =
@@ -137,20 +140,55 @@ bool CAcquisitionCycle::StartReading()
     ResetLeq();
 
     context_.health.ReadingStarted(context_.ports.clock.Milliseconds());
+    waitingForDevice_ = false;
+    if (!StartTimer()) {
+        device.Close();
+        return false;
+    }
+    return true;
+}
+
+bool CAcquisitionCycle::StartTimer()
+{
     IReadingTimer& timer = context_.ports.timer;
     timer.Stop();
-    const bool started = timer.Start(static_cast<int>(settings.readingRateMs), tickHandler_);
-    if (!started) {
-        device.Close();
+    if (!timer.Start(static_cast<int>(context_.settings.readingRateMs), tickHandler_)) {
         context_.ports.messages.ShowError(kTimerError);
         return false;
     }
     return true;
 }
 
+bool CAcquisitionCycle::WaitForDevice()
+{
+    const std::uint32_t now = context_.ports.clock.Milliseconds();
+    context_.health.DeviceNotAnswering(now);
+    waitingForDevice_ = true;
+    lastProbeMs_ = now;
+    return StartTimer();
+}
+
+void CAcquisitionCycle::RetrySilentDevice()
+{
+    const std::uint32_t now = context_.ports.clock.Milliseconds();
+    if (!waitingForDevice_ || probePending_ || now - lastProbeMs_ < kSilentDeviceProbeMs) {
+        return;
+    }
+    probePending_ = true;
+    const std::uint32_t address = context_.settings.deviceAddress[MeterSlot(context_.settings)];
+    context_.reads->ProbeDevice(address, [this](bool answered) {
+        probePending_ = false;
+        lastProbeMs_ = context_.ports.clock.Milliseconds();
+        if (answered && waitingForDevice_) {
+            context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
+        }
+    });
+}
+
 void CAcquisitionCycle::StopReading()
 {
     context_.ports.timer.Stop();
+    waitingForDevice_ = false;
     IMonitorDevice& device = context_.ports.device;
     if (device.IsOpen()) {
         device.Close();

@@ -33,6 +33,13 @@ public:
 
     bool StartReading();
     void StopReading();
+    // Reading was asked for but the device did not answer: the user is told, the reading timer
+    // runs anyway (the scheduler and the health watch live on it) and the device is asked again
+    // now and then, off this thread, until it answers and reading starts for real.
+    bool WaitForDevice();
+    bool WaitingForDevice() const { return waitingForDevice_; }
+    void RetrySilentDevice();
+    bool DeviceConfigured() const;
     // Starts one device poll; its reading is processed when it arrives. False when there is no
     // session, or the previous poll is still waiting for a silent device (the tick is skipped).
     bool PollDevice();
@@ -50,7 +57,7 @@ public:
     std::uint64_t ReadingsProcessed() const { return readingsProcessed_; }
 
 private:
-    bool DeviceConfigured() const;
+    bool StartTimer();
     bool OpenDevice(std::uint32_t address);
     // The device's identity is read once per device (again after a device record refresh),
     // beside the reading: a walk of a slow device takes long.
@@ -75,6 +82,9 @@ private:
     std::optional<DeviceIdentity> identity_;
     std::uint32_t identityAddress_ = 0;
     std::function<void(int)> tickHandler_;
+    bool waitingForDevice_ = false;
+    bool probePending_ = false;
+    std::uint32_t lastProbeMs_ = 0;
 };
 
 }  // namespace quorvant

@@ -55,6 +55,16 @@ void CDeviceWorker::ReadWeighting(std::function<void(int)> done)
     Ask(kWeightingJob);
 }
 
+void CDeviceWorker::ProbeDevice(std::uint32_t address, std::function<void(bool)> done)
+{
+    probeDone_ = [done = std::move(done)](const bool& answered) { done(answered); };
+    {
+        std::lock_guard lock(mutex_);
+        address_ = address;
+    }
+    Ask(kProbeJob);
+}
+
 void CDeviceWorker::Ask(JobKind kind)
 {
     {
@@ -99,10 +109,16 @@ void CDeviceWorker::RunJob(JobKind kind, std::uint32_t address)
 {
     deadline_ = Clock::now() + (kind == kIdentityJob ? Clock::duration(kIdentityTimeLimit)
                                                      : Clock::duration(kReadTimeLimit));
+    if (kind == kProbeJob && client_) {
+        client_->Close();  // a session opened before the device fell silent proves nothing
+    }
     const bool open = EnsureClient(address);
     switch (kind) {
         case kIdentityJob:
             Deliver(identityDone_, open ? ReadDeviceIdentity(*client_) : DeviceIdentity{});
+            break;
+        case kProbeJob:
+            Deliver(probeDone_, open);
             break;
         case kFactsJob:
             Deliver(factsDone_, open ? ReadDeviceFacts(*client_) : DeviceFacts{});

@@ -36,10 +36,11 @@ public:
     void ReadFacts(std::function<void(const DeviceFacts&)> done) override;
     void ReadWeather(std::function<void(const WeatherValues&)> done) override;
     void ReadWeighting(std::function<void(int)> done) override;
+    void ProbeDevice(std::uint32_t address, std::function<void(bool)> done) override;
 
 private:
     using Clock = std::chrono::steady_clock;
-    enum JobKind { kIdentityJob, kFactsJob, kWeatherJob, kWeightingJob, kJobKinds };
+    enum JobKind { kIdentityJob, kProbeJob, kFactsJob, kWeatherJob, kWeightingJob, kJobKinds };
 
     void Ask(JobKind kind);
     void Run();
@@ -73,6 +74,7 @@ private:
     std::function<void(const DeviceFacts&)> factsDone_;
     std::function<void(const WeatherValues&)> weatherDone_;
     std::function<void(const int&)> weightingDone_;
+    std::function<void(const bool&)> probeDone_;
     QObject receiver_;
 
     std::thread thread_;

@@ -25,4 +25,9 @@ void CDirectDeviceReads::ReadWeighting(std::function<void(int)> done)
     done(device_.ReadWeighting(true));
 }
 
+void CDirectDeviceReads::ProbeDevice(std::uint32_t, std::function<void(bool)> done)
+{
+    done(true);
+}
+
 }  // namespace quorvant

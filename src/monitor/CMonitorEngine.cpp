@@ -80,6 +80,8 @@ void CMonitorEngine::OnReadingTick(int timerId)
     cycle_.PollDevice();
     if (context_.ports.device.IsOpen()) {
         context_.health.Tick(context_.ports.clock.Milliseconds());
+    } else {
+        cycle_.RetrySilentDevice();
     }
     const SettingsRecord& settings = context_.settings;
     if (!context_.run.startDialogOpen && scheduler_.CheckDue() && !context_.run.logging &&
@@ -140,7 +142,9 @@ void CMonitorEngine::OnStartReadingRequest()
             return;
         }
     }
-    cycle_.StartReading();
+    if (!cycle_.StartReading() && cycle_.DeviceConfigured() && !context_.ports.device.IsOpen()) {
+        cycle_.WaitForDevice();
+    }
     SetRemainingUserPeriod();
 }
 

@@ -22,6 +22,9 @@ public:
     virtual void ReadWeather(std::function<void(const WeatherValues&)> done) = 0;
     // The device's code (1 A, 2 C, 3 Z), -1 when it could not be read.
     virtual void ReadWeighting(std::function<void(int)> done) = 0;
+    // Whether the device at `address` answers as a Kestrel now, asked afresh; for a device that
+    // was silent when reading should have started.
+    virtual void ProbeDevice(std::uint32_t address, std::function<void(bool)> done) = 0;
 };
 
 }  // namespace quorvant

@@ -9,6 +9,9 @@ std::string HealthAlertText(HealthAlert alert)
     switch (alert) {
         case HealthAlert::ReadingsLost:
             return "No valid reading from the device for 30 seconds: nothing is being logged.";
+        case HealthAlert::DeviceNotAnswering:
+            return "The device does not answer: no levels are read or logged. Reading starts "
+                   "by itself as soon as it answers.";
         case HealthAlert::ReadingsBack:
             return "Valid readings from the device are back.";
         case HealthAlert::LogWriteFailed:
@@ -34,6 +37,16 @@ void CHealthWatch::RemoveObserver(IMonitorHealthObserver* observer)
 void CHealthWatch::ReadingStarted(std::uint32_t nowMs)
 {
     lastValidMs_ = nowMs;
+}
+
+void CHealthWatch::DeviceNotAnswering(std::uint32_t nowMs)
+{
+    lastValidMs_ = nowMs;
+    if (!health_.readingsLost) {
+        health_.readingsLost = true;
+        ++health_.readingLosses;
+        Tell(HealthAlert::DeviceNotAnswering);
+    }
 }
 
 void CHealthWatch::ValidReading(std::uint32_t nowMs)

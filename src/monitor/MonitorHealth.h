@@ -8,10 +8,11 @@ namespace quorvant {
 
 // What the engine tells about the data it is (not) saving, the moment it changes.
 enum class HealthAlert {
-    ReadingsLost,       // no valid reading for kReadingsLostAfterMs
-    ReadingsBack,       // a valid reading after such a spell
-    LogWriteFailed,     // a record could not be written; the log keeps it in memory
-    LogWriteRecovered,  // the file holds every record again
+    ReadingsLost,        // no valid reading for kReadingsLostAfterMs
+    DeviceNotAnswering,  // reading should start, but the device does not answer
+    ReadingsBack,        // a valid reading after such a spell
+    LogWriteFailed,      // a record could not be written; the log keeps it in memory
+    LogWriteRecovered,   // the file holds every record again
 };
 
 struct MonitorHealth {
@@ -43,6 +44,8 @@ public:
 
     // Reading started (again): the quiet time counts from `nowMs`.
     void ReadingStarted(std::uint32_t nowMs);
+    // Reading could not start because the device does not answer: no readings from `nowMs`.
+    void DeviceNotAnswering(std::uint32_t nowMs);
     void ValidReading(std::uint32_t nowMs);
     // On every reading tick, answered or not.
     void Tick(std::uint32_t nowMs);

@@ -82,7 +82,7 @@ TEST_F(PrintCommands, SaveAsPdfWritesTheZoomedPageOrSaysItFailed)
                                  "Zoom LAeq", "Comment:", "Windy evening", "02m02s"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
-    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
 
     EXPECT_FALSE(frame->View().SavePdfTo(QStringLiteral("/nonexistent-folder/x.pdf")));
     ASSERT_EQ(sink.errors.size(), 1u);
