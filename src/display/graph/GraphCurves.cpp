@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "display/graph/ColumnSpanBands.h"
 #include "display/graph/CurveReduction.h"
 #include "display/graph/GraphPaintContext.h"
 #include "display/graph/LogGraphSettings.h"
@@ -379,7 +380,8 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
         }
     }
     if (solid) {
-        for (const QRect& span : ShiftedColumnSpans(strokes.columnSpans, width)) {
+        for (const QRect& span :
+             BandedColumnSpans(ShiftedColumnSpans(strokes.columnSpans, width))) {
             painter.fillRect(span, curve.colour);
         }
     }
