@@ -7,6 +7,7 @@
 
 #include "display/graph/GraphPaintContext.h"
 #include "display/graph/GraphScale.h"
+#include "display/graph/TimeAxisLabels.h"
 #include "leq/CLeqData.h"
 
 namespace quorvant {
@@ -154,8 +155,8 @@ void DrawTimeAxis(const GraphPaintContext& ctx, const CLeqData& log, const TimeW
     if (TooManyLines(length, steps.tickStep, p.Width())) {
         return;
     }
-    const QFontMetrics metrics(ctx.labelFont);
     painter.setFont(ctx.labelFont);
+    TimeAxisLabels labels(painter.font(), ctx.labelFont);
     std::string clock;
     int tick = 0;
     for (double t = 0; t <= length; t = ++tick * steps.tickStep) {
@@ -171,13 +172,10 @@ void DrawTimeAxis(const GraphPaintContext& ctx, const CLeqData& log, const TimeW
         }
         const double seconds = std::floor(t + window.start + 0.5);
         log.FormatTime(clock, static_cast<std::uint32_t>(std::max(0.0, seconds)), false, true, 0);
-        const QString text = QString::fromStdString(clock);
         painter.save();
         painter.translate(x - (2 * ctx.mWidth) / 3, p.bottom + ctx.mHeight / 2 + 2);
         painter.rotate(-50.0);
-        const int width = metrics.horizontalAdvance(text);
-        painter.drawText(QRect(-width, 0, width, metrics.height()),
-                         Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, text);
+        labels.Draw(painter, clock);
         painter.restore();
     }
 }
