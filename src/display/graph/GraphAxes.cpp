@@ -1,5 +1,6 @@
 #include "display/graph/GraphAxes.h"
 
+#include <QPaintEngine>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
@@ -29,11 +30,21 @@ void HorizontalLine(QPainter& painter, int x1, int x2, int y)
     }
 }
 
-void VerticalLine(QPainter& painter, int x, int y1, int y2)
+// Whether a one-pixel-wide fill paints exactly the pixels the painter's pen paints along a
+// vertical line: a solid hairline that paints its end point, without antialiasing, on a raster
+// device that is neither scaled nor shifted by part of a pixel.
+bool FillPaintsLikeHairline(const QPainter& painter)
 {
-    if (y2 > y1) {
-        painter.drawLine(x, y1, x, y2 - 1);
-    }
+    const QPen& pen = painter.pen();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform& shift = painter.deviceTransform();
+    const bool wholePixels = shift.type() <= QTransform::TxTranslate &&
+                             shift.dx() == std::round(shift.dx()) &&
+                             shift.dy() == std::round(shift.dy());
+    return engine != nullptr && engine->type() == QPaintEngine::Raster && wholePixels &&
+           pen.isCosmetic() && pen.widthF() == 0.0 && pen.style() == Qt::SolidLine &&
+           pen.capStyle() != Qt::FlatCap && pen.brush().style() == Qt::SolidPattern &&
+           !painter.testRenderHint(QPainter::Antialiasing);
 }
 
 // A damaged log or setting can ask for a scale of millions of lines; more lines than pixels show
@@ -56,6 +67,20 @@ void DrawLabelEndingAt(QPainter& painter, int rightX, int top, int height, const
 }
 
 }  // namespace
+
+void VerticalLine(QPainter& painter, int x, int y1, int y2)
+{
+    if (y2 <= y1) {
+        return;
+    }
+    // A long axis draws hundreds of grid lines; a fill paints them row by row where the line
+    // stroker goes pixel by pixel. Printers keep their hairlines.
+    if (FillPaintsLikeHairline(painter)) {
+        painter.fillRect(x, y1, 1, y2 - y1, painter.pen().brush());
+        return;
+    }
+    painter.drawLine(x, y1, x, y2 - 1);
+}
 
 void DrawPlotFrame(const GraphPaintContext& ctx)
 {
