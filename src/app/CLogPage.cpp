@@ -84,6 +84,7 @@ void CLogPage::BuildFrame(CLiveLog& liveLog)
     m_frame->LoadSettings();
     m_widget = new CLogFrameWidget(*m_frame, this);
     m_widget->SetReadoutListener([this](const Readout& readout) { ShowReadout(readout); });
+    m_widget->SetReadoutEnd([this] { ClearReadouts(); });
     m_widget->SetCorrectionRequest([this] { ChangeCorrection(); });
     layout()->addWidget(m_widget);
 }
@@ -104,6 +105,16 @@ void CLogPage::ShowReadout(const Readout& readout)
         m_setPane(kReadoutPanes[1], readout.leq);
         m_setPane(kReadoutPanes[2], readout.second);
         m_setPane(kReadoutPanes[3], readout.peak);
+    }
+}
+
+void CLogPage::ClearReadouts()
+{
+    if (!m_setPane) {
+        return;
+    }
+    for (const int pane : kReadoutPanes) {
+        m_setPane(pane, QString());
     }
 }
 
@@ -162,6 +173,8 @@ void CLogPage::CloseLog()
     if (m_frame) {
         m_frame->Reset();
     }
+    // What the panes read out belonged to the closed log.
+    ClearReadouts();
 }
 
 void CLogPage::ShowLive(bool live)

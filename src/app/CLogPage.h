@@ -80,6 +80,7 @@ private:
     void Detach();
     void BuildFrame(CLiveLog& liveLog);
     void ShowReadout(const Readout& readout);
+    void ClearReadouts();
     // The hidden correction change of a running log: right Shift + right Alt + double click.
     void ChangeCorrection();
 

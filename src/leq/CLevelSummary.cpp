@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "leq/CLeqData.h"
@@ -94,19 +95,25 @@ void LevelPyramid::Finish(const LevelColumn& column)
     m_covered = column.Count();
 }
 
-LevelRange LevelPyramid::Range(const LevelColumn& column, std::size_t first, std::size_t last) const
+std::size_t LevelPyramid::CoarsestFor(std::size_t length) const
 {
-    RangeAccumulator range;
-    const std::size_t end = last + 1;
     // Blocks of a level come in column order, so drawing reads each level front to back; using
     // only levels whose blocks a run holds at least kBlocksPerRun of keeps those streams few
     // (each one a prefetchable run of memory) at the cost of a few more blocks per run.
     constexpr std::size_t kBlocksPerRun = 8;
     std::size_t coarsest = 0;
     while (coarsest + 1 < m_levels.size() &&
-           (kBaseBlock << (coarsest + 1)) * kBlocksPerRun <= end - first) {
+           (kBaseBlock << (coarsest + 1)) * kBlocksPerRun <= length) {
         ++coarsest;
     }
+    return coarsest;
+}
+
+LevelRange LevelPyramid::Range(const LevelColumn& column, std::size_t first, std::size_t last) const
+{
+    RangeAccumulator range;
+    const std::size_t end = last + 1;
+    const std::size_t coarsest = CoarsestFor(end - first);
     std::size_t i = first;
     while (i < end) {
         if ((i & (kBaseBlock - 1)) != 0 || i + kBaseBlock > end) {
@@ -127,6 +134,36 @@ LevelRange LevelPyramid::Range(const LevelColumn& column, std::size_t first, std
         i += kBaseBlock << level;
     }
     return range.Result();
+}
+
+void LevelPyramid::Prefetch(const LevelColumn& column, std::size_t first, std::size_t last) const
+{
+    // A short run starts where the previous one ended, and the processor streams that by itself.
+    constexpr std::size_t kShortRun = 4 * kBaseBlock;
+    if (m_levels.empty() || last < first + kShortRun) {
+        return;
+    }
+    // Every memory line of the bytes [from, to).
+    const auto fetch = [](const void* from, const void* to) {
+        constexpr std::uintptr_t kLine = 64;
+        const auto end = reinterpret_cast<std::uintptr_t>(to);
+        for (auto a = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1); a < end; a += kLine) {
+            __builtin_prefetch(reinterpret_cast<const void*>(a));
+        }
+    };
+    // The single entries at both ends, where the run is not aligned to base blocks.
+    fetch(column.Address(first), column.Address(first | (kBaseBlock - 1)) + sizeof(float));
+    fetch(column.Address(last & ~(kBaseBlock - 1)), column.Address(last) + sizeof(float));
+    // The blocks of every level the run may use.
+    const std::size_t coarsest = CoarsestFor(last + 1 - first);
+    for (std::size_t level = 0; level <= coarsest; ++level) {
+        const std::vector<Extremes>& blocks = m_levels[level];
+        const std::size_t from = first >> (kBaseShift + level);
+        const std::size_t to = std::min(last >> (kBaseShift + level), blocks.size());
+        if (from < to) {
+            fetch(&blocks[from], &blocks[to - 1] + 1);
+        }
+    }
 }
 
 // --- CLevelSummary -----------------------------------------------------------------------------

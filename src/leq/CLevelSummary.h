@@ -37,8 +37,14 @@ public:
     void Finish(const LevelColumn& column);
     // Same result as ScanLevelRange over a column this pyramid covers.
     LevelRange Range(const LevelColumn& column, std::size_t first, std::size_t last) const;
+    // Asks the processor to fetch what Range(column, first, last) will read, so that a caller
+    // working through runs can have the next ones on their way while it works on this one.
+    void Prefetch(const LevelColumn& column, std::size_t first, std::size_t last) const;
 
 private:
+    // The coarsest level Range uses for a run of `length` entries.
+    std::size_t CoarsestFor(std::size_t length) const;
+
     struct Extremes {
         float lowest;
         float highest;  // +infinity when a damaged entry is in the block

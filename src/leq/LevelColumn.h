@@ -40,6 +40,8 @@ public:
         return value;
     }
     double operator()(std::size_t i) const { return At(i); }
+    const char* Address(std::size_t i) const { return m_base + i * m_stride; }
+    std::size_t Stride() const { return m_stride; }
 
 private:
     const char* m_base = nullptr;

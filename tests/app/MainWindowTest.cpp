@@ -251,6 +251,47 @@ TEST_F(MainWindow, LogPageDrawsTheLoadedLogUntilItIsClosed)
     EXPECT_EQ(page.Frame()->LastVisibleRecordTime(), -1);
 }
 
+// The four read-out panes: time, Leq, the period Leq or Lmax, LCpeak.
+constexpr int kReadoutPanes[] = {61500, 61501, 61502, 61516};
+
+TEST_F(MainWindow, ReadoutPanesClearWhenTheMouseLeavesTheGraphOrTheLogCloses)
+{
+    frame->resize(1000, 700);
+    frame->show();
+    CLogPage& page = frame->View().LogPage();
+    const std::string path = WriteLog(QStringLiteral("read.leq"), 40, false);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+    QWidget* graph = page.GraphWidget();
+    ASSERT_NE(graph, nullptr);
+    graph->grab();  // lays the plot out
+    const auto pointAtTheMiddle = [&] {
+        const QPointF at(graph->width() / 2.0, graph->height() / 2.0);
+        QMouseEvent move(QEvent::MouseMove, at, graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(graph, &move);
+    };
+    const auto allEmpty = [&] {
+        for (const int pane : kReadoutPanes) {
+            if (!frame->PaneText(pane).isEmpty()) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    pointAtTheMiddle();
+    EXPECT_FALSE(frame->PaneText(61500).isEmpty());
+    EXPECT_FALSE(frame->PaneText(61501).isEmpty());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(graph, &leave);
+    EXPECT_TRUE(allEmpty());
+
+    pointAtTheMiddle();
+    ASSERT_FALSE(allEmpty());
+    frame->Action(kCmdCloseLog)->trigger();
+    EXPECT_TRUE(allEmpty());
+}
+
 TEST_F(MainWindow, ToolbarScaleAndLogPageScaleFollowEachOther)
 {
     frame->show();

@@ -109,6 +109,14 @@ void CLogFrameWidget::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void CLogFrameWidget::leaveEvent(QEvent* event)
+{
+    if (m_readoutEnd) {
+        m_readoutEnd();
+    }
+    QWidget::leaveEvent(event);
+}
+
 void CLogFrameWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !Dragging()) {

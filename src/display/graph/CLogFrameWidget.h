@@ -27,6 +27,8 @@ public:
 
     // The texts for the status bar panes as the mouse moves over the graph.
     void SetReadoutListener(ReadoutListener listener) { m_readout = std::move(listener); }
+    // The mouse left the graph: the read-outs no longer describe what it points at.
+    void SetReadoutEnd(std::function<void()> end) { m_readoutEnd = std::move(end); }
     // A double click off the axis with the right Shift and right Alt keys held.
     void SetCorrectionRequest(std::function<void()> request) { m_correction = std::move(request); }
     // The log changed: repaint, unless a drag is in progress (then once it ends).
@@ -45,6 +47,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void ApplyZoomSpan(std::int64_t selectionStart, std::int64_t selectionEnd) override;
@@ -62,6 +65,7 @@ private:
     bool m_pageStale = true;
     bool m_changeDuringDrag = false;
     ReadoutListener m_readout;
+    std::function<void()> m_readoutEnd;
     std::function<void()> m_correction;
 };
 

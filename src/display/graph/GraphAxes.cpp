@@ -1,5 +1,6 @@
 #include "display/graph/GraphAxes.h"
 
+#include <QPaintEngine>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "display/graph/GraphPaintContext.h"
 #include "display/graph/GraphScale.h"
+#include "display/graph/TimeAxisLabels.h"
 #include "leq/CLeqData.h"
 
 namespace quorvant {
@@ -28,11 +30,21 @@ void HorizontalLine(QPainter& painter, int x1, int x2, int y)
     }
 }
 
-void VerticalLine(QPainter& painter, int x, int y1, int y2)
+// Whether a one-pixel-wide fill paints exactly the pixels the painter's pen paints along a
+// vertical line: a solid hairline that paints its end point, without antialiasing, on a raster
+// device that is neither scaled nor shifted by part of a pixel.
+bool FillPaintsLikeHairline(const QPainter& painter)
 {
-    if (y2 > y1) {
-        painter.drawLine(x, y1, x, y2 - 1);
-    }
+    const QPen& pen = painter.pen();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform& shift = painter.deviceTransform();
+    const bool wholePixels = shift.type() <= QTransform::TxTranslate &&
+                             shift.dx() == std::round(shift.dx()) &&
+                             shift.dy() == std::round(shift.dy());
+    return engine != nullptr && engine->type() == QPaintEngine::Raster && wholePixels &&
+           pen.isCosmetic() && pen.widthF() == 0.0 && pen.style() == Qt::SolidLine &&
+           pen.capStyle() != Qt::FlatCap && pen.brush().style() == Qt::SolidPattern &&
+           !painter.testRenderHint(QPainter::Antialiasing);
 }
 
 // A damaged log or setting can ask for a scale of millions of lines; more lines than pixels show
@@ -55,6 +67,20 @@ void DrawLabelEndingAt(QPainter& painter, int rightX, int top, int height, const
 }
 
 }  // namespace
+
+void VerticalLine(QPainter& painter, int x, int y1, int y2)
+{
+    if (y2 <= y1) {
+        return;
+    }
+    // A long axis draws hundreds of grid lines; a fill paints them row by row where the line
+    // stroker goes pixel by pixel. Printers keep their hairlines.
+    if (FillPaintsLikeHairline(painter)) {
+        painter.fillRect(x, y1, 1, y2 - y1, painter.pen().brush());
+        return;
+    }
+    painter.drawLine(x, y1, x, y2 - 1);
+}
 
 void DrawPlotFrame(const GraphPaintContext& ctx)
 {
@@ -154,8 +180,8 @@ void DrawTimeAxis(const GraphPaintContext& ctx, const CLeqData& log, const TimeW
     if (TooManyLines(length, steps.tickStep, p.Width())) {
         return;
     }
-    const QFontMetrics metrics(ctx.labelFont);
     painter.setFont(ctx.labelFont);
+    TimeAxisLabels labels(painter.font(), ctx.labelFont);
     std::string clock;
     int tick = 0;
     for (double t = 0; t <= length; t = ++tick * steps.tickStep) {
@@ -171,13 +197,10 @@ void DrawTimeAxis(const GraphPaintContext& ctx, const CLeqData& log, const TimeW
         }
         const double seconds = std::floor(t + window.start + 0.5);
         log.FormatTime(clock, static_cast<std::uint32_t>(std::max(0.0, seconds)), false, true, 0);
-        const QString text = QString::fromStdString(clock);
         painter.save();
         painter.translate(x - (2 * ctx.mWidth) / 3, p.bottom + ctx.mHeight / 2 + 2);
         painter.rotate(-50.0);
-        const int width = metrics.horizontalAdvance(text);
-        painter.drawText(QRect(-width, 0, width, metrics.height()),
-                         Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip, text);
+        labels.Draw(painter, clock);
         painter.restore();
     }
 }

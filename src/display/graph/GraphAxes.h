@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class QPainter;
+
 namespace quorvant {
 
 class CLeqData;
@@ -24,5 +26,9 @@ void DrawTimeAxis(const GraphPaintContext& ctx, const CLeqData& log, const TimeW
                   bool grid);
 // The arrow that says earlier records of a live log are off to the left.
 void DrawEarlierDataArrow(const GraphPaintContext& ctx);
+
+// A line of the painter's pen at x from y1 to y2 - 1 (none when y2 <= y1), as
+// QPainter::drawLine paints it.
+void VerticalLine(QPainter& painter, int x, int y1, int y2);
 
 }  // namespace quorvant

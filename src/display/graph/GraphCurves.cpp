@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "display/graph/ColumnSpanBands.h"
 #include "display/graph/CurveReduction.h"
 #include "display/graph/GraphPaintContext.h"
 #include "display/graph/LogGraphSettings.h"
@@ -54,6 +55,12 @@ struct CurveSource {
     {
         return pyramid != nullptr ? pyramid->Range(column, first, last)
                                   : ScanLevelRange(column, first, last);
+    }
+    void Prefetch(const ColumnRun& run) const
+    {
+        if (pyramid != nullptr && run.last < Count()) {
+            pyramid->Prefetch(column, run.first, run.last);
+        }
     }
 };
 
@@ -234,7 +241,16 @@ std::vector<std::vector<QPoint>> CurvesPoints(const CLeqData& log, const GraphPa
     // Column by column across all solid curves: a column's records are read from memory once
     // and stay in cache for the other curves.
     std::vector<CurveReduction> reductions(curves.size());
-    for (const ColumnRun& run : columns) {
+    // A column of a long log reads a few blocks and entries far from the previous column's: they
+    // are asked for a few columns ahead so that they arrive while earlier columns are worked on.
+    constexpr std::size_t kColumnsAhead = 3;
+    for (std::size_t r = 0; r < columns.size(); ++r) {
+        const ColumnRun& run = columns[r];
+        if (r + kColumnsAhead < columns.size()) {
+            for (const CurveSource& source : sources) {
+                source.Prefetch(columns[r + kColumnsAhead]);
+            }
+        }
         for (std::size_t c = 0; c < curves.size(); ++c) {
             if (curves[c].penStyle == Qt::SolidLine) {
                 AddColumnExtremes(ctx, run, sources[c], reductions[c]);
@@ -379,7 +395,8 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
         }
     }
     if (solid) {
-        for (const QRect& span : ShiftedColumnSpans(strokes.columnSpans, width)) {
+        for (const QRect& span :
+             BandedColumnSpans(ShiftedColumnSpans(strokes.columnSpans, width))) {
             painter.fillRect(span, curve.colour);
         }
     }
