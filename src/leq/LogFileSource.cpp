@@ -10,7 +10,8 @@
 namespace quorvant {
 
 namespace {
-constexpr std::size_t kBlockSize = 1 << 20;
+// Small enough to stay in the processor cache between the read and the copy into the records.
+constexpr std::size_t kBlockSize = 1 << 18;
 }
 
 LogFileSource::~LogFileSource()

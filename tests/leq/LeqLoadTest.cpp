@@ -205,9 +205,8 @@ TEST_F(LeqLoadTest, TrailingPartialRecordIsIgnored)
     EXPECT_EQ(log.RecordCount(), 2u);
 }
 
-// A log of more than one read block: part of it reaches the records through the block buffer,
-// the rest straight from the file. Damaged records on both sides are dropped and the survivors
-// close up in order, with their statistics.
+// A log of several read blocks. Damaged records in different blocks are dropped and the
+// survivors close up in order, with their statistics.
 TEST_F(LeqLoadTest, LargeLogDropsDamagedRecordsOnBothSidesOfTheFirstBlock)
 {
     constexpr std::uint32_t kCount = 20000;  // about 1.2 MB of records
@@ -247,14 +246,14 @@ TEST_F(LeqLoadTest, LargeLogDropsDamagedRecordsOnBothSidesOfTheFirstBlock)
     EXPECT_EQ(peak, 80.0);
 }
 
-// The file is read in blocks of 1 MiB (header included); a record may straddle two blocks.
+// The file is read in blocks of 256 KiB (header included); a record may straddle two blocks.
 // Rejected records next to and across each boundary, one of them rejected only by comparison
 // with the last record of the block before, leave exactly the others, in order.
 TEST_F(LeqLoadTest, DamagedRecordsAtTheReadBlockBoundariesAreDroppedAlone)
 {
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    constexpr std::size_t kBlock = std::size_t{1} << 18;
     constexpr std::size_t kRecordsStart = sizeof(LogHeader) + sizeof(LogInfoRecord);
-    constexpr std::uint32_t kCount = 60000;  // about 3.4 MiB: three boundaries
+    constexpr std::uint32_t kCount = 60000;  // about 3.4 MiB: thirteen boundaries
     std::vector<std::uint32_t> damaged;      // record indices
     std::vector<std::uint32_t> earlyTime;
     for (std::size_t boundary = kBlock; boundary < kRecordsStart + kCount * sizeof(LogRecord);
