@@ -4,6 +4,7 @@ set(QUORVANT_APP_ID com.velmark.quorvant)
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS quorvant quorvant-cli kestrel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvant-cli-tools RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorvant)
 install(FILES ${packaging}/${QUORVANT_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging}/${QUORVANT_APP_ID}.mime.xml

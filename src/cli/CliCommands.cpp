@@ -1,12 +1,7 @@
 #include "cli/CliCommands.h"
 
-#include "cli/CalibrateCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/MailOptions.h"
-#include "cli/MailTestCommand.h"
-#include "cli/MonitorCommand.h"
-#include "cli/PlotCommand.h"
-#include "cli/ReportCommand.h"
 
 namespace quorvant::cli {
 
@@ -51,27 +46,21 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
          "[--restart-hours H] [--weather] [--quiet] " +
              std::string(kMailUsage),
-         RunMonitor, "logs from the device without a window, one line per closed interval"},
-        {"mail-test", "mail-test " + std::string(kSmtpServerUsage), RunMailTest,
+         nullptr, "logs from the device without a window, one line per closed interval"},
+        {"mail-test", "mail-test " + std::string(kSmtpServerUsage), nullptr,
          "tries the SMTP server as the e-mail settings' test does, without sending"},
         {"calibrate",
          "calibrate --device HOST[:PORT] [--community WORD] --level DB [--frequency HZ] "
          "[--dry-run]",
-         RunCalibrate, "field-calibrates the microphone against an acoustic calibrator"},
+         nullptr, "field-calibrates the microphone against an acoustic calibrator"},
         {"plot",
          "plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] [--percentile N]... "
          "[--curves max,min,ave,peak,session,period,rolling,zoomed]",
-         [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
-             return RunPlotCommand(arguments, err);
-         },
-         "the log graph as the program draws it, into a PNG (no display needed)"},
+         nullptr, "the log graph as the program draws it, into a PNG (no display needed)"},
         {"report",
          "report IN.leq OUT.pdf [--zoom START:END] [--whole-log] [--comment-file PATH] "
          "[--page a4|letter] [--landscape] [--fahrenheit] [--percentile N]... [--curves LIST]",
-         [](const std::vector<std::string>& arguments, std::ostream& /*out*/, std::ostream& err) {
-             return RunReportCommand(arguments, err);
-         },
-         "the printed page of the log's guideline as a PDF (no display needed)"},
+         nullptr, "the printed page of the log's guideline as a PDF (no display needed)"},
     };
     return commands;
 }

@@ -23,7 +23,8 @@ const CliCommand* FindCommand(const std::string& name);
 
 // A subcommand whose options are its own business: it receives the arguments after its name.
 // For commands with many options of their own (export, monitor) that are parsed into their own
-// value struct.
+// value struct. A command without code here (run is null) lives in the tools program, which
+// keeps the graphics, network, SNMP and mail libraries out of the commands that read logs.
 struct CliOwnParserCommand {
     std::string name;
     std::string usage;

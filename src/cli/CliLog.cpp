@@ -12,6 +12,7 @@ bool LoadLogFile(CLeqData& log, const CliOptions& options, std::ostream& err, in
         return false;
     }
     bool noData = false;
+    log.KeepLevelSummary(false);  // the readers print numbers, they never draw the log
     if (log.Load(options.arguments[0], noData)) {
         return true;
     }

@@ -131,6 +131,7 @@ int Export(const ExportCommandOptions& options, std::ostream& errors)
     }
     CLeqData log;
     bool noData = false;
+    log.KeepLevelSummary(false);  // a text export never draws the log
     if (!log.Load(options.input, noData)) {
         errors << (noData ? "The logfile contained no data!" : "Failed to open the logfile!")
                << '\n';

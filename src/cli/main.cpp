@@ -1,68 +1,8 @@
-#include <iostream>
-#include <string>
-#include <vector>
+#include "cli/CliMain.h"
+#include "cli/ToolsProgram.h"
 
-#include "cli/CliCommands.h"
-#include "cli/CliHelp.h"
-
-namespace {
-
-using namespace quorvant::cli;
-
-void PrintUsage(std::ostream& err)
-{
-    err << "usage:\n";
-    for (const CliCommand& command : AllCommands()) {
-        err << "  quorvant-cli " << command.usage << "\n";
-    }
-    for (const CliOwnParserCommand& command : OwnParserCommands()) {
-        err << "  quorvant-cli " << command.usage << "\n";
-    }
-}
-
-const OptionNames* OptionsOf(const std::string& command)
-{
-    const CliCommand* found = FindCommand(command);
-    return found != nullptr ? &found->options : nullptr;
-}
-
-}  // namespace
-
+// quorvant-cli links only what reading a log needs; the other commands start the tools program.
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        PrintHelp(std::cout);
-        return kExitOk;
-    }
-    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-        PrintVersion(std::cout);
-        return kExitOk;
-    }
-    if (!args.empty()) {
-        if (const CliOwnParserCommand* command = FindOwnParserCommand(args.front())) {
-            try {
-                return command->run({args.begin() + 1, args.end()}, std::cout, std::cerr);
-            } catch (const std::exception& failure) {
-                std::cerr << "quorvant-cli: " << failure.what() << "\n";
-                return kExitFailed;
-            }
-        }
-    }
-    CliOptions options;
-    std::string error;
-    if (!ParseCommandLine(args, OptionsOf, options, error)) {
-        std::cerr << "quorvant-cli: " << error << "\n";
-        if (args.empty()) {
-            PrintUsage(std::cerr);
-            std::cerr << "Try 'quorvant-cli --help' for more.\n";
-        }
-        return kExitUsage;
-    }
-    try {
-        return FindCommand(options.command)->run(options, std::cout, std::cerr);
-    } catch (const std::exception& failure) {
-        std::cerr << "quorvant-cli: " << failure.what() << "\n";
-        return kExitFailed;
-    }
+    return quorvant::cli::RunCommandLine(argc, argv, quorvant::cli::ExecToolsProgram);
 }

@@ -65,7 +65,15 @@ public:
     // The extremes of the drawn levels at power-of-two strides, for drawing long logs quickly.
     const CLevelSummary& LevelSummary() const { return m_levelSummary; }
     // Brings the level summary up to date; called after a load and after each appended record.
-    void UpdateLevelSummary() { m_levelSummary.Update(*this); }
+    void UpdateLevelSummary()
+    {
+        if (m_keepsLevelSummary) {
+            m_levelSummary.Update(*this);
+        }
+    }
+    // A log that is never drawn (the command-line readers) need not pay for the summary: then
+    // the graph, if it is drawn after all, reads every record.
+    void KeepLevelSummary(bool keep) { m_keepsLevelSummary = keep; }
 
     // --- Header and information -----------------------------------------------------------
     const LogHeader& Header() const { return m_header; }
@@ -191,6 +199,7 @@ private:
     mutable bool m_summaryValid = true;
     std::uint64_t m_rewrites = 0;
     CLevelSummary m_levelSummary;
+    bool m_keepsLevelSummary = true;
 
     // The last span asked of SpanLeq with the log as it was then, and the answer.
     struct SpanQuestion {

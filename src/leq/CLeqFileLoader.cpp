@@ -69,6 +69,8 @@ bool CLeqFileLoader::LoadFile(const std::string& path, bool& noData)
         return false;
     }
     m_log.m_header.recordCount = static_cast<std::uint32_t>(m_log.RecordCount());
+    m_log.m_spanSeries.reserve(m_log.RecordCount());
+    PrefaultForWriting(m_log.m_spanSeries.data(), m_log.RecordCount() * sizeof(float));
     m_log.m_spanSeries.assign(m_log.RecordCount(), 0.0f);
     DeriveSeries();
     m_log.m_header.version = kCurrentLogVersion;
@@ -170,7 +172,7 @@ bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
     records.reserve(std::max(CLeqData::kInitialCapacity, ExpectedRecordCount(Reader::kSize)));
     ReadContext context;
     if constexpr (Reader::kSize == sizeof(typename Reader::Record)) {
-        if (!ReadStoredFormInPlace(reader, records, context)) {
+        if (!ReadStoredForm(reader, records, context)) {
             return true;  // the file ended inside a record: nothing more to read
         }
     }
@@ -192,34 +194,44 @@ bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
     return true;
 }
 
-// Records stored exactly as they are held in memory are read straight into the record list in
-// large reads and checked where they lie; the rejected ones are squeezed out. No record passes
-// through a buffer of its own. False when the file ended inside a record.
+// Records stored exactly as they are held in memory are checked where they lie in the file
+// buffer, and each run of accepted ones is copied into the record list in one piece: the list,
+// which has room for them all, is never cleared to zeros first, and a rejected record is never
+// copied. The stored form's reader only checks a record, so the stored bytes are the record.
+// False when the file ended inside the records it held when it was opened.
 template <class Reader>
-bool CLeqFileLoader::ReadStoredFormInPlace(const Reader& reader,
-                                           std::vector<typename Reader::Record>& records,
-                                           ReadContext& context)
+bool CLeqFileLoader::ReadStoredForm(const Reader& reader,
+                                    std::vector<typename Reader::Record>& records,
+                                    ReadContext& context)
 {
-    const std::size_t expected = ExpectedRecordCount(Reader::kSize);
-    AdviseHugePages(records.data(), records.capacity() * sizeof(typename Reader::Record));
-    records.resize(expected);
-    const std::size_t bytes = m_source.ReadAvailable(records.data(), expected * Reader::kSize);
-    const std::size_t complete = bytes / Reader::kSize;
-    std::size_t kept = 0;
-    typename Reader::Record candidate;
-    for (std::size_t i = 0; i < complete; ++i) {
-        if (!reader.Decode(reinterpret_cast<const std::uint8_t*>(&records[i]), candidate,
-                           context)) {
-            continue;
+    using Record = typename Reader::Record;
+    const std::size_t expected = ExpectedRecordCount(sizeof(Record));
+    AdviseHugePages(records.data(), records.capacity() * sizeof(Record));
+    PrefaultForWriting(records.data(), expected * sizeof(Record));
+    Record candidate;
+    for (std::size_t left = expected; left > 0;) {
+        std::size_t count = 0;
+        const std::uint8_t* block = m_source.NextRecords(sizeof(Record), left, count);
+        if (block == nullptr) {
+            return false;
         }
-        records[kept++] = candidate;
-        m_log.UpdateExtremes(candidate);
-        context.previousTime = candidate.time;
+        left -= count;
+        const auto* stored = reinterpret_cast<const Record*>(block);
+        std::size_t run = 0;  // first record of the current run of accepted ones
+        for (std::size_t i = 0; i < count; ++i) {
+            if (reader.Decode(block + i * sizeof(Record), candidate, context)) {
+                m_log.UpdateExtremes(candidate);
+                context.previousTime = candidate.time;
+                continue;
+            }
+            records.insert(records.end(), stored + run, stored + i);
+            run = i + 1;
+        }
+        records.insert(records.end(), stored + run, stored + count);
     }
-    records.resize(kept);
     // The record summary is formed when a statistic first asks for it, not paid for by every load.
     m_log.m_summaryValid = false;
-    return bytes == expected * Reader::kSize;
+    return true;
 }
 
 void CLeqFileLoader::DeriveSeries()

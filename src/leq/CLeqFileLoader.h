@@ -28,8 +28,8 @@ private:
     template <class Reader>
     bool ReadRecordsWith(const Reader& reader, std::vector<typename Reader::Record>& records);
     template <class Reader>
-    bool ReadStoredFormInPlace(const Reader& reader, std::vector<typename Reader::Record>& records,
-                               record_readers::ReadContext& context);
+    bool ReadStoredForm(const Reader& reader, std::vector<typename Reader::Record>& records,
+                        record_readers::ReadContext& context);
     std::size_t ExpectedRecordCount(std::size_t recordSize) const;
     void DeriveSeries();
     void DeriveBritishIndustrialBands();

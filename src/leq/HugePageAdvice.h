@@ -9,4 +9,9 @@ namespace quorvant {
 // the system has no such pages.
 void AdviseHugePages(void* data, std::size_t bytes);
 
+// Maps the whole pages of a block that is about to be written in full, in one request: one
+// system call instead of a page fault per page, which a virtual machine pays dearly for. Only a
+// hint too; pages that cannot be had now are faulted in when written, as always.
+void PrefaultForWriting(void* data, std::size_t bytes);
+
 }  // namespace quorvant

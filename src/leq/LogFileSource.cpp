@@ -1,6 +1,7 @@
 #include "leq/LogFileSource.h"
 
 #include "core/RegularFile.h"
+#include "leq/HugePageAdvice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +10,8 @@
 namespace quorvant {
 
 namespace {
-constexpr std::size_t kBlockSize = 1 << 20;
+// Small enough to stay in the processor cache between the read and the copy into the records.
+constexpr std::size_t kBlockSize = 1 << 18;
 }
 
 LogFileSource::~LogFileSource()
@@ -67,23 +69,17 @@ bool LogFileSource::ReadInto(void* target, std::size_t size)
     return true;
 }
 
-std::size_t LogFileSource::ReadAvailable(void* target, std::size_t size)
+const std::uint8_t* LogFileSource::NextRecords(std::size_t recordSize, std::size_t most,
+                                               std::size_t& count)
 {
-    auto* out = static_cast<std::uint8_t*>(target);
-    const std::size_t buffered = std::min(size, m_end - m_begin);
-    if (buffered > 0) {
-        std::memcpy(out, m_buffer.get() + m_begin, buffered);
+    count = 0;
+    if (m_end - m_begin < recordSize && !Refill(recordSize)) {
+        return nullptr;
     }
-    m_begin += buffered;
-    std::size_t copied = buffered;
-    while (copied < size && m_file != nullptr) {
-        const std::size_t got = std::fread(out + copied, 1, size - copied, m_file);
-        if (got == 0) {
-            break;
-        }
-        copied += got;
-    }
-    return copied;
+    count = std::min(most, (m_end - m_begin) / recordSize);
+    const std::uint8_t* bytes = m_buffer.get() + m_begin;
+    m_begin += count * recordSize;
+    return bytes;
 }
 
 bool LogFileSource::Rewind()
@@ -103,6 +99,7 @@ bool LogFileSource::Refill(std::size_t wanted)
         wanted, std::min<std::uint64_t>(kBlockSize, std::max<std::uint64_t>(m_fileSize, 4096)));
     if (m_capacity < capacity) {
         auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        PrefaultForWriting(larger.get(), capacity);
         if (kept > 0) {
             std::memcpy(larger.get(), m_buffer.get() + m_begin, kept);
         }

@@ -28,9 +28,10 @@ public:
     const std::uint8_t* Next(std::size_t size);
     // Copies the next `size` bytes into `target`; false when fewer remain.
     bool ReadInto(void* target, std::size_t size);
-    // Copies up to `size` bytes into `target`: the buffered ones first, the rest straight from
-    // the file with no buffer in between. The number copied; fewer than `size` at the end.
-    std::size_t ReadAvailable(void* target, std::size_t size);
+    // The next whole records of `recordSize` bytes that are in the buffer, at least one and at
+    // most `most` (after a refill when none is), valid until the next call; their number in
+    // `count`. nullptr when not one whole record remains.
+    const std::uint8_t* NextRecords(std::size_t recordSize, std::size_t most, std::size_t& count);
     // Starts again from the beginning of the file.
     bool Rewind();
 

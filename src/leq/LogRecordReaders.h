@@ -22,18 +22,24 @@ struct ReadContext {
     std::uint32_t previousTime = 0;  // of the last accepted record, 0 before the first
 };
 
-// A stored level is plausible when it is finite and within +-500 dB.
+// A stored level is plausible when it is finite and within +-500 dB (both ends excluded). Read
+// from the bits: without its sign a float orders as its bits do, and infinities and NaNs have
+// bits above every finite value, so one comparison decides without a branch per field.
 inline bool IsAcceptableLevel(float value)
 {
-    return std::isfinite(value) && value > -500.0f && value < 500.0f;
+    constexpr std::uint32_t kMagnitude = 0x7fffffffu;
+    constexpr std::uint32_t kLimit = std::bit_cast<std::uint32_t>(500.0f);
+    return (std::bit_cast<std::uint32_t>(value) & kMagnitude) < kLimit;
 }
 
+// The fields are checked together with `&`, not one after another: a week of records is read
+// in a few milliseconds only when checking a record does not branch on every field.
 template <class Record>
 bool LevelsAcceptable(const Record& r)
 {
-    return IsAcceptableLevel(r.peak) && IsAcceptableLevel(r.maxLevel) &&
-           IsAcceptableLevel(r.minLevel) && IsAcceptableLevel(r.level) &&
-           IsAcceptableLevel(r.periodLeq) && IsAcceptableLevel(r.intervalLeq);
+    return IsAcceptableLevel(r.peak) & IsAcceptableLevel(r.maxLevel) &
+           IsAcceptableLevel(r.minLevel) & IsAcceptableLevel(r.level) &
+           IsAcceptableLevel(r.periodLeq) & IsAcceptableLevel(r.intervalLeq);
 }
 
 // Records are in time order with gaps of at most an hour; unknown flag bits mean damage.
@@ -48,8 +54,8 @@ bool SequenceAcceptable(const Record& r, const ReadContext& context)
 template <class Record>
 bool WeatherAcceptable(const Record& r)
 {
-    return IsAcceptableLevel(r.temperature) && IsAcceptableLevel(r.humidity) &&
-           IsAcceptableLevel(r.windSpeed) && IsAcceptableLevel(r.windDirection) &&
+    return IsAcceptableLevel(r.temperature) & IsAcceptableLevel(r.humidity) &
+           IsAcceptableLevel(r.windSpeed) & IsAcceptableLevel(r.windDirection) &
            IsAcceptableLevel(r.reserved);
 }
 

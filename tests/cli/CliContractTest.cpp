@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -45,9 +46,15 @@ protected:
     // as "timeout 10 ").
     CliRun Run(const std::string& args, const std::string& wrapper = "")
     {
+        return RunProgram(QUORVANT_CLI_PATH, args, wrapper);
+    }
+
+    CliRun RunProgram(const std::string& program, const std::string& args,
+                      const std::string& wrapper = "")
+    {
         const std::string out = dir.File("stdout"), err = dir.File("stderr");
-        const std::string command = "TZ=UTC " + wrapper + "'" QUORVANT_CLI_PATH "' " + args +
-                                    " >'" + out + "' 2>'" + err + "'";
+        const std::string command =
+            "TZ=UTC " + wrapper + "'" + program + "' " + args + " >'" + out + "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         CliRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -285,6 +292,43 @@ TEST_F(CliContractTest, FilesThatAreNotRegularAreRefusedAtOnce)
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_TRUE(EndsWith(run.err, c.err)) << run.err;
     }
+}
+
+// The commands that need the graphics, network, SNMP or mail libraries run in a tools program
+// installed beside quorvant-cli. A copy without it still reads logs, and a tools command then
+// fails with the path it looked for instead of crashing or claiming success.
+TEST_F(CliContractTest, WithoutItsToolsProgramLogsAreReadAndToolCommandsFailClearly)
+{
+    const std::string log = PlainLog();
+    const std::string bin = dir.File("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+    const std::string alone = bin + "/quorvant-cli";
+    std::filesystem::copy_file(QUORVANT_CLI_PATH, alone);
+
+    const CliRun info = RunProgram(alone, "info '" + log + "' --json");
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, Run("info '" + log + "' --json").out);
+    for (const char* args : {"plot x.leq y.png", "monitor --device 127.0.0.1:1 --out z.leq",
+                             "mail-test --smtp 127.0.0.1:1"}) {
+        const CliRun tool = RunProgram(alone, args);
+        EXPECT_EQ(tool.status, 3) << args;
+        EXPECT_EQ(tool.out, "") << args;
+        EXPECT_EQ(tool.err.rfind("quorvant-cli: cannot start " + dir.File(""), 0), 0u) << tool.err;
+        EXPECT_TRUE(EndsWith(tool.err, "/quorvant-cli-tools: No such file or directory\n"))
+            << tool.err;
+    }
+}
+
+// Through the tools program a command keeps its own messages and exit status.
+TEST_F(CliContractTest, ToolCommandsKeepTheirMessagesAndStatus)
+{
+    const CliRun run = Run("plot '" + dir.File("missing.leq") + "' '" + dir.File("g.png") + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(EndsWith(run.err, "Failed to open the logfile!\n")) << run.err;
+    const CliRun usage = Run("report");
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_NE(usage.err.find("usage: quorvant-cli report IN.leq OUT.pdf"), std::string::npos)
+        << usage.err;
 }
 
 TEST_F(CliContractTest, PlotOntoAFullDiskKeepsTheOlderPictureAndFails)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,6 +9,7 @@
 #include "LeqFixtureBuilder.h"
 #include "LeqTestSupport.h"
 #include "leq/CLeqFileWriter.h"
+#include "leq/LogRecordReaders.h"
 
 namespace quorvant {
 namespace {
@@ -202,9 +205,8 @@ TEST_F(LeqLoadTest, TrailingPartialRecordIsIgnored)
     EXPECT_EQ(log.RecordCount(), 2u);
 }
 
-// A log of more than one read block: part of it reaches the records through the block buffer,
-// the rest straight from the file. Damaged records on both sides are dropped and the survivors
-// close up in order, with their statistics.
+// A log of several read blocks. Damaged records in different blocks are dropped and the
+// survivors close up in order, with their statistics.
 TEST_F(LeqLoadTest, LargeLogDropsDamagedRecordsOnBothSidesOfTheFirstBlock)
 {
     constexpr std::uint32_t kCount = 20000;  // about 1.2 MB of records
@@ -242,6 +244,83 @@ TEST_F(LeqLoadTest, LargeLogDropsDamagedRecordsOnBothSidesOfTheFirstBlock)
     ASSERT_TRUE(log.SpanLeq(leq, 1, kCount, 0.0, &highest, &peak));
     EXPECT_EQ(highest, 95.0);
     EXPECT_EQ(peak, 80.0);
+}
+
+// The file is read in blocks of 256 KiB (header included); a record may straddle two blocks.
+// Rejected records next to and across each boundary, one of them rejected only by comparison
+// with the last record of the block before, leave exactly the others, in order.
+TEST_F(LeqLoadTest, DamagedRecordsAtTheReadBlockBoundariesAreDroppedAlone)
+{
+    constexpr std::size_t kBlock = std::size_t{1} << 18;
+    constexpr std::size_t kRecordsStart = sizeof(LogHeader) + sizeof(LogInfoRecord);
+    constexpr std::uint32_t kCount = 60000;  // about 3.4 MiB: thirteen boundaries
+    std::vector<std::uint32_t> damaged;      // record indices
+    std::vector<std::uint32_t> earlyTime;
+    for (std::size_t boundary = kBlock; boundary < kRecordsStart + kCount * sizeof(LogRecord);
+         boundary += kBlock) {
+        const auto straddling =
+            static_cast<std::uint32_t>((boundary - kRecordsStart) / sizeof(LogRecord));
+        damaged.push_back(straddling - 1);
+        damaged.push_back(straddling);
+        earlyTime.push_back(straddling + 1);
+    }
+    LeqFixtureBuilder builder(kLogVersion43);
+    std::vector<std::uint32_t> expectedTimes;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        FixtureRecord r = At(i + 1, 40.0f + static_cast<float>(i % 11));
+        const bool bad = std::find(damaged.begin(), damaged.end(), i) != damaged.end();
+        const bool early = std::find(earlyTime.begin(), earlyTime.end(), i) != earlyTime.end();
+        if (bad) {
+            r.level = INFINITY;
+        } else if (early) {
+            r.time = 1;  // before the last accepted record
+        } else {
+            expectedTimes.push_back(r.time);
+        }
+        builder.Add(r);
+    }
+    ASSERT_TRUE(Load(builder));
+    ASSERT_EQ(log.RecordCount(), expectedTimes.size());
+    for (std::size_t i = 0; i < expectedTimes.size(); ++i) {
+        ASSERT_EQ(log.Records()[i].time, expectedTimes[i]) << i;
+        ASSERT_EQ(log.Records()[i].intervalLeq,
+                  40.0f + static_cast<float>((expectedTimes[i] - 1) % 11))
+            << i;
+    }
+}
+
+// A level passes when it is finite and strictly within +-500 dB; the check reads the bits, so it
+// is compared with the plain comparison over every kind of float.
+TEST(LevelCheckTest, AcceptsExactlyTheFiniteLevelsWithin500dB)
+{
+    auto reference = [](float v) { return std::isfinite(v) && v > -500.0f && v < 500.0f; };
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           499.99997f,
+                           500.0f,
+                           -499.99997f,
+                           -500.0f,
+                           std::nextafter(500.0f, 0.0f),
+                           std::nextafter(500.0f, 1000.0f),
+                           std::numeric_limits<float>::denorm_min(),
+                           -std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(),
+                           INFINITY,
+                           -INFINITY,
+                           kNaN,
+                           -kNaN,
+                           kNotRecorded,
+                           1e30f};
+    for (float v : edges) {
+        EXPECT_EQ(record_readers::IsAcceptableLevel(v), reference(v)) << v;
+    }
+    std::uint32_t bits = 12345;
+    for (int i = 0; i < 1000000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        const float v = std::bit_cast<float>(bits);
+        ASSERT_EQ(record_readers::IsAcceptableLevel(v), reference(v)) << bits;
+    }
 }
 
 TEST_F(LeqLoadTest, FailuresTellNoDataFromUnreadable)

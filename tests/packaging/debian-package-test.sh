@@ -20,6 +20,7 @@ done
 
 contents="$(dpkg-deb --contents "$deb")"
 for path in ./usr/bin/quorvant ./usr/bin/quorvant-cli ./usr/bin/kestrel-sim \
+    ./usr/libexec/quorvant/quorvant-cli-tools \
     ./usr/share/applications/com.velmark.quorvant.desktop \
     ./usr/share/mime/packages/com.velmark.quorvant.xml \
     ./usr/share/metainfo/com.velmark.quorvant.metainfo.xml \
@@ -39,4 +40,8 @@ dpkg --root="$root" --force-depends --force-not-root --no-triggers -i "$deb" >"$
 dpkg --root="$root" -s quorvant | grep -q "Status: install ok installed" || fail "not installed"
 [ -x "$root/usr/bin/quorvant-cli" ] || fail "quorvant-cli not installed"
 "$root/usr/bin/quorvant-cli" --version | grep -q "^quorvant-cli (Quorvant)" || fail "installed --version"
+status=0
+out="$("$root/usr/bin/quorvant-cli" plot "$work/missing.leq" "$work/graph.png" 2>&1)" || status=$?
+[ "$status" = 2 ] && echo "$out" | grep -q "Failed to open the logfile!" ||
+  fail "installed quorvant-cli plot: status $status: $out"
 echo "package ok: $(basename "$deb")"

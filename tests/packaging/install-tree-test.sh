@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=com.velmark.quorvant
-for file in bin/quorvant bin/quorvant-cli bin/kestrel-sim \
+for file in bin/quorvant bin/quorvant-cli bin/kestrel-sim libexec/quorvant/quorvant-cli-tools \
     share/applications/$id.desktop share/mime/packages/$id.xml share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
     share/icons/hicolor/256x256/apps/$id.png \
@@ -43,6 +43,13 @@ for program in quorvant quorvant-cli kestrel-sim; do
     echo "$page" | grep -qF -- "$option" || fail "$program.1 lacks $option"
   done
 done
+
+# quorvant-cli finds its tools program in the installed tree: a tools command answers with its
+# own message and status.
+status=0
+out="$("$prefix/bin/quorvant-cli" plot "$work/missing.leq" "$work/graph.png" 2>&1)" || status=$?
+[ "$status" = 2 ] && echo "$out" | grep -q "Failed to open the logfile!" ||
+  fail "installed quorvant-cli plot: status $status: $out"
 
 # The .leq type, by name and, for a log renamed without its extension, by its magic bytes.
 mime="$work/mime-home"
