@@ -80,14 +80,21 @@ private:
     {
         // Four interleaved sums keep the additions from waiting on each other; the bound counts
         // every sum formed, as Add does, and holds for any order of summation.
-        constexpr std::size_t kLanes = 4;
-        Sum energy[kLanes];
-        Sum time[kLanes];
+        Sum energy[4];
+        Sum time[4];
         const std::size_t mask = m_terms.size() - 1;
-        for (std::size_t k = 0; k < m_count; ++k) {
+        std::size_t k = 0;
+        for (; k + 4 <= m_count; k += 4) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                const Term& term = m_terms[(m_first + k + lane) & mask];
+                energy[lane].Add(term.energy);
+                time[lane].Add(term.duration);
+            }
+        }
+        for (; k < m_count; ++k) {
             const Term& term = m_terms[(m_first + k) & mask];
-            energy[k % kLanes].Add(term.energy);
-            time[k % kLanes].Add(term.duration);
+            energy[0].Add(term.energy);
+            time[0].Add(term.duration);
         }
         m_energy = Combine(energy);
         m_time = Combine(time);
