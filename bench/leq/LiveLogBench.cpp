@@ -160,7 +160,7 @@ void LoadBritishWeek(benchmark::State& state)
     LoadWeek(state, g_britishWeek);
 }
 
-// How many records of the British week the sliding window could not certify.
+// How many values of the British week the fast path could not certify.
 void ReportFallbacks()
 {
     struct Probe : CLeqData {};
@@ -171,8 +171,8 @@ void ReportFallbacks()
     }
     CRollingSeriesBuilder builder(log);
     builder.Build(3600);
-    std::printf("British week: %zu of %zu rolling values computed per record\n",
-                builder.FallbackCount(), log.RecordCount());
+    std::printf("British week: %zu of %zu rolling and %zu period values computed the exact way\n",
+                builder.FallbackCount(), log.RecordCount(), builder.PeriodFallbackCount());
 }
 
 }  // namespace

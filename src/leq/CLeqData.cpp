@@ -426,14 +426,7 @@ PeriodSettings CLeqData::ChosenPeriodSettings(bool useLogInfo) const
 
 std::int64_t CLeqData::PeriodIndex(std::uint32_t time, bool useLogInfo) const
 {
-    const PeriodSettings settings = ChosenPeriodSettings(useLogInfo);
-    // A damaged or unset length puts every record into one period instead of dividing by zero.
-    if (settings.periodLength <= 0) {
-        return 0;
-    }
-    const std::int64_t n = std::int64_t{time} + settings.periodLength - settings.periodPhase - 1;
-    const std::int64_t index = n / settings.periodLength;
-    return n < 0 ? index - 1 : index;
+    return PeriodIndexOf(ChosenPeriodSettings(useLogInfo), time);
 }
 
 void CLeqData::SetPeriodPhase(bool useLogInfo)

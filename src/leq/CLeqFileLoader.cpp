@@ -245,7 +245,7 @@ void CLeqFileLoader::DeriveSeries()
         return;
     }
     m_log.SetPeriodPhase(true);
-    m_log.RecomputePeriodLeq(true);
+    // The period values and the rolling series in one pass over the records.
     CRollingSeriesBuilder(m_log).Build(RollingLength(info));
     if (info.guideline == kGuidelineBritishIndustrial) {
         DeriveBritishIndustrialBands();

@@ -1,97 +1,192 @@
 #include "leq/CRollingSeriesBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 
-#include "core/Energy.h"
 #include "leq/CLeqData.h"
-#include "leq/HugePageAdvice.h"
+#include "leq/LevelCertainty.h"
+#include "leq/SlidingWindowSums.h"
 #include "leq/SpanAccumulator.h"
 
 namespace quorvant {
 
 namespace {
 
-__extension__ typedef __float128 Quad;
-
-constexpr double kLongDoubleUnit = 0x1p-64;  // unit roundoff of the x87 extended format
-constexpr double kQuadUnit = 0x1p-113;
-constexpr double kDoubleUnit = 0x1p-53;
 // Beyond this the walk-back sums of whole seconds are no longer exact in a double.
 constexpr double kExactSecondsLimit = 0x1p53;
-// A window whose relative uncertainty exceeds this is not worth certifying.
-constexpr double kWorthCertifying = 1e-9;
+constexpr double kNepersPerDecibel = 0.23025850929940456840;  // ln 10 / 10
 
-// Running sums of a series from record 0, with the bound of their own rounding.
-struct PrefixSums {
-    std::vector<Quad> energy;    // energy[k]: sum of the interval energies of records < k
-    std::vector<Quad> duration;  // duration[k]: sum of the durations of records < k
-    std::vector<std::uint32_t> positiveDurations;
-    std::vector<double> seconds;  // the walk-back seconds (durations rounded half up)
+// Records whose energy the fast path forms: a level within ±400 dB and a duration of 0 or of
+// ordinary size, so that every energy and every sum stays a normal double.
+bool Ordinary(double level, double duration)
+{
+    return std::fabs(level) <= 400.0 &&
+           (duration == 0.0 || (duration >= 1e-30 && duration <= 1e30));
+}
+
+// Relative bound between an ordinary record's energy as formed here, exp(L·ln10/10)·d in double,
+// and as SpanAccumulator forms it, pow(10, L/10)·d in extended precision. Rounding the exponent
+// moves an energy by up to 0.23·|L| units of a double (92 at 400 dB) there and twice that here;
+// the exponential and the power, taken as within two units in the last place each, and the
+// products add at most 10 more.
+constexpr double kTermUncertainty = 300.0 * kDoubleUnit;
+
+double FastEnergy(double level, double duration)
+{
+    return std::exp(level * kNepersPerDecibel) * duration;
+}
+
+// PeriodIndexOf for times met mostly in order: the division is done only when a time leaves the
+// period found last.
+class PeriodCursor {
+public:
+    explicit PeriodCursor(const PeriodSettings& settings) : m_settings(settings) {}
+    std::int64_t operator()(std::uint32_t time)
+    {
+        const std::int64_t length = m_settings.periodLength;
+        const std::int64_t n = std::int64_t{time} + length - m_settings.periodPhase - 1;
+        if (n < m_low || n > m_high) {
+            m_index = PeriodIndexOf(m_settings, time);
+            if (length <= 0) {
+                m_low = std::numeric_limits<std::int64_t>::min();
+                m_high = std::numeric_limits<std::int64_t>::max();
+            } else if (n >= 0) {
+                m_low = m_index * length;
+                m_high = m_low + length - 1;
+            } else {
+                m_low = 1;  // no range: negative times are rare enough to divide each time
+                m_high = 0;
+            }
+        }
+        return m_index;
+    }
+
+private:
+    PeriodSettings m_settings;
+    std::int64_t m_low = 1;
+    std::int64_t m_high = 0;
+    std::int64_t m_index = 0;
 };
 
-template <class T>
-void ReserveLarge(std::vector<T>& values, std::size_t count)
-{
-    values.reserve(count);
-    AdviseHugePages(values.data(), values.capacity() * sizeof(T));
-}
-
-// Relative bound of the rounding of a sequential sum of `terms` non-negative numbers.
-double SequentialSumBound(std::size_t terms, double unit)
-{
-    const double n = static_cast<double>(terms);
-    return n * unit / (1.0 - n * unit);
-}
-
+// Rewrites periodLeq record by record as RecomputePeriodLeq does: the energy average since the
+// first record of the record's period, plus the correction. Sums in double precision stand in for
+// the exact ones. A value they cannot certify is formed from the exact sums, which trail behind
+// and are brought up to the record only then: however many values of a period need them, they
+// add each record of the period once.
 template <class Record>
-std::optional<PrefixSums> MakePrefixSums(const std::vector<Record>& records)
-{
-    PrefixSums sums;
-    const std::size_t count = records.size();
-    // Filled in order, never zeroed first: each array is written once.
-    ReserveLarge(sums.energy, count + 1);
-    ReserveLarge(sums.duration, count + 1);
-    ReserveLarge(sums.positiveDurations, count + 1);
-    ReserveLarge(sums.seconds, count + 1);
-    sums.energy.push_back(0);
-    sums.duration.push_back(0);
-    sums.positiveDurations.push_back(0);
-    sums.seconds.push_back(0.0);
-    for (std::size_t j = 0; j < count; ++j) {
-        const Record& record = records[j];
-        const double duration = record.duration;
-        const long double energy = SpanAccumulator::EnergyOf(record.intervalLeq, duration);
-        const bool timeInOrder = j == 0 || record.time >= records[j - 1].time;
-        // A finite energy also rules out an infinite level energy (infinite, or NaN times 0).
-        if (!timeInOrder || !std::isfinite(duration) || duration < 0.0 ||
-            !std::isfinite(static_cast<double>(energy))) {
+class PeriodRewriter {
+public:
+    PeriodRewriter(std::vector<Record>& records, const PeriodSettings& settings, double correction)
+        : m_records(records.data()), m_periodOf(settings), m_correction(correction)
+    {
+    }
+
+    // Record j with its fast energy; records come in order, each once.
+    void Take(std::size_t j, double energy, bool ordinary)
+    {
+        Record& record = m_records[j];
+        const std::int64_t period = m_periodOf(record.time);
+        if (j == 0 || period != m_period) {
+            m_period = period;
+            m_start = j;
+            m_fast = {};
+            m_exact.reset();
+        }
+        m_fast.Add(energy, record.duration, ordinary);
+        if (const auto level = FastValue()) {
+            record.periodLeq = *level;
+        } else {
+            record.periodLeq = ExactValue(j);
+            ++m_fallbacks;
+        }
+    }
+    std::size_t Fallbacks() const { return m_fallbacks; }
+
+private:
+    struct FastSum {
+        double energy = 0.0;
+        double time = 0.0;
+        double terms = 0.0;
+        bool positive = false;  // a duration above 0 so far
+        bool ordinary = true;   // every record so far
+        void Add(double termEnergy, double duration, bool isOrdinary)
+        {
+            energy += termEnergy;
+            time += duration;
+            terms += 1.0;
+            positive = positive || duration > 0.0;
+            ordinary = ordinary && isOrdinary;
+        }
+    };
+
+    std::optional<float> FastValue() const
+    {
+        if (!m_fast.ordinary) {
             return std::nullopt;
         }
-        sums.energy.push_back(sums.energy[j] + static_cast<Quad>(energy));
-        sums.duration.push_back(sums.duration[j] + static_cast<Quad>(duration));
-        sums.positiveDurations.push_back(sums.positiveDurations[j] + (duration > 0.0 ? 1 : 0));
-        sums.seconds.push_back(sums.seconds[j] + std::floor(duration + 0.5));
+        if (!m_fast.positive) {
+            // No time yet: the seed's level, as the exact span gives it.
+            return static_cast<float>(double{m_records[m_start].intervalLeq} + m_correction);
+        }
+        // Our two sums in double and the exact two in extended precision, each sequential over
+        // non-negative terms, the energies of the records, and each side's division.
+        const double uncertainty =
+            1.01 * (m_fast.terms * (2.0 * kDoubleUnit + 2.0 * kLongDoubleUnit) + kTermUncertainty) +
+            kDoubleUnit + kLongDoubleUnit;
+        return CertainLevelFloat(m_fast.energy / m_fast.time, uncertainty, m_correction);
     }
-    if (!(sums.seconds[count] < kExactSecondsLimit)) {
-        return std::nullopt;
+    float ExactValue(std::size_t j)
+    {
+        if (!m_exact) {
+            m_exact.emplace();
+            m_exact->Seed(m_records[m_start].intervalLeq, m_records[m_start].duration);
+            m_exactNext = m_start + 1;
+        }
+        for (; m_exactNext <= j; ++m_exactNext) {
+            m_exact->Add(m_records[m_exactNext].intervalLeq, m_records[m_exactNext].duration);
+        }
+        return m_exact->LevelAsFloat(m_correction);
     }
-    return sums;
-}
+
+    Record* m_records;
+    PeriodCursor m_periodOf;
+    double m_correction;
+    std::int64_t m_period = 0;
+    std::size_t m_start = 0;
+    FastSum m_fast;
+    std::optional<SpanAccumulator> m_exact;  // the exact sums up to m_exactNext
+    std::size_t m_exactNext = 0;
+    std::size_t m_fallbacks = 0;
+};
 
 // Follows RollingLeq's walk back as the last record moves forward. The walk from `last` adds
 // rounded durations until they reach the rolling seconds, or record 0; the span starts one
 // before the earliest record added. All positions only ever move forward.
+template <class Record>
 class WalkBack {
 public:
-    WalkBack(const PrefixSums& sums, std::uint32_t seconds) : m_sums(sums), m_seconds(seconds) {}
+    WalkBack(const std::vector<Record>& records, std::uint32_t seconds)
+        : m_records(records.data()), m_seconds(seconds)
+    {
+    }
 
+    // Record `last` joins the walk; records come in order, each once. False once the sums of
+    // whole seconds can no longer be exact.
+    bool Take(std::size_t last)
+    {
+        m_total += Rounded(last);
+        return m_total < kExactSecondsLimit;
+    }
+    // Where RollingLeq's span for the record taken last starts.
     std::size_t SpanStart(std::size_t last)
     {
         // The latest record k <= last whose durations up to `last` reach the seconds.
-        const double target = m_sums.seconds[last + 1] - m_seconds;
-        while (m_next <= last && m_sums.seconds[m_next] <= target) {
+        const double target = m_total - m_seconds;
+        while (m_next <= last && m_nextTotal <= target) {
+            m_nextTotal += Rounded(m_next);
             ++m_next;
         }
         const std::size_t earliest = m_next;  // one past the latest such k, 0 when none
@@ -99,9 +194,17 @@ public:
     }
 
 private:
-    const PrefixSums& m_sums;
+    // Whole seconds, half up, as RollingLeq counts them.
+    double Rounded(std::size_t j) const
+    {
+        return std::floor(static_cast<double>(m_records[j].duration) + 0.5);
+    }
+
+    const Record* m_records;
     std::uint32_t m_seconds;
+    double m_total = 0.0;  // of the records taken
     std::size_t m_next = 0;
+    double m_nextTotal = 0.0;  // of the records before m_next
 };
 
 // Index of the first record at or after `time` and of the last one at or before it, for times
@@ -109,94 +212,161 @@ private:
 template <class Record>
 class TimeCursor {
 public:
-    explicit TimeCursor(const std::vector<Record>& records) : m_records(records) {}
+    explicit TimeCursor(const std::vector<Record>& records)
+        : m_records(records.data()), m_count(records.size())
+    {
+    }
     std::size_t FirstAtOrAfter(std::uint32_t time)
     {
-        while (m_first < m_records.size() && m_records[m_first].time < time) {
+        while (m_first < m_count && m_records[m_first].time < time) {
             ++m_first;
         }
         return m_first;
     }
     std::size_t LastAtOrBefore(std::uint32_t time)
     {
-        while (m_last + 1 < m_records.size() && m_records[m_last + 1].time <= time) {
+        while (m_last + 1 < m_count && m_records[m_last + 1].time <= time) {
             ++m_last;
         }
         return m_last;
     }
 
 private:
-    const std::vector<Record>& m_records;
+    const Record* m_records;
+    std::size_t m_count;
     std::size_t m_first = 0;
     std::size_t m_last = 0;
 };
 
-// Bound of the difference of two prefix sums against the exact sum of the records between.
-double DifferenceBound(const std::vector<Quad>& prefix, std::size_t to, double difference)
+// The stored float of the Leq over the records the window sums hold, `terms` of them, when it is
+// certain; nothing otherwise.
+std::optional<float> CertainWindowLevel(const SlidingWindowSums& sums, std::size_t terms,
+                                        double correction)
 {
-    const double magnitude = static_cast<double>(prefix[to]);
-    return 2.02 * static_cast<double>(to) * kQuadUnit * magnitude / difference + kQuadUnit;
+    const double energy = sums.Energy();
+    const double time = sums.Time();
+    if (!(energy > 0.0) || !(time > 0.0)) {
+        return std::nullopt;
+    }
+    // Our sums' relative errors, taken at a bound the window sums keep to nearly always, which
+    // spares two divisions.
+    constexpr double kUsualError = 0x1p-41;
+    double sumsError = 2.0 * kUsualError;
+    if (!(sums.EnergyError() <= kUsualError * energy && sums.TimeError() <= kUsualError * time)) {
+        sumsError = sums.EnergyError() / energy + sums.TimeError() / time;
+    }
+    // The per-record energy and time sums in extended precision, ours, the energies of the
+    // records, and the division on each side.
+    const double uncertainty =
+        1.01 * (2.0 * static_cast<double>(terms) * kLongDoubleUnit + kTermUncertainty + sumsError) +
+        kLongDoubleUnit + kDoubleUnit;
+    return CertainLevelFloat(energy / time, uncertainty, correction);
 }
 
-// The stored float of the Leq over records (first, last] when it is certain, else nothing.
-std::optional<float> CertifiedLevel(const PrefixSums& sums, std::size_t first, std::size_t last,
-                                    double correction)
-{
-    const std::size_t from = first + 1;
-    const std::size_t to = last + 1;
-    const Quad energy = sums.energy[to] - sums.energy[from];
-    const Quad time = sums.duration[to] - sums.duration[from];
-    if (!(energy > 0) || !(time > 0)) {
-        return std::nullopt;
+// The span series as it was before a build, to put back when the walk is given up. A load leaves
+// it all zeros, and then it is kept as its length alone.
+class SpanSnapshot {
+public:
+    explicit SpanSnapshot(const std::vector<float>& span)
+        : m_size(span.size()), m_zeros(std::all_of(span.begin(), span.end(), [](float value) {
+              return std::bit_cast<std::uint32_t>(value) == 0;  // -0 is kept as itself
+          }))
+    {
+        if (!m_zeros) {
+            m_values = span;
+        }
     }
-    // Both sides: the per-record sums in extended precision, ours in quadruple precision, plus
-    // the conversions and divisions of each.
-    const double perRecord = 2.0 * SequentialSumBound(to - from, kLongDoubleUnit);
-    // Each quadruple value is narrowed to a double once; the narrowing is part of the bound.
-    const double energyValue = static_cast<double>(energy);
-    const double timeValue = static_cast<double>(time);
-    const double ours = DifferenceBound(sums.energy, to, energyValue) +
-                        DifferenceBound(sums.duration, to, timeValue);
-    const double uncertainty = 1.01 * (perRecord + ours) + 8.0 * kLongDoubleUnit;
-    if (!(uncertainty < kWorthCertifying)) {
-        return std::nullopt;
+    void Restore(std::vector<float>& span) const
+    {
+        if (m_zeros) {
+            span.assign(m_size, 0.0f);
+        } else {
+            span = m_values;
+        }
     }
-    // The mean in double precision, much cheaper to take the logarithm of: its two narrowings
-    // and its division widen u by three units of a double.
-    const double meanValue = energyValue / timeValue;
-    const double widened = uncertainty + 4.0 * kDoubleUnit;
-    double low = 0.0;
-    double high = 0.0;
-    if (meanValue * (1.0 - widened) >= 1e-38 && meanValue * (1.0 + widened) <= 1e38) {
-        // Away from the limits one logarithm does: 10·log10(1 ± u) stays within 4.35·u; the
-        // logarithm's own error of a few units in the last place is covered by the slack below.
-        const double level = 10.0 * std::log10(meanValue);
-        const double spread = 4.35 * widened * 1.01;
-        low = level - spread;
-        high = level + spread;
-    } else {
-        const long double mean = static_cast<long double>(energy) / static_cast<long double>(time);
-        low = EnergyToLevel(mean * (1.0L - uncertainty));
-        high = EnergyToLevel(mean * (1.0L + uncertainty));
-    }
-    // The logarithms of both sides may differ by a few units in the last place of a double.
-    const double slack = std::ldexp(std::max({std::fabs(low), std::fabs(high), 1e-300}), -48);
-    const float lowest = static_cast<float>((low - slack) + correction);
-    const float highest = static_cast<float>((high + slack) + correction);
-    if (lowest != highest || !std::isfinite(lowest)) {
-        return std::nullopt;
-    }
-    return lowest;
-}
+
+private:
+    std::size_t m_size;
+    bool m_zeros;
+    std::vector<float> m_values;
+};
 
 }  // namespace
+
+// Takes the records in order, each once: forms its energy, hands it to the period rewriter, adds
+// it to the window sums and checks that the window may walk over it. The window sums hold the
+// records after the last one dropped up to the last one taken.
+template <class Record>
+class CRollingSeriesBuilder::RecordStream {
+public:
+    RecordStream(const std::vector<Record>& records, PeriodRewriter<Record>& periods)
+        : m_records(records.data()), m_periods(periods)
+    {
+    }
+
+    // Takes the records before `end` not taken yet. False when one of them, or one taken before,
+    // stops the walk; the period values are formed all the same.
+    bool TakeUntil(std::size_t end)
+    {
+        for (; m_next < end; ++m_next) {
+            Take(m_next);
+        }
+        return m_walkable;
+    }
+    // Drops records from the window sums up to and including `first`.
+    void DropThrough(std::size_t first)
+    {
+        while (m_windowStart <= first && m_sums.Size() > 0) {
+            const Record& record = m_records[m_windowStart];
+            Count(record.duration, Ordinary(record.intervalLeq, record.duration), -1);
+            m_sums.Pop();
+            ++m_windowStart;
+        }
+    }
+    const SlidingWindowSums& Sums() const { return m_sums; }
+    bool AnyPositiveDuration() const { return m_positive > 0; }
+    bool AllOrdinary() const { return m_unusual == 0; }
+
+private:
+    void Take(std::size_t j)
+    {
+        const Record& record = m_records[j];
+        const double level = record.intervalLeq;
+        const double duration = record.duration;
+        const bool ordinary = Ordinary(level, duration);
+        const double energy = ordinary ? FastEnergy(level, duration) : 0.0;
+        m_periods.Take(j, energy, ordinary);
+        m_walkable = m_walkable && (j == 0 || record.time >= m_records[j - 1].time) &&
+                     std::isfinite(duration) && duration >= 0.0;
+        m_sums.Push(energy, ordinary ? duration : 0.0);
+        Count(duration, ordinary, 1);
+    }
+    void Count(double duration, bool ordinary, int step)
+    {
+        m_positive += duration > 0.0 ? step : 0;
+        m_unusual += ordinary ? 0 : step;
+    }
+
+    const Record* m_records;  // read without the checked access: this is the hot loop
+    PeriodRewriter<Record>& m_periods;
+    std::size_t m_next = 0;
+    bool m_walkable = true;
+    SlidingWindowSums m_sums;
+    std::size_t m_windowStart = 0;
+    std::ptrdiff_t m_positive = 0;  // records of positive duration in the window sums
+    std::ptrdiff_t m_unusual = 0;   // records in the window sums that are not Ordinary
+};
 
 void CRollingSeriesBuilder::Build(std::int32_t rollingLength)
 {
     m_fallbacks = 0;
+    m_periodFallbacks = 0;
+    // A walk given up half way leaves the span series as the per-record calls find it.
+    const SpanSnapshot spanBefore(m_log.m_spanSeries);
     const bool built = m_log.IsOctave() ? BuildSliding(m_log.m_octaveRecords, rollingLength)
                                         : BuildSliding(m_log.m_records, rollingLength);
     if (!built) {
+        spanBefore.Restore(m_log.m_spanSeries);
         BuildPerRecord(rollingLength);
         m_fallbacks = m_log.RecordCount();
     }
@@ -214,26 +384,38 @@ void CRollingSeriesBuilder::BuildPerRecord(std::int32_t rollingLength)
 }
 
 template <class Record>
-bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
-                                         std::int32_t rollingLength)
+bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int32_t rollingLength)
+{
+    // The period values change as RecomputePeriodLeq changes them.
+    ++m_log.m_rewrites;
+    PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true),
+                                   m_log.m_header.leqCorrection);
+    RecordStream<Record> stream(records, periods);
+    const bool built = records.size() >= 2 && SlideWindow(records, rollingLength, stream);
+    // The period values of the records no window reached, or of all when the walk stopped.
+    const bool walkable = stream.TakeUntil(records.size());
+    m_periodFallbacks = periods.Fallbacks();
+    return built && walkable;
+}
+
+template <class Record>
+bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
+                                        std::int32_t rollingLength, RecordStream<Record>& stream)
 {
     const std::size_t count = records.size();
-    if (count < 2) {
-        return false;
-    }
-    const std::optional<PrefixSums> sums = MakePrefixSums(records);
-    if (!sums) {
-        return false;
-    }
     const double correction = m_log.m_header.leqCorrection;
     const std::uint32_t seconds = static_cast<std::uint32_t>(std::max(rollingLength, 0));
-    WalkBack walk(*sums, seconds);
+    WalkBack<Record> walk(records, seconds);
     TimeCursor<Record> from(records);
     TimeCursor<Record> to(records);
     std::vector<float>& series = m_log.m_rollingSeries;
     series.assign(count, 0.0f);
     std::optional<Window> previous;
     for (std::size_t i = 0; i < count; ++i) {
+        // Records up to i in order first, so that the cursors below stay inside the log.
+        if (!stream.TakeUntil(i + 1) || !walk.Take(i)) {
+            return false;
+        }
         if (!(std::int64_t{rollingLength} < std::int64_t{records[i].time})) {
             series[i] = records[i].sessionLeq;
             continue;
@@ -247,20 +429,28 @@ bool CRollingSeriesBuilder::BuildSliding(const std::vector<Record>& records,
             continue;
         }
         const Window window{from.FirstAtOrAfter(fromTime), to.LastAtOrBefore(toTime)};
+        if (!stream.TakeUntil(window.last + 1)) {
+            return false;
+        }
+        stream.DropThrough(window.first);
         if (previous) {
             RewriteSpanWindow(records, *previous, &window);
         }
         previous = window;
-        if (sums->positiveDurations[window.last + 1] == sums->positiveDurations[window.first + 1]) {
+        std::optional<float> level;
+        if (!stream.AnyPositiveDuration()) {
             // No time beyond the seed: the seed's own level.
-            series[i] = static_cast<float>(double{records[window.first].intervalLeq} + correction);
-        } else if (const auto level =
-                       CertifiedLevel(*sums, window.first, window.last, correction)) {
-            series[i] = *level;
-        } else {
-            series[i] = static_cast<float>(m_log.RollingLeq(i, seconds));
+            level = static_cast<float>(double{records[window.first].intervalLeq} + correction);
+        } else if (stream.AllOrdinary() && Ordinary(records[window.first].intervalLeq, 0.0)) {
+            // The seed adds its energy times no time: nothing, unless its energy is infinite
+            // or undefined, which makes the whole sum undefined.
+            level = CertainWindowLevel(stream.Sums(), window.last - window.first, correction);
+        }
+        if (!level) {
+            level = static_cast<float>(m_log.RollingLeq(i, seconds));
             ++m_fallbacks;
         }
+        series[i] = *level;
     }
     if (previous) {
         RewriteSpanWindow(records, *previous, nullptr);

@@ -147,6 +147,18 @@ struct PeriodSettings {
     std::int32_t rollingLength = 0;
 };
 
+// The guideline period a record time belongs to. A damaged or unset length puts every record into
+// one period instead of dividing by zero.
+inline std::int64_t PeriodIndexOf(const PeriodSettings& settings, std::uint32_t time)
+{
+    if (settings.periodLength <= 0) {
+        return 0;
+    }
+    const std::int64_t n = std::int64_t{time} + settings.periodLength - settings.periodPhase - 1;
+    const std::int64_t index = n / settings.periodLength;
+    return n < 0 ? index - 1 : index;
+}
+
 inline bool HasPeriods(const LogInfoRecord& info)
 {
     return info.guideline == kGuidelineBritish || info.guideline == kGuidelineBritishIndustrial;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Energy.h"
+#include "leq/LevelCertainty.h"
 
 namespace quorvant {
 
@@ -42,21 +43,15 @@ public:
 
     // The float that Level() + offset rounds to. Records and series keep levels as floats, so
     // the extended-precision logarithm is needed only where a double one cannot tell which float
-    // it is: the double result is within a few units in the last place of the extended one
-    // (plus what rounding the mean to a double adds), and when the whole interval around it
-    // rounds to one float, that float is the answer.
+    // it is.
     float LevelAsFloat(double offset) const
     {
         if (m_time != 0.0L) {
+            // The mean is exact but for its narrowing to a double.
             const long double mean = m_energy / m_time;
-            if (mean > 1e-30L && mean < 1e30L) {
-                const double level = 10.0 * std::log10(static_cast<double>(mean));
-                const double bound = std::ldexp(std::fabs(level), -48) + 5.0 * 0x1p-53;
-                const float low = static_cast<float>((level - bound) + offset);
-                const float high = static_cast<float>((level + bound) + offset);
-                if (low == high) {
-                    return low;
-                }
+            if (const auto level =
+                    CertainLevelFloat(static_cast<double>(mean), kDoubleUnit, offset)) {
+                return *level;
             }
         }
         return static_cast<float>(Level() + offset);

@@ -27,6 +27,8 @@ struct GeneratedLog {
     bool octave = false;
     double correction = 0.0;
     std::int32_t rolling = 0;
+    std::int32_t periodLength = 0;
+    std::int32_t periodPhase = 0;
 };
 
 float PickDuration(std::mt19937& random, Oddity oddity)
@@ -56,6 +58,9 @@ GeneratedLog Generate(std::mt19937& random, Oddity oddity)
     // Corrections as a user types them.
     static const double kCorrections[] = {0.0, 0.5, -1.25, 0.1, 2.3, -0.7};
     log.correction = kCorrections[random() % std::size(kCorrections)];
+    static const std::int32_t kPeriods[] = {0, 1, 7, 60, 900};
+    log.periodLength = kPeriods[random() % std::size(kPeriods)];
+    log.periodPhase = static_cast<std::int32_t>(random() % 61);
     std::uint32_t time = random() % 3;
     for (std::size_t i = 0; i < count; ++i) {
         LogRecord record{};
@@ -79,6 +84,9 @@ GeneratedLog Generate(std::mt19937& random, Oddity oddity)
 void Fill(TestLog& log, const GeneratedLog& generated)
 {
     log.MutableHeader().leqCorrection = generated.correction;
+    log.MutableLogInfo().guideline = kGuidelineBritish;
+    log.MutableLogInfo().guidelineParams.british.periodLength = generated.periodLength;
+    log.MutableLogInfo().guidelineParams.british.periodPhase = generated.periodPhase;
     if (generated.octave) {
         log.MutableHeader().flags = kLogFlagOctave;
         for (const LogRecord& record : generated.records) {
@@ -109,9 +117,41 @@ void Fill(TestLog& log, const GeneratedLog& generated)
     return ::testing::AssertionSuccess();
 }
 
+std::vector<float> PeriodValues(const TestLog& log)
+{
+    std::vector<float> values;
+    for (std::size_t i = 0; i < log.RecordCount(); ++i) {
+        values.push_back(log.BroadbandRecord(i).periodLeq);
+    }
+    return values;
+}
+
+// The exact computations on one copy of the log, the fast pass on the other.
+void BuildBoth(TestLog& perRecord, TestLog& fast, CRollingSeriesBuilder& builder,
+               std::int32_t rolling)
+{
+    perRecord.RecomputePeriodLeq(true);
+    CRollingSeriesBuilder(perRecord).BuildPerRecord(rolling);
+    builder.Build(rolling);
+}
+
+::testing::AssertionResult SameSeries(const TestLog& expected, const TestLog& actual)
+{
+    for (const auto& [name, same] :
+         {std::pair{"rolling", SameFloats(expected.RollingSeries(), actual.RollingSeries())},
+          std::pair{"span", SameFloats(expected.SpanSeries(), actual.SpanSeries())},
+          std::pair{"period", SameFloats(PeriodValues(expected), PeriodValues(actual))}}) {
+        if (!same) {
+            return ::testing::AssertionFailure() << name << " series: " << same.message();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 struct Outcome {
     std::size_t records = 0;
     std::size_t fallbacks = 0;
+    std::size_t periodFallbacks = 0;
 };
 
 Outcome CompareOnGeneratedLogs(Oddity oddity, unsigned seed, int logs)
@@ -123,15 +163,24 @@ Outcome CompareOnGeneratedLogs(Oddity oddity, unsigned seed, int logs)
         TestLog perRecord, sliding;
         Fill(perRecord, generated);
         Fill(sliding, generated);
-        CRollingSeriesBuilder(perRecord).BuildPerRecord(generated.rolling);
+        if (n % 2 == 1) {
+            // What an earlier span left, negative zeros too: a walk given up must put it back.
+            for (TestLog* log : {&perRecord, &sliding}) {
+                std::vector<float>& span = log->MutableSpanSeries();
+                for (std::size_t i = 0; i < span.size(); ++i) {
+                    span[i] = i % 3 == 0 ? -0.0f : 0.25f * static_cast<float>(i);
+                }
+            }
+        }
         CRollingSeriesBuilder builder(sliding);
-        builder.Build(generated.rolling);
+        BuildBoth(perRecord, sliding, builder, generated.rolling);
         const std::string where = "log " + std::to_string(n) + " of seed " + std::to_string(seed) +
-                                  ", rolling " + std::to_string(generated.rolling);
-        EXPECT_TRUE(SameFloats(perRecord.RollingSeries(), sliding.RollingSeries())) << where;
-        EXPECT_TRUE(SameFloats(perRecord.SpanSeries(), sliding.SpanSeries())) << where;
+                                  ", rolling " + std::to_string(generated.rolling) + ", period " +
+                                  std::to_string(generated.periodLength);
+        EXPECT_TRUE(SameSeries(perRecord, sliding)) << where;
         outcome.records += generated.records.size();
         outcome.fallbacks += builder.FallbackCount();
+        outcome.periodFallbacks += builder.PeriodFallbackCount();
     }
     return outcome;
 }
@@ -141,12 +190,14 @@ TEST(CRollingSeriesBuilderTest, SlidingWindowGivesThePerRecordFloatsOnRegularLog
     const Outcome outcome = CompareOnGeneratedLogs(Oddity::Regular, 1, 150);
     // The fast path must actually carry the work.
     EXPECT_LT(outcome.fallbacks * 1000, outcome.records);
+    EXPECT_LT(outcome.periodFallbacks * 1000, outcome.records);
 }
 
 TEST(CRollingSeriesBuilderTest, SlidingWindowGivesThePerRecordFloatsOnRaggedLogs)
 {
     const Outcome outcome = CompareOnGeneratedLogs(Oddity::Ragged, 2, 250);
     EXPECT_LT(outcome.fallbacks * 1000, outcome.records);
+    EXPECT_LT(outcome.periodFallbacks * 1000, outcome.records);
 }
 
 TEST(CRollingSeriesBuilderTest, PathologicalLogsStillGiveThePerRecordFloats)
@@ -189,10 +240,97 @@ TEST(CRollingSeriesBuilderTest, EdgeCases)
         TestLog perRecord, sliding;
         Fill(perRecord, generated);
         Fill(sliding, generated);
-        CRollingSeriesBuilder(perRecord).BuildPerRecord(c.rolling);
-        CRollingSeriesBuilder(sliding).Build(c.rolling);
-        EXPECT_TRUE(SameFloats(perRecord.RollingSeries(), sliding.RollingSeries())) << c.name;
-        EXPECT_TRUE(SameFloats(perRecord.SpanSeries(), sliding.SpanSeries())) << c.name;
+        CRollingSeriesBuilder builder(sliding);
+        BuildBoth(perRecord, sliding, builder, c.rolling);
+        EXPECT_TRUE(SameSeries(perRecord, sliding)) << c.name;
+    }
+}
+
+GeneratedLog Segments(const std::vector<std::pair<float, std::size_t>>& segments,
+                      std::int32_t rolling, double correction)
+{
+    GeneratedLog log;
+    log.rolling = rolling;
+    log.correction = correction;
+    log.periodLength = 900;
+    std::uint32_t time = 0;
+    for (const auto& [level, count] : segments) {
+        for (std::size_t k = 0; k < count; ++k) {
+            LogRecord record{};
+            record.time = ++time;
+            record.duration = 1.0f;
+            record.intervalLeq = level;
+            record.sessionLeq = 70.0f;
+            log.records.push_back(record);
+        }
+    }
+    return log;
+}
+
+// Where a fast path would go wrong first: levels that land exactly on the midpoint between two
+// floats, energies far apart inside one window, levels and durations at the edges of what the
+// fast sums accept, long logs with gaps.
+TEST(CRollingSeriesBuilderTest, HardCasesStillGiveTheExactFloats)
+{
+    // 40 dB and the levels near it are a quarter of a float step apart at most: a span of one
+    // level plus half a float step sits exactly on a rounding boundary.
+    const double halfStep = 0.5 * (std::nextafter(40.0f, 41.0f) - 40.0f);
+    std::vector<std::pair<float, std::size_t>> flat;
+    for (int k = 0; k < 12; ++k) {
+        flat.push_back({40.0f + 0.125f * static_cast<float>(k % 5), 150 + 40 * (k % 3)});
+    }
+    GeneratedLog gaps = Segments({{55.0f, 12000}}, 900, 0.3);
+    std::mt19937 random(7);
+    for (std::size_t i = 1; i < gaps.records.size(); ++i) {
+        LogRecord& record = gaps.records[i];
+        record.time = gaps.records[i - 1].time + (random() % 997 == 0 ? 2000 : 1);
+        record.intervalLeq = 30.0f + static_cast<float>(random() % 700) / 10.0f;
+        record.duration = random() % 50 == 0 ? 0.0f : (random() % 7 == 0 ? 0.5f : 1.0f);
+    }
+    GeneratedLog edges = Segments({{60.0f, 400}}, 60, -0.7);
+    const float kEdgeLevels[] = {399.0f,  -399.0f, 401.0f,
+                                 -401.0f, 0.0f,    std::numeric_limits<float>::quiet_NaN()};
+    const float kEdgeDurations[] = {1e-35f, 1e-20f, 1e6f, 0.0f, 1.0f};
+    for (std::size_t i = 0; i < edges.records.size(); i += 13) {
+        edges.records[i].intervalLeq = kEdgeLevels[(i / 13) % std::size(kEdgeLevels)];
+        edges.records[i + 1].duration = kEdgeDurations[(i / 13) % std::size(kEdgeDurations)];
+    }
+    // What the fast path must have done besides giving the exact floats.
+    enum class Expect { Certified, Boundary, Either };
+    const struct {
+        const char* name;
+        GeneratedLog log;
+        Expect expect;
+    } cases[] = {
+        {"spans on float midpoints", Segments(flat, 60, halfStep), Expect::Boundary},
+        {"midpoints, octave records",
+         [&] {
+             GeneratedLog log = Segments(flat, 120, halfStep);
+             log.octave = true;
+             return log;
+         }(),
+         Expect::Boundary},
+        {"loud hour, then quiet",
+         Segments({{130.0f, 2000}, {5.0f, 3000}, {120.0f, 1000}}, 300, 0.0), Expect::Certified},
+        {"quiet, one loud second, quiet",
+         Segments({{20.0f, 700}, {140.0f, 1}, {20.0f, 700}}, 60, 0.0), Expect::Certified},
+        {"long log with gaps and empty intervals", gaps, Expect::Certified},
+        {"levels and durations at the fast path's edges", edges, Expect::Either},
+    };
+    for (const auto& c : cases) {
+        TestLog perRecord, fast;
+        Fill(perRecord, c.log);
+        Fill(fast, c.log);
+        CRollingSeriesBuilder builder(fast);
+        BuildBoth(perRecord, fast, builder, c.log.rolling);
+        EXPECT_TRUE(SameSeries(perRecord, fast)) << c.name;
+        if (c.expect == Expect::Boundary) {
+            EXPECT_GT(builder.FallbackCount(), 0u) << c.name;
+            EXPECT_GT(builder.PeriodFallbackCount(), 0u) << c.name;
+        } else if (c.expect == Expect::Certified) {
+            EXPECT_LT(builder.FallbackCount() * 100, c.log.records.size()) << c.name;
+            EXPECT_LT(builder.PeriodFallbackCount() * 100, c.log.records.size()) << c.name;
+        }
     }
 }
 
@@ -228,10 +366,13 @@ TEST(CRollingSeriesBuilderTest, LoadedBritishLogCarriesThePerRecordSeries)
     ASSERT_TRUE(loaded.Load(path, noData));
     const std::vector<float> fromLoad = loaded.RollingSeries();
     const std::vector<float> spanFromLoad = loaded.SpanSeries();
+    const std::vector<float> periodFromLoad = PeriodValues(loaded);
     loaded.MutableSpanSeries().assign(loaded.RecordCount(), 0.0f);
+    loaded.RecomputePeriodLeq(true);
     CRollingSeriesBuilder(loaded).BuildPerRecord(600);
     EXPECT_TRUE(SameFloats(loaded.RollingSeries(), fromLoad));
     EXPECT_TRUE(SameFloats(loaded.SpanSeries(), spanFromLoad));
+    EXPECT_TRUE(SameFloats(PeriodValues(loaded), periodFromLoad));
 }
 
 }  // namespace
