@@ -126,9 +126,9 @@ std::vector<float> PeriodValues(const TestLog& log)
     return values;
 }
 
-// The exact computations on one copy of the log, the fast pass on the other.
-void BuildBoth(TestLog& perRecord, TestLog& fast, CRollingSeriesBuilder& builder,
-               std::int32_t rolling)
+// The exact computations on one copy of the log, the fast pass (`builder`, made on the other copy)
+// on the other.
+void BuildBoth(TestLog& perRecord, CRollingSeriesBuilder& builder, std::int32_t rolling)
 {
     perRecord.RecomputePeriodLeq(true);
     CRollingSeriesBuilder(perRecord).BuildPerRecord(rolling);
@@ -173,7 +173,7 @@ Outcome CompareOnGeneratedLogs(Oddity oddity, unsigned seed, int logs)
             }
         }
         CRollingSeriesBuilder builder(sliding);
-        BuildBoth(perRecord, sliding, builder, generated.rolling);
+        BuildBoth(perRecord, builder, generated.rolling);
         const std::string where = "log " + std::to_string(n) + " of seed " + std::to_string(seed) +
                                   ", rolling " + std::to_string(generated.rolling) + ", period " +
                                   std::to_string(generated.periodLength);
@@ -241,7 +241,7 @@ TEST(CRollingSeriesBuilderTest, EdgeCases)
         Fill(perRecord, generated);
         Fill(sliding, generated);
         CRollingSeriesBuilder builder(sliding);
-        BuildBoth(perRecord, sliding, builder, c.rolling);
+        BuildBoth(perRecord, builder, c.rolling);
         EXPECT_TRUE(SameSeries(perRecord, sliding)) << c.name;
     }
 }
@@ -322,7 +322,7 @@ TEST(CRollingSeriesBuilderTest, HardCasesStillGiveTheExactFloats)
         Fill(perRecord, c.log);
         Fill(fast, c.log);
         CRollingSeriesBuilder builder(fast);
-        BuildBoth(perRecord, fast, builder, c.log.rolling);
+        BuildBoth(perRecord, builder, c.log.rolling);
         EXPECT_TRUE(SameSeries(perRecord, fast)) << c.name;
         if (c.expect == Expect::Boundary) {
             EXPECT_GT(builder.FallbackCount(), 0u) << c.name;
