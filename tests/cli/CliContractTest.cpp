@@ -331,31 +331,44 @@ TEST_F(CliContractTest, ToolCommandsKeepTheirMessagesAndStatus)
         << usage.err;
 }
 
-TEST_F(CliContractTest, PlotOntoAFullDiskKeepsTheOlderPictureAndFails)
+// Every output (a picture, a week's text export streamed in blocks) replaces the older file only
+// when it is complete.
+TEST_F(CliContractTest, OutputsOntoAFullDiskKeepTheOlderFileAndFail)
 {
     if (std::system("unshare -rm true 2>/dev/null") != 0) {
         GTEST_SKIP() << "no private mount namespace for a small tmpfs on this machine";
     }
     const std::string log = PlainLog();
+    struct Case {
+        const char* command;
+        const char* output;
+        std::string message;
+    };
     const std::string disk = dir.File("disk");
-    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
-    const std::string older(3000, 'P');
-    std::ofstream(dir.File("older.png"), std::ios::binary) << older;
-    // In the namespace: a tmpfs of two pages, the older picture in one, a filler in the other.
-    const std::string script = "mount -t tmpfs -o size=8k tmpfs '" + disk + "' || exit 9; cp '" +
-                               dir.File("older.png") + "' '" + disk + "/graph.png'; dd " +
-                               "if=/dev/zero of='" + disk + "/fill' bs=1k 2>/dev/null; TZ=UTC '" +
-                               QUORVANT_CLI_PATH + "' plot '" + log + "' '" + disk +
-                               "/graph.png' 2>'" + dir.File("stderr") + "'; status=\\$?; cp '" +
-                               disk + "/graph.png' '" + dir.File("after.png") + "'; ls -a '" +
-                               disk + "' > '" + dir.File("listing") + "'; exit \\$status";
-    const int raw = std::system(("unshare -rm sh -c \"" + script + "\"").c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    ASSERT_NE(WEXITSTATUS(raw), 9) << "tmpfs could not be mounted";
-    EXPECT_EQ(WEXITSTATUS(raw), 4);
-    EXPECT_TRUE(EndsWith(ReadWhole(dir.File("stderr")), "Cannot write " + disk + "/graph.png\n"));
-    EXPECT_EQ(ReadWhole(dir.File("after.png")), older);
-    EXPECT_EQ(ReadWhole(dir.File("listing")), ".\n..\nfill\ngraph.png\n");  // no leftovers
+    for (const Case& c : {Case{"plot", "graph.png", "Cannot write " + disk + "/graph.png\n"},
+                          Case{"export", "table.txt", "Failed to export the log!\n"}}) {
+        ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+        const std::string older(3000, 'P');
+        std::ofstream(dir.File("older"), std::ios::binary) << older;
+        const std::string target = disk + "/" + c.output;
+        // In the namespace: a tmpfs of two pages, the older file in one, a filler in the other.
+        const std::string script =
+            "mount -t tmpfs -o size=8k tmpfs '" + disk + "' || exit 9; cp '" + dir.File("older") +
+            "' '" + target + "'; dd if=/dev/zero of='" + disk +
+            "/fill' bs=1k 2>/dev/null; TZ=UTC '" + QUORVANT_CLI_PATH + "' " + c.command + " '" +
+            log + "' '" + target + "' 2>'" + dir.File("stderr") + "'; status=\\$?; cp '" + target +
+            "' '" + dir.File("after") + "'; ls -a '" + disk + "' > '" + dir.File("listing") +
+            "'; exit \\$status";
+        const int raw = std::system(("unshare -rm sh -c \"" + script + "\"").c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << c.command;
+        ASSERT_NE(WEXITSTATUS(raw), 9) << "tmpfs could not be mounted";
+        EXPECT_EQ(WEXITSTATUS(raw), 4) << c.command;
+        EXPECT_TRUE(EndsWith(ReadWhole(dir.File("stderr")), c.message)) << c.command;
+        EXPECT_EQ(ReadWhole(dir.File("after")), older) << c.command;
+        EXPECT_EQ(ReadWhole(dir.File("listing")), ".\n..\nfill\n" + std::string(c.output) + "\n")
+            << c.command;  // no leftovers
+        ASSERT_EQ(rmdir(disk.c_str()), 0);
+    }
 }
 
 }  // namespace
