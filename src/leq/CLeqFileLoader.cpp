@@ -69,14 +69,29 @@ bool CLeqFileLoader::LoadFile(const std::string& path, bool& noData)
         return false;
     }
     m_log.m_header.recordCount = static_cast<std::uint32_t>(m_log.RecordCount());
-    m_log.m_spanSeries.reserve(m_log.RecordCount());
-    PrefaultForWriting(m_log.m_spanSeries.data(), m_log.RecordCount() * sizeof(float));
-    m_log.m_spanSeries.assign(m_log.RecordCount(), 0.0f);
+    ZeroSpanSeries();
     DeriveSeries();
     m_log.m_header.version = kCurrentLogVersion;
     m_log.m_logInfo.tag = kLogInfoTag;
     m_log.m_path = path;
     return true;
+}
+
+// The span series starts with a zero for every record.
+void CLeqFileLoader::ZeroSpanSeries()
+{
+    // For a series of a huge page or more, one huge page's worth of spare room guarantees that
+    // a whole aligned huge page lies inside it, so most of it is mapped at once instead of page
+    // by page (a week's series otherwise costs a sixth of the load). The spare room is never
+    // written; a smaller series is not worth a huge page.
+    const std::size_t seriesBytes = m_log.RecordCount() * sizeof(float);
+    const std::size_t spare = seriesBytes >= kHugePageSize ? kHugePageSize / sizeof(float) : 0;
+    m_log.m_spanSeries.reserve(m_log.RecordCount() + spare);
+    if (spare > 0) {
+        AdviseHugePages(m_log.m_spanSeries.data(), m_log.m_spanSeries.capacity() * sizeof(float));
+    }
+    PrefaultForWriting(m_log.m_spanSeries.data(), seriesBytes);
+    m_log.m_spanSeries.assign(m_log.RecordCount(), 0.0f);
 }
 
 void CLeqFileLoader::EmptyLog()

@@ -31,6 +31,7 @@ private:
     bool ReadStoredForm(const Reader& reader, std::vector<typename Reader::Record>& records,
                         record_readers::ReadContext& context);
     std::size_t ExpectedRecordCount(std::size_t recordSize) const;
+    void ZeroSpanSeries();
     void DeriveSeries();
     void DeriveBritishIndustrialBands();
     void EmptyLog();

@@ -29,7 +29,7 @@ void AdviseWholeUnits(void* data, std::size_t bytes, std::uintptr_t unit, int ad
 void AdviseHugePages(void* data, std::size_t bytes)
 {
 #if defined(MADV_HUGEPAGE)
-    AdviseWholeUnits(data, bytes, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
+    AdviseWholeUnits(data, bytes, kHugePageSize, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;

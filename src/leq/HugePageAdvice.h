@@ -4,6 +4,9 @@
 
 namespace quorvant {
 
+// The huge page size AdviseHugePages asks for; only whole, aligned ones inside a block get it.
+inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
+
 // Asks the system to back a large, not yet touched block with huge pages: filling a week of
 // records then costs a few dozen page faults instead of thousands. Only a hint; harmless where
 // the system has no such pages.

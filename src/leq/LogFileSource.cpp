@@ -12,7 +12,7 @@ namespace quorvant {
 namespace {
 // Small enough to stay in the processor cache between the read and the copy into the records.
 constexpr std::size_t kBlockSize = 1 << 18;
-}
+}  // namespace
 
 LogFileSource::~LogFileSource()
 {
@@ -32,6 +32,9 @@ bool LogFileSource::Open(const std::string& path)
     if (m_file == nullptr) {
         return false;
     }
+    // The blocks are read straight into our own buffer: a stdio buffer in between would only
+    // split each block read in two and copy every byte once more.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     const auto size = std::filesystem::file_size(path, error);
     m_fileSize = error ? 0 : static_cast<std::uint64_t>(size);
     return true;
