@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,40 @@ inline bool ParseTwoPathArguments(const std::vector<std::string>& arguments,
     input = paths[0];
     output = paths[1];
     return true;
+}
+
+// The two-path grammar of a command whose options fill `Options` (with `input` and `output`)
+// through free functions; `flag` may be null for a command without flags.
+template <class Options>
+bool ParseTwoPathOptions(const std::vector<std::string>& arguments, Options& options,
+                         std::string& error, bool (*takesValue)(const std::string&),
+                         bool (*value)(const std::string&, const std::string&, Options&,
+                                       std::string&),
+                         bool (*flag)(const std::string&, Options&), const std::string& usage)
+{
+    const TwoPathGrammar grammar{
+        takesValue,
+        [&](const std::string& name, const std::string& text, std::string& reason) {
+            return value(name, text, options, reason);
+        },
+        [&](const std::string& name) { return flag != nullptr && flag(name, options); }, usage};
+    return ParseTwoPathArguments(arguments, grammar, options.input, options.output, error);
+}
+
+// Parses a command's arguments and runs it; a parse failure prints its reason and gives
+// `usageStatus`.
+template <class Options>
+int ParseAndRun(const std::vector<std::string>& arguments, std::ostream& errors,
+                bool (*parse)(const std::vector<std::string>&, Options&, std::string&),
+                int (*run)(const Options&, std::ostream&), int usageStatus)
+{
+    Options options;
+    std::string error;
+    if (!parse(arguments, options, error)) {
+        errors << error << '\n';
+        return usageStatus;
+    }
+    return run(options, errors);
 }
 
 // How a command reads "--flag" and "--name VALUE" arguments in any order.

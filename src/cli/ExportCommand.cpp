@@ -158,24 +158,14 @@ int Export(const ExportCommandOptions& options, std::ostream& errors)
 bool ParseExportCommand(const std::vector<std::string>& arguments, ExportCommandOptions& options,
                         std::string& error)
 {
-    const cli::TwoPathGrammar grammar{
-        IsValueOption,
-        [&options](const std::string& name, const std::string& value, std::string& reason) {
-            return ParseValueOption(name, value, options, reason);
-        },
-        [&options](const std::string& name) { return ParseFlag(name, options); }, kUsage};
-    return cli::ParseTwoPathArguments(arguments, grammar, options.input, options.output, error);
+    return cli::ParseTwoPathOptions(arguments, options, error, IsValueOption, ParseValueOption,
+                                    ParseFlag, kUsage);
 }
 
 int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& errors)
 {
-    ExportCommandOptions options;
-    std::string error;
-    if (!ParseExportCommand(arguments, options, error)) {
-        errors << error << '\n';
-        return kExportUsage;
-    }
-    return Export(options, errors);
+    return cli::ParseAndRun<ExportCommandOptions>(arguments, errors, ParseExportCommand, Export,
+                                                  kExportUsage);
 }
 
 }  // namespace quorvant

@@ -105,24 +105,14 @@ int Plot(const PlotCommandOptions& options, std::ostream& errors)
 bool ParsePlotCommand(const std::vector<std::string>& arguments, PlotCommandOptions& options,
                       std::string& error)
 {
-    const cli::TwoPathGrammar grammar{
-        IsValueOption,
-        [&options](const std::string& name, const std::string& value, std::string& reason) {
-            return ParseValueOption(name, value, options, reason);
-        },
-        [](const std::string&) { return false; }, kUsage};
-    return cli::ParseTwoPathArguments(arguments, grammar, options.input, options.output, error);
+    return cli::ParseTwoPathOptions<PlotCommandOptions>(arguments, options, error, IsValueOption,
+                                                        ParseValueOption, nullptr, kUsage);
 }
 
 int RunPlotCommand(const std::vector<std::string>& arguments, std::ostream& errors)
 {
-    PlotCommandOptions options;
-    std::string error;
-    if (!ParsePlotCommand(arguments, options, error)) {
-        errors << error << '\n';
-        return cli::kExitUsage;
-    }
-    return Plot(options, errors);
+    return cli::ParseAndRun<PlotCommandOptions>(arguments, errors, ParsePlotCommand, Plot,
+                                                cli::kExitUsage);
 }
 
 }  // namespace quorvant

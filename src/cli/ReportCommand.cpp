@@ -107,24 +107,14 @@ int Report(const ReportCommandOptions& options, std::ostream& errors)
 bool ParseReportCommand(const std::vector<std::string>& arguments, ReportCommandOptions& options,
                         std::string& error)
 {
-    const cli::TwoPathGrammar grammar{
-        IsValueOption,
-        [&options](const std::string& name, const std::string& value, std::string& reason) {
-            return ParseValueOption(name, value, options, reason);
-        },
-        [&options](const std::string& name) { return ParseFlag(name, options); }, kUsage};
-    return cli::ParseTwoPathArguments(arguments, grammar, options.input, options.output, error);
+    return cli::ParseTwoPathOptions(arguments, options, error, IsValueOption, ParseValueOption,
+                                    ParseFlag, kUsage);
 }
 
 int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& errors)
 {
-    ReportCommandOptions options;
-    std::string error;
-    if (!ParseReportCommand(arguments, options, error)) {
-        errors << error << '\n';
-        return kExportUsage;
-    }
-    return Report(options, errors);
+    return cli::ParseAndRun<ReportCommandOptions>(arguments, errors, ParseReportCommand, Report,
+                                                  kExportUsage);
 }
 
 }  // namespace quorvant
