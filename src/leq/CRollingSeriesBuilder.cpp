@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "leq/CLeqData.h"
+#include "leq/LevelBatch.h"
 #include "leq/LevelCertainty.h"
+#include "leq/PendingLevels.h"
 #include "leq/SlidingWindowSums.h"
 #include "leq/SpanAccumulator.h"
 
@@ -27,17 +29,57 @@ bool Ordinary(double level, double duration)
            (duration == 0.0 || (duration >= 1e-30 && duration <= 1e30));
 }
 
-// Relative bound between an ordinary record's energy as formed here, exp(L·ln10/10)·d in double,
-// and as SpanAccumulator forms it, pow(10, L/10)·d in extended precision. Rounding the exponent
-// moves an energy by up to 0.23·|L| units of a double (92 at 400 dB) there and twice that here;
-// the exponential and the power, taken as within two units in the last place each, and the
-// products add at most 10 more.
+// Relative bound between an ordinary record's energy as formed here, exp(L·ln10/10)·d in double
+// by BatchEnergies, and as SpanAccumulator forms it, pow(10, L/10)·d in extended precision.
+// Rounding the exponent moves an energy by up to 0.23·|L| units of a double (92 at 400 dB) there
+// and twice that here; the batch exponential and the power add their own few units, and the
+// products at most 10 more.
+constexpr double kTermUnits = 3.0 * 92.0 + kBatchMathUlps + 2.0 + 10.0;
+static_assert(kTermUnits <= 300.0);
 constexpr double kTermUncertainty = 300.0 * kDoubleUnit;
 
-double FastEnergy(double level, double duration)
-{
-    return std::exp(level * kNepersPerDecibel) * duration;
-}
+// The energies of the records, formed a block at a time for records asked for in order; those
+// that are not Ordinary count as no energy.
+template <class Record>
+class EnergyBlocks {
+public:
+    explicit EnergyBlocks(const std::vector<Record>& records)
+        : m_records(records.data()), m_count(records.size())
+    {
+    }
+    double EnergyOf(std::size_t j)
+    {
+        if (j >= m_end) {
+            Fill(j);
+        }
+        return m_energies[j - m_begin];
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1024;
+
+    void Fill(std::size_t first)
+    {
+        m_begin = first;
+        m_end = std::min(first + kBlock, m_count);
+        const std::size_t count = m_end - m_begin;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Record& record = m_records[m_begin + k];
+            const bool ordinary = Ordinary(record.intervalLeq, record.duration);
+            m_levels[k] = ordinary ? record.intervalLeq : 0.0;
+            m_durations[k] = ordinary ? record.duration : 0.0;
+        }
+        BatchEnergies(m_levels.data(), m_durations.data(), m_energies.data(), count);
+    }
+
+    const Record* m_records;
+    std::size_t m_count;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    std::array<double, kBlock> m_levels;
+    std::array<double, kBlock> m_durations;
+    std::array<double, kBlock> m_energies;
+};
 
 // PeriodIndexOf for times met mostly in order: the division is done only when a time leaves the
 // period found last.
@@ -73,14 +115,17 @@ private:
 
 // Rewrites periodLeq record by record as RecomputePeriodLeq does: the energy average since the
 // first record of the record's period, plus the correction. Sums in double precision stand in for
-// the exact ones. A value they cannot certify is formed from the exact sums, which trail behind
-// and are brought up to the record only then: however many values of a period need them, they
-// add each record of the period once.
+// the exact ones; their levels are certified a batch at a time. A value they cannot certify is
+// formed from the exact sums, which trail behind and are brought up to the record only then:
+// however many values of a period need them, they add each record of the period once.
 template <class Record>
 class PeriodRewriter {
 public:
     PeriodRewriter(std::vector<Record>& records, const PeriodSettings& settings, double correction)
-        : m_records(records.data()), m_periodOf(settings), m_correction(correction)
+        : m_records(records.data()),
+          m_periodOf(settings),
+          m_correction(correction),
+          m_pending(correction)
     {
     }
 
@@ -93,15 +138,29 @@ public:
             m_period = period;
             m_start = j;
             m_fast = {};
-            m_exact.reset();
         }
         m_fast.Add(energy, record.duration, ordinary);
-        if (const auto level = FastValue()) {
-            record.periodLeq = *level;
+        const Key key{j, m_start};
+        bool room = true;
+        if (!m_fast.ordinary) {
+            room = m_pending.AddExact(key);
+        } else if (!m_fast.positive) {
+            // No time yet: the seed's level, as the exact span gives it.
+            record.periodLeq =
+                static_cast<float>(double{m_records[m_start].intervalLeq} + m_correction);
         } else {
-            record.periodLeq = ExactValue(j);
-            ++m_fallbacks;
+            room = m_pending.Add(key, m_fast.energy / m_fast.time, FastUncertainty());
         }
+        if (!room) {
+            Flush();
+        }
+    }
+    // Every value taken is in its record.
+    void Flush()
+    {
+        m_fallbacks += m_pending.Resolve(
+            [this](const Key& key, float level) { m_records[key.record].periodLeq = level; },
+            [this](const Key& key) { return ExactValue(key); });
     }
     std::size_t Fallbacks() const { return m_fallbacks; }
 
@@ -122,30 +181,30 @@ private:
         }
     };
 
-    std::optional<float> FastValue() const
+    // A record and the first record of its period.
+    struct Key {
+        std::size_t record;
+        std::size_t start;
+    };
+
+    double FastUncertainty() const
     {
-        if (!m_fast.ordinary) {
-            return std::nullopt;
-        }
-        if (!m_fast.positive) {
-            // No time yet: the seed's level, as the exact span gives it.
-            return static_cast<float>(double{m_records[m_start].intervalLeq} + m_correction);
-        }
         // Our two sums in double and the exact two in extended precision, each sequential over
         // non-negative terms, the energies of the records, and each side's division.
-        const double uncertainty =
-            1.01 * (m_fast.terms * (2.0 * kDoubleUnit + 2.0 * kLongDoubleUnit) + kTermUncertainty) +
-            kDoubleUnit + kLongDoubleUnit;
-        return CertainLevelFloat(m_fast.energy / m_fast.time, uncertainty, m_correction);
+        return 1.01 *
+                   (m_fast.terms * (2.0 * kDoubleUnit + 2.0 * kLongDoubleUnit) + kTermUncertainty) +
+               kDoubleUnit + kLongDoubleUnit;
     }
-    float ExactValue(std::size_t j)
+    // Keys come in the order of their records, so the exact sums of a period only move forward.
+    float ExactValue(const Key& key)
     {
-        if (!m_exact) {
+        if (!m_exact || m_exactStart != key.start) {
             m_exact.emplace();
-            m_exact->Seed(m_records[m_start].intervalLeq, m_records[m_start].duration);
-            m_exactNext = m_start + 1;
+            m_exact->Seed(m_records[key.start].intervalLeq, m_records[key.start].duration);
+            m_exactStart = key.start;
+            m_exactNext = key.start + 1;
         }
-        for (; m_exactNext <= j; ++m_exactNext) {
+        for (; m_exactNext <= key.record; ++m_exactNext) {
             m_exact->Add(m_records[m_exactNext].intervalLeq, m_records[m_exactNext].duration);
         }
         return m_exact->LevelAsFloat(m_correction);
@@ -157,8 +216,10 @@ private:
     std::int64_t m_period = 0;
     std::size_t m_start = 0;
     FastSum m_fast;
-    std::optional<SpanAccumulator> m_exact;  // the exact sums up to m_exactNext
-    std::size_t m_exactNext = 0;
+    PendingLevels<Key> m_pending;
+    std::optional<SpanAccumulator> m_exact;  // the exact sums of m_exactStart's period
+    std::size_t m_exactStart = 0;
+    std::size_t m_exactNext = 0;  // the first record m_exact has not added
     std::size_t m_fallbacks = 0;
 };
 
@@ -238,15 +299,14 @@ private:
     std::size_t m_last = 0;
 };
 
-// The stored float of the Leq over the records the window sums hold, `terms` of them, when it is
-// certain; nothing otherwise.
-std::optional<float> CertainWindowLevel(const SlidingWindowSums& sums, std::size_t terms,
-                                        double correction)
+// The mean energy of the records the window sums hold, `terms` of them, and its relative
+// uncertainty against the exact mean; false when the sums cannot stand in for the exact ones.
+bool WindowMean(const SlidingWindowSums& sums, std::size_t terms, double& mean, double& uncertainty)
 {
     const double energy = sums.Energy();
     const double time = sums.Time();
     if (!(energy > 0.0) || !(time > 0.0)) {
-        return std::nullopt;
+        return false;
     }
     // Our sums' relative errors, taken at a bound the window sums keep to nearly always, which
     // spares two divisions.
@@ -257,10 +317,25 @@ std::optional<float> CertainWindowLevel(const SlidingWindowSums& sums, std::size
     }
     // The per-record energy and time sums in extended precision, ours, the energies of the
     // records, and the division on each side.
-    const double uncertainty =
+    uncertainty =
         1.01 * (2.0 * static_cast<double>(terms) * kLongDoubleUnit + kTermUncertainty + sumsError) +
         kLongDoubleUnit + kDoubleUnit;
-    return CertainLevelFloat(energy / time, uncertainty, correction);
+    mean = energy / time;
+    return true;
+}
+
+// The rolling value of a window the exact way, as RollingLeq forms it: the first record seeds the
+// span with no time, each further one adds its energy.
+template <class Record>
+float ExactWindowLevel(const Record* records, std::size_t first, std::size_t last,
+                       double correction)
+{
+    SpanAccumulator span;
+    span.Seed(records[first].intervalLeq, 0.0);
+    for (std::size_t j = first + 1; j <= last; ++j) {
+        span.Add(records[j].intervalLeq, records[j].duration);
+    }
+    return static_cast<float>(span.Level() + correction);
 }
 
 // The span series as it was before a build, to put back when the walk is given up. A load leaves
@@ -300,7 +375,7 @@ template <class Record>
 class CRollingSeriesBuilder::RecordStream {
 public:
     RecordStream(const std::vector<Record>& records, PeriodRewriter<Record>& periods)
-        : m_records(records.data()), m_periods(periods)
+        : m_records(records.data()), m_energies(records), m_periods(periods)
     {
     }
 
@@ -334,7 +409,7 @@ private:
         const double level = record.intervalLeq;
         const double duration = record.duration;
         const bool ordinary = Ordinary(level, duration);
-        const double energy = ordinary ? FastEnergy(level, duration) : 0.0;
+        const double energy = m_energies.EnergyOf(j);
         m_periods.Take(j, energy, ordinary);
         m_walkable = m_walkable && (j == 0 || record.time >= m_records[j - 1].time) &&
                      std::isfinite(duration) && duration >= 0.0;
@@ -348,6 +423,7 @@ private:
     }
 
     const Record* m_records;  // read without the checked access: this is the hot loop
+    EnergyBlocks<Record> m_energies;
     PeriodRewriter<Record>& m_periods;
     std::size_t m_next = 0;
     bool m_walkable = true;
@@ -394,6 +470,7 @@ bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int3
     const bool built = records.size() >= 2 && SlideWindow(records, rollingLength, stream);
     // The period values of the records no window reached, or of all when the walk stopped.
     const bool walkable = stream.TakeUntil(records.size());
+    periods.Flush();
     m_periodFallbacks = periods.Fallbacks();
     return built && walkable;
 }
@@ -410,6 +487,17 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
     TimeCursor<Record> to(records);
     std::vector<float>& series = m_log.m_rollingSeries;
     series.assign(count, 0.0f);
+    // The values of windows whose fast sums may stand in, and of those that must be formed the
+    // exact way, in the order of the records.
+    PendingLevels<WindowValue> pending(correction);
+    const auto resolve = [&] {
+        m_fallbacks += pending.Resolve(
+            [&series](const WindowValue& value, float level) { series[value.record] = level; },
+            [&records, correction](const WindowValue& value) {
+                return ExactWindowLevel(records.data(), value.window.first, value.window.last,
+                                        correction);
+            });
+    };
     std::optional<Window> previous;
     for (std::size_t i = 0; i < count; ++i) {
         // Records up to i in order first, so that the cursors below stay inside the log.
@@ -437,21 +525,24 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
             RewriteSpanWindow(records, *previous, &window);
         }
         previous = window;
-        std::optional<float> level;
         if (!stream.AnyPositiveDuration()) {
             // No time beyond the seed: the seed's own level.
-            level = static_cast<float>(double{records[window.first].intervalLeq} + correction);
-        } else if (stream.AllOrdinary() && Ordinary(records[window.first].intervalLeq, 0.0)) {
-            // The seed adds its energy times no time: nothing, unless its energy is infinite
-            // or undefined, which makes the whole sum undefined.
-            level = CertainWindowLevel(stream.Sums(), window.last - window.first, correction);
+            series[i] = static_cast<float>(double{records[window.first].intervalLeq} + correction);
+            continue;
         }
-        if (!level) {
-            level = static_cast<float>(m_log.RollingLeq(i, seconds));
-            ++m_fallbacks;
+        double mean = 0.0;
+        double uncertainty = 0.0;
+        // The seed adds its energy times no time: nothing, unless its energy is infinite or
+        // undefined, which makes the whole sum undefined.
+        const bool fast = stream.AllOrdinary() &&
+                          Ordinary(records[window.first].intervalLeq, 0.0) &&
+                          WindowMean(stream.Sums(), window.last - window.first, mean, uncertainty);
+        const WindowValue value{i, window};
+        if (!(fast ? pending.Add(value, mean, uncertainty) : pending.AddExact(value))) {
+            resolve();
         }
-        series[i] = *level;
     }
+    resolve();
     if (previous) {
         RewriteSpanWindow(records, *previous, nullptr);
     }

@@ -43,6 +43,11 @@ private:
         std::size_t first;
         std::size_t last;
     };
+    // The rolling value of a record and the window it spans.
+    struct WindowValue {
+        std::size_t record;
+        Window window;
+    };
     template <class Record>
     class RecordStream;
 
