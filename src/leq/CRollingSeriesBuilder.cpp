@@ -7,221 +7,27 @@
 #include <optional>
 
 #include "leq/CLeqData.h"
-#include "leq/LevelBatch.h"
+#include "leq/ChunkedWindowSums.h"
+#include "leq/FastRecordTerms.h"
 #include "leq/LevelCertainty.h"
 #include "leq/PendingLevels.h"
+#include "leq/PeriodRewriter.h"
 #include "leq/SlidingWindowSums.h"
 #include "leq/SpanAccumulator.h"
 
 namespace quorvant {
+
+using rolling::EnergyBlocks;
+using rolling::FastTerm;
+using rolling::kTermUncertainty;
+using rolling::Ordinary;
+using rolling::PeriodRewriter;
 
 namespace {
 
 // Beyond this the walk-back sums of whole seconds are no longer exact in a double.
 constexpr double kExactSecondsLimit = 0x1p53;
 constexpr double kNepersPerDecibel = 0.23025850929940456840;  // ln 10 / 10
-
-// Records whose energy the fast path forms: a level within ±400 dB and a duration of 0 or of
-// ordinary size, so that every energy and every sum stays a normal double.
-bool Ordinary(double level, double duration)
-{
-    return std::fabs(level) <= 400.0 &&
-           (duration == 0.0 || (duration >= 1e-30 && duration <= 1e30));
-}
-
-// Relative bound between an ordinary record's energy as formed here, exp(L·ln10/10)·d in double
-// by BatchEnergies, and as SpanAccumulator forms it, pow(10, L/10)·d in extended precision.
-// Rounding the exponent moves an energy by up to 0.23·|L| units of a double (92 at 400 dB) there
-// and twice that here; the batch exponential and the power add their own few units, and the
-// products at most 10 more.
-constexpr double kTermUnits = 3.0 * 92.0 + kBatchMathUlps + 2.0 + 10.0;
-static_assert(kTermUnits <= 300.0);
-constexpr double kTermUncertainty = 300.0 * kDoubleUnit;
-
-// The energies of the records, formed a block at a time for records asked for in order; those
-// that are not Ordinary count as no energy.
-template <class Record>
-class EnergyBlocks {
-public:
-    explicit EnergyBlocks(const std::vector<Record>& records)
-        : m_records(records.data()), m_count(records.size())
-    {
-    }
-    double EnergyOf(std::size_t j)
-    {
-        if (j >= m_end) {
-            Fill(j);
-        }
-        return m_energies[j - m_begin];
-    }
-
-private:
-    static constexpr std::size_t kBlock = 1024;
-
-    void Fill(std::size_t first)
-    {
-        m_begin = first;
-        m_end = std::min(first + kBlock, m_count);
-        const std::size_t count = m_end - m_begin;
-        for (std::size_t k = 0; k < count; ++k) {
-            const Record& record = m_records[m_begin + k];
-            const bool ordinary = Ordinary(record.intervalLeq, record.duration);
-            m_levels[k] = ordinary ? record.intervalLeq : 0.0;
-            m_durations[k] = ordinary ? record.duration : 0.0;
-        }
-        BatchEnergies(m_levels.data(), m_durations.data(), m_energies.data(), count);
-    }
-
-    const Record* m_records;
-    std::size_t m_count;
-    std::size_t m_begin = 0;
-    std::size_t m_end = 0;
-    std::array<double, kBlock> m_levels;
-    std::array<double, kBlock> m_durations;
-    std::array<double, kBlock> m_energies;
-};
-
-// PeriodIndexOf for times met mostly in order: the division is done only when a time leaves the
-// period found last.
-class PeriodCursor {
-public:
-    explicit PeriodCursor(const PeriodSettings& settings) : m_settings(settings) {}
-    std::int64_t operator()(std::uint32_t time)
-    {
-        const std::int64_t length = m_settings.periodLength;
-        const std::int64_t n = std::int64_t{time} + length - m_settings.periodPhase - 1;
-        if (n < m_low || n > m_high) {
-            m_index = PeriodIndexOf(m_settings, time);
-            if (length <= 0) {
-                m_low = std::numeric_limits<std::int64_t>::min();
-                m_high = std::numeric_limits<std::int64_t>::max();
-            } else if (n >= 0) {
-                m_low = m_index * length;
-                m_high = m_low + length - 1;
-            } else {
-                m_low = 1;  // no range: negative times are rare enough to divide each time
-                m_high = 0;
-            }
-        }
-        return m_index;
-    }
-
-private:
-    PeriodSettings m_settings;
-    std::int64_t m_low = 1;
-    std::int64_t m_high = 0;
-    std::int64_t m_index = 0;
-};
-
-// Rewrites periodLeq record by record as RecomputePeriodLeq does: the energy average since the
-// first record of the record's period, plus the correction. Sums in double precision stand in for
-// the exact ones; their levels are certified a batch at a time. A value they cannot certify is
-// formed from the exact sums, which trail behind and are brought up to the record only then:
-// however many values of a period need them, they add each record of the period once.
-template <class Record>
-class PeriodRewriter {
-public:
-    PeriodRewriter(std::vector<Record>& records, const PeriodSettings& settings, double correction)
-        : m_records(records.data()),
-          m_periodOf(settings),
-          m_correction(correction),
-          m_pending(correction)
-    {
-    }
-
-    // Record j with its fast energy; records come in order, each once.
-    void Take(std::size_t j, double energy, bool ordinary)
-    {
-        Record& record = m_records[j];
-        const std::int64_t period = m_periodOf(record.time);
-        if (j == 0 || period != m_period) {
-            m_period = period;
-            m_start = j;
-            m_fast = {};
-        }
-        m_fast.Add(energy, record.duration, ordinary);
-        const Key key{j, m_start};
-        bool room = true;
-        if (!m_fast.ordinary) {
-            room = m_pending.AddExact(key);
-        } else if (!m_fast.positive) {
-            // No time yet: the seed's level, as the exact span gives it.
-            record.periodLeq =
-                static_cast<float>(double{m_records[m_start].intervalLeq} + m_correction);
-        } else {
-            room = m_pending.Add(key, m_fast.energy / m_fast.time, FastUncertainty());
-        }
-        if (!room) {
-            Flush();
-        }
-    }
-    // Every value taken is in its record.
-    void Flush()
-    {
-        m_fallbacks += m_pending.Resolve(
-            [this](const Key& key, float level) { m_records[key.record].periodLeq = level; },
-            [this](const Key& key) { return ExactValue(key); });
-    }
-    std::size_t Fallbacks() const { return m_fallbacks; }
-
-private:
-    struct FastSum {
-        double energy = 0.0;
-        double time = 0.0;
-        double terms = 0.0;
-        bool positive = false;  // a duration above 0 so far
-        bool ordinary = true;   // every record so far
-        void Add(double termEnergy, double duration, bool isOrdinary)
-        {
-            energy += termEnergy;
-            time += duration;
-            terms += 1.0;
-            positive = positive || duration > 0.0;
-            ordinary = ordinary && isOrdinary;
-        }
-    };
-
-    // A record and the first record of its period.
-    struct Key {
-        std::size_t record;
-        std::size_t start;
-    };
-
-    double FastUncertainty() const
-    {
-        // Our two sums in double and the exact two in extended precision, each sequential over
-        // non-negative terms, the energies of the records, and each side's division.
-        return 1.01 *
-                   (m_fast.terms * (2.0 * kDoubleUnit + 2.0 * kLongDoubleUnit) + kTermUncertainty) +
-               kDoubleUnit + kLongDoubleUnit;
-    }
-    // Keys come in the order of their records, so the exact sums of a period only move forward.
-    float ExactValue(const Key& key)
-    {
-        if (!m_exact || m_exactStart != key.start) {
-            m_exact.emplace();
-            m_exact->Seed(m_records[key.start].intervalLeq, m_records[key.start].duration);
-            m_exactStart = key.start;
-            m_exactNext = key.start + 1;
-        }
-        for (; m_exactNext <= key.record; ++m_exactNext) {
-            m_exact->Add(m_records[m_exactNext].intervalLeq, m_records[m_exactNext].duration);
-        }
-        return m_exact->LevelAsFloat(m_correction);
-    }
-
-    Record* m_records;
-    PeriodCursor m_periodOf;
-    double m_correction;
-    std::int64_t m_period = 0;
-    std::size_t m_start = 0;
-    FastSum m_fast;
-    PendingLevels<Key> m_pending;
-    std::optional<SpanAccumulator> m_exact;  // the exact sums of m_exactStart's period
-    std::size_t m_exactStart = 0;
-    std::size_t m_exactNext = 0;  // the first record m_exact has not added
-    std::size_t m_fallbacks = 0;
-};
 
 // Follows RollingLeq's walk back as the last record moves forward. The walk from `last` adds
 // rounded durations until they reach the rolling seconds, or record 0; the span starts one
@@ -255,10 +61,15 @@ public:
     }
 
 private:
-    // Whole seconds, half up, as RollingLeq counts them.
+    // Whole seconds, half up, as RollingLeq counts them: floor(d + 0.5), by a conversion to an
+    // integer where that truncation is the floor.
     double Rounded(std::size_t j) const
     {
-        return std::floor(static_cast<double>(m_records[j].duration) + 0.5);
+        const double shifted = static_cast<double>(m_records[j].duration) + 0.5;
+        if (shifted >= 0.0 && shifted < 0x1p52) {
+            return static_cast<double>(static_cast<std::int64_t>(shifted));
+        }
+        return std::floor(shifted);
     }
 
     const Record* m_records;
@@ -299,9 +110,19 @@ private:
     std::size_t m_last = 0;
 };
 
-// The mean energy of the records the window sums hold, `terms` of them, and its relative
-// uncertainty against the exact mean; false when the sums cannot stand in for the exact ones.
-bool WindowMean(const SlidingWindowSums& sums, std::size_t terms, double& mean, double& uncertainty)
+// The relative uncertainty of a window's mean energy, from fast sums of `terms` records within
+// `sumsError` of their own exact sums, against the exact mean: the per-record energy and time sums
+// in extended precision, ours, the energies of the records, and the division on each side.
+double WindowLevelUncertainty(std::size_t terms, double sumsError)
+{
+    return 1.01 *
+               (2.0 * static_cast<double>(terms) * kLongDoubleUnit + kTermUncertainty + sumsError) +
+           kLongDoubleUnit + kDoubleUnit;
+}
+
+// The relative uncertainty of the mean energy of the records the window sums hold, `terms` of
+// them, against the exact mean; false when the sums cannot stand in for the exact ones.
+bool WindowUncertainty(const SlidingWindowSums& sums, std::size_t terms, double& uncertainty)
 {
     const double energy = sums.Energy();
     const double time = sums.Time();
@@ -315,12 +136,7 @@ bool WindowMean(const SlidingWindowSums& sums, std::size_t terms, double& mean, 
     if (!(sums.EnergyError() <= kUsualError * energy && sums.TimeError() <= kUsualError * time)) {
         sumsError = sums.EnergyError() / energy + sums.TimeError() / time;
     }
-    // The per-record energy and time sums in extended precision, ours, the energies of the
-    // records, and the division on each side.
-    uncertainty =
-        1.01 * (2.0 * static_cast<double>(terms) * kLongDoubleUnit + kTermUncertainty + sumsError) +
-        kLongDoubleUnit + kDoubleUnit;
-    mean = energy / time;
+    uncertainty = WindowLevelUncertainty(terms, sumsError);
     return true;
 }
 
@@ -336,6 +152,31 @@ float ExactWindowLevel(const Record* records, std::size_t first, std::size_t las
         span.Add(records[j].intervalLeq, records[j].duration);
     }
     return static_cast<float>(span.Level() + correction);
+}
+
+// The whole number of seconds every record lasts, when the log is uniform: every record lasts the
+// same whole number of seconds from 1 to 2^20, every level is Ordinary and the times strictly
+// increase. Then RollingLeq's walk back always adds the same number of records, and every window
+// starts at the record it names; 0 otherwise.
+template <class Record>
+std::uint32_t UniformDuration(const std::vector<Record>& records)
+{
+    if (records.size() < 2) {
+        return 0;
+    }
+    const float duration = records.front().duration;
+    if (!(duration >= 1.0f && duration <= 0x1p20f && duration == std::floor(duration))) {
+        return 0;
+    }
+    std::uint32_t time = records.front().time;
+    bool uniform = std::fabs(records.front().intervalLeq) <= 400.0f;
+    for (std::size_t j = 1; j < records.size() && uniform; ++j) {
+        const Record& record = records[j];
+        uniform = record.duration == duration && std::fabs(record.intervalLeq) <= 400.0f &&
+                  record.time > time;
+        time = record.time;
+    }
+    return uniform ? static_cast<std::uint32_t>(duration) : 0;
 }
 
 // The span series as it was before a build, to put back when the walk is given up. A load leaves
@@ -392,34 +233,27 @@ public:
     void DropThrough(std::size_t first)
     {
         while (m_windowStart <= first && m_sums.Size() > 0) {
-            const Record& record = m_records[m_windowStart];
-            Count(record.duration, Ordinary(record.intervalLeq, record.duration), -1);
             m_sums.Pop();
             ++m_windowStart;
         }
     }
+    // The window sums hold the records from m_windowStart up to the last one taken.
     const SlidingWindowSums& Sums() const { return m_sums; }
-    bool AnyPositiveDuration() const { return m_positive > 0; }
-    bool AllOrdinary() const { return m_unusual == 0; }
+    bool AnyPositiveDuration() const { return m_afterLastPositive > m_windowStart; }
+    bool AllOrdinary() const { return m_afterLastUnusual <= m_windowStart; }
 
 private:
     void Take(std::size_t j)
     {
         const Record& record = m_records[j];
-        const double level = record.intervalLeq;
         const double duration = record.duration;
-        const bool ordinary = Ordinary(level, duration);
-        const double energy = m_energies.EnergyOf(j);
-        m_periods.Take(j, energy, ordinary);
+        const FastTerm term = m_energies.TermOf(j);
+        m_periods.Take(j, term.energy, term.ordinary);
         m_walkable = m_walkable && (j == 0 || record.time >= m_records[j - 1].time) &&
                      std::isfinite(duration) && duration >= 0.0;
-        m_sums.Push(energy, ordinary ? duration : 0.0);
-        Count(duration, ordinary, 1);
-    }
-    void Count(double duration, bool ordinary, int step)
-    {
-        m_positive += duration > 0.0 ? step : 0;
-        m_unusual += ordinary ? 0 : step;
+        m_sums.Push(term.energy, term.duration);
+        m_afterLastPositive = duration > 0.0 ? j + 1 : m_afterLastPositive;
+        m_afterLastUnusual = term.ordinary ? m_afterLastUnusual : j + 1;
     }
 
     const Record* m_records;  // read without the checked access: this is the hot loop
@@ -429,8 +263,9 @@ private:
     bool m_walkable = true;
     SlidingWindowSums m_sums;
     std::size_t m_windowStart = 0;
-    std::ptrdiff_t m_positive = 0;  // records of positive duration in the window sums
-    std::ptrdiff_t m_unusual = 0;   // records in the window sums that are not Ordinary
+    // One past the last record taken of positive duration, and of those not Ordinary; 0 for none.
+    std::size_t m_afterLastPositive = 0;
+    std::size_t m_afterLastUnusual = 0;
 };
 
 void CRollingSeriesBuilder::Build(std::int32_t rollingLength)
@@ -462,6 +297,10 @@ void CRollingSeriesBuilder::BuildPerRecord(std::int32_t rollingLength)
 template <class Record>
 bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int32_t rollingLength)
 {
+    if (const std::uint32_t duration = UniformDuration(records)) {
+        BuildUniform(records, rollingLength, duration);
+        return true;
+    }
     // The period values change as RecomputePeriodLeq changes them.
     ++m_log.m_rewrites;
     PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true),
@@ -490,14 +329,6 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
     // The values of windows whose fast sums may stand in, and of those that must be formed the
     // exact way, in the order of the records.
     PendingLevels<WindowValue> pending(correction);
-    const auto resolve = [&] {
-        m_fallbacks += pending.Resolve(
-            [&series](const WindowValue& value, float level) { series[value.record] = level; },
-            [&records, correction](const WindowValue& value) {
-                return ExactWindowLevel(records.data(), value.window.first, value.window.last,
-                                        correction);
-            });
-    };
     std::optional<Window> previous;
     for (std::size_t i = 0; i < count; ++i) {
         // Records up to i in order first, so that the cursors below stay inside the log.
@@ -530,23 +361,118 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
             series[i] = static_cast<float>(double{records[window.first].intervalLeq} + correction);
             continue;
         }
-        double mean = 0.0;
         double uncertainty = 0.0;
         // The seed adds its energy times no time: nothing, unless its energy is infinite or
         // undefined, which makes the whole sum undefined.
         const bool fast = stream.AllOrdinary() &&
                           Ordinary(records[window.first].intervalLeq, 0.0) &&
-                          WindowMean(stream.Sums(), window.last - window.first, mean, uncertainty);
+                          WindowUncertainty(stream.Sums(), window.last - window.first, uncertainty);
         const WindowValue value{i, window};
-        if (!(fast ? pending.Add(value, mean, uncertainty) : pending.AddExact(value))) {
-            resolve();
+        const SlidingWindowSums& sums = stream.Sums();
+        if (!(fast ? pending.Add(value, sums.Energy(), sums.Time(), uncertainty)
+                   : pending.AddExact(value))) {
+            ResolveWindows(pending, records);
         }
     }
-    resolve();
+    ResolveWindows(pending, records);
     if (previous) {
         RewriteSpanWindow(records, *previous, nullptr);
     }
     return true;
+}
+
+// The rolling values waiting in `pending`, certified or formed the exact way.
+template <class Record>
+void CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pending,
+                                           const std::vector<Record>& records)
+{
+    std::vector<float>& series = m_log.m_rollingSeries;
+    const double correction = m_log.m_header.leqCorrection;
+    m_fallbacks += pending.Resolve(
+        [&series](const WindowValue& value, float level) { series[value.record] = level; },
+        [&records, correction](const WindowValue& value) {
+            return ExactWindowLevel(records.data(), value.window.first, value.window.last,
+                                    correction);
+        });
+}
+
+// A uniform log (see UniformDuration): each window holds the same number of records, so the window
+// sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and sums that
+// subtract, and each window starts one record after the one before. The values, the period values
+// and the span series are those the sliding walk gives.
+template <class Record>
+void CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int32_t rollingLength,
+                                         std::uint32_t duration)
+{
+    ++m_log.m_rewrites;
+    const double correction = m_log.m_header.leqCorrection;
+    PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true), correction);
+    const std::size_t count = records.size();
+    // The records RollingLeq's walk back adds: enough to reach the rolling seconds, at least one.
+    const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
+    const std::size_t width = std::max<std::uint64_t>(1, (seconds + duration - 1) / duration);
+    const auto firstOf = [width](std::size_t i) { return i > width ? i - width : 0; };
+    // Records from `rolling` on have a window; the last one spans the whole log when it starts at
+    // record 0, and takes the stored session Leq instead.
+    const std::size_t rolling = static_cast<std::size_t>(
+        std::partition_point(records.begin(), records.end(),
+                             [rollingLength](const Record& record) {
+                                 return !(std::int64_t{rollingLength} < std::int64_t{record.time});
+                             }) -
+        records.begin());
+    const bool wholeLogAtEnd = firstOf(count - 1) == 0;
+    const std::size_t windowsEnd = wholeLogAtEnd ? count - 1 : count;
+    // Each window but the last leaves its first record's own level in the span series.
+    const std::size_t spanFrom = firstOf(rolling);
+    const std::size_t spanTo = rolling < windowsEnd ? firstOf(windowsEnd - 1) : 0;
+    std::vector<float>& span = m_log.m_spanSeries;
+    if (rolling < windowsEnd && span.size() < count) {
+        span.resize(count, 0.0f);
+    }
+    ChunkedWindowSums sums(width, count);
+    EnergyBlocks<Record> energies(records);
+    PendingLevels<WindowValue> pending(correction);
+    std::vector<float>& series = m_log.m_rollingSeries;
+    series.assign(count, 0.0f);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Record& record = records[i];
+        const double energy = energies.TermOf(i).energy;
+        periods.Take(i, energy, true);
+        if (i >= spanFrom && i < spanTo) {
+            span[i] = static_cast<float>(record.intervalLeq + correction);
+        }
+        // The windows hold the records after their first one: record 0 never adds to a sum.
+        const double windowEnergy = i > 0 ? sums.Push(energy) : 0.0;
+        if (i < rolling) {
+            series[i] = record.sessionLeq;
+            continue;
+        }
+        if (i >= windowsEnd) {
+            // The whole log: the stored session Leq, as SpanLeq answers it.
+            const double leq = record.sessionLeq;
+            series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
+            continue;
+        }
+        const Window window{firstOf(i), i};
+        const std::size_t terms = i - window.first;
+        if (terms == 0) {
+            // No time beyond the seed: the seed's own level.
+            series[i] = static_cast<float>(double{record.intervalLeq} + correction);
+            continue;
+        }
+        const double uncertainty = WindowLevelUncertainty(terms, sums.RelativeError());
+        if (!pending.Add({i, window}, windowEnergy, static_cast<double>(terms) * duration,
+                         uncertainty)) {
+            ResolveWindows(pending, records);
+        }
+    }
+    ResolveWindows(pending, records);
+    periods.Flush();
+    m_periodFallbacks = periods.Fallbacks();
+    if (rolling < windowsEnd) {
+        const std::size_t last = windowsEnd - 1;
+        RewriteSpanWindow(records, Window{firstOf(last), last}, nullptr);
+    }
 }
 
 // The span series ends up as the last RollingLeq call that reached each record left it: windows
@@ -568,12 +494,21 @@ void CRollingSeriesBuilder::RewriteSpanWindow(const std::vector<Record>& records
     const std::size_t end =
         next != nullptr ? std::min(window.last + 1, next->first) : window.last + 1;
     span[window.first] = static_cast<float>(records[window.first].intervalLeq + correction);
-    if (window.first + 1 >= end) {
-        return;
+    if (window.first + 1 < end) {
+        RewriteSpanRun(records, window.first, end);
     }
+}
+
+// The running span levels of records (first, end), as the span from `first` reaches each.
+template <class Record>
+void CRollingSeriesBuilder::RewriteSpanRun(const std::vector<Record>& records, std::size_t first,
+                                           std::size_t end)
+{
+    const double correction = m_log.m_header.leqCorrection;
+    std::vector<float>& span = m_log.m_spanSeries;
     SpanAccumulator running;
-    running.Seed(records[window.first].intervalLeq, 0.0);
-    for (std::size_t j = window.first + 1; j < end; ++j) {
+    running.Seed(records[first].intervalLeq, 0.0);
+    for (std::size_t j = first + 1; j < end; ++j) {
         running.Add(records[j].intervalLeq, records[j].duration);
         span[j] = running.LevelAsFloat(correction);
     }

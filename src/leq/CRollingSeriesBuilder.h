@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "leq/PendingLevels.h"
+
 namespace quorvant {
 
 class CLeqData;
@@ -54,11 +56,18 @@ private:
     template <class Record>
     bool BuildSliding(std::vector<Record>& records, std::int32_t rollingLength);
     template <class Record>
+    void BuildUniform(std::vector<Record>& records, std::int32_t rollingLength,
+                      std::uint32_t duration);
+    template <class Record>
+    void ResolveWindows(PendingLevels<WindowValue>& pending, const std::vector<Record>& records);
+    template <class Record>
     bool SlideWindow(const std::vector<Record>& records, std::int32_t rollingLength,
                      RecordStream<Record>& stream);
     template <class Record>
     void RewriteSpanWindow(const std::vector<Record>& records, const Window& window,
                            const Window* next);
+    template <class Record>
+    void RewriteSpanRun(const std::vector<Record>& records, std::size_t first, std::size_t end);
 
     CLeqData& m_log;
     std::size_t m_fallbacks = 0;

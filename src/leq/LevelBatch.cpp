@@ -1,23 +1,26 @@
 #include "leq/LevelBatch.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "leq/LevelCertainty.h"
 
 // Each batch function has everything it calls inlined, so that the lanes stay in registers. With
-// GCC on x86-64 it also exists in an AVX2 form, picked once at start-up where the processor has
-// it; elsewhere the same source runs as pairs of SSE2 lanes or as plain code.
+// GCC on x86-64 it also exists in AVX-512 and AVX2 forms, the best one the processor has picked
+// once at start-up; elsewhere the same source runs as groups of SSE2 lanes or as plain code.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define QUORVANT_BATCH_CLONES __attribute__((flatten, target_clones("arch=x86-64-v3", "default")))
+#define QUORVANT_BATCH_CLONES \
+    __attribute__((flatten, target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define QUORVANT_BATCH_CLONES __attribute__((flatten))
 #endif
 
-// The four-lane helpers below are internal and always inlined, so the calling convention GCC
-// warns about for 32-byte vectors never reaches another file.
+// The lane helpers below are internal and always inlined, so the calling convention GCC warns
+// about for wide vectors never reaches another file.
 #if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -26,11 +29,12 @@ namespace quorvant {
 
 namespace {
 
-constexpr std::size_t kLanes = 4;
+constexpr std::size_t kLanes = 8;
 using Doubles = double __attribute__((vector_size(kLanes * sizeof(double))));
 using Integers = std::int64_t __attribute__((vector_size(kLanes * sizeof(double))));
 using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
 using FloatMask = std::int32_t __attribute__((vector_size(kLanes * sizeof(float))));
+using Flags = std::uint8_t __attribute__((vector_size(kLanes)));
 
 // ln 2 in two parts; the first has enough trailing zero bits that k · kLn2High is exact for every
 // exponent k a double has.
@@ -54,6 +58,40 @@ void Store(double* to, Doubles value)
     std::memcpy(to, &value, sizeof value);
 }
 
+// 1/n! from n = 13 down to 0, and 2/n for odd n from 21 down to 3.
+constexpr double kInverseFactorials[] = {1.0 / 6227020800.0,
+                                         1.0 / 479001600.0,
+                                         1.0 / 39916800.0,
+                                         1.0 / 3628800.0,
+                                         1.0 / 362880.0,
+                                         1.0 / 40320.0,
+                                         1.0 / 5040.0,
+                                         1.0 / 720.0,
+                                         1.0 / 120.0,
+                                         1.0 / 24.0,
+                                         1.0 / 6.0,
+                                         1.0 / 2.0,
+                                         1.0,
+                                         1.0};
+constexpr double kOddInverses[] = {2.0 / 21.0, 2.0 / 19.0, 2.0 / 17.0, 2.0 / 15.0, 2.0 / 13.0,
+                                   2.0 / 11.0, 2.0 / 9.0,  2.0 / 7.0,  2.0 / 5.0,  2.0 / 3.0};
+
+// The polynomial with these coefficients, highest power first, written out in full so that
+// nothing but the lanes' own arithmetic is left in the loop.
+template <std::size_t N, std::size_t... Power>
+Doubles HornerTerms(Doubles x, const double (&coefficients)[N], std::index_sequence<Power...>)
+{
+    Doubles sum = Doubles{} + coefficients[0];
+    ((sum = sum * x + coefficients[Power + 1]), ...);
+    return sum;
+}
+
+template <std::size_t N>
+Doubles Horner(Doubles x, const double (&coefficients)[N])
+{
+    return HornerTerms(x, coefficients, std::make_index_sequence<N - 1>{});
+}
+
 Doubles Select(Integers mask, Doubles ifSet, Doubles otherwise)
 {
     return std::bit_cast<Doubles>((mask & std::bit_cast<Integers>(ifSet)) |
@@ -68,24 +106,7 @@ Doubles Exp(Doubles x)
     const Doubles shifted = x * kLog2E + kShifter;
     const Doubles k = shifted - kShifter;
     const Doubles r = (x - k * kLn2High) - k * kLn2Low;
-    constexpr double kInverseFactorials[] = {1.0 / 6227020800.0,
-                                             1.0 / 479001600.0,
-                                             1.0 / 39916800.0,
-                                             1.0 / 3628800.0,
-                                             1.0 / 362880.0,
-                                             1.0 / 40320.0,
-                                             1.0 / 5040.0,
-                                             1.0 / 720.0,
-                                             1.0 / 120.0,
-                                             1.0 / 24.0,
-                                             1.0 / 6.0,
-                                             1.0 / 2.0,
-                                             1.0,
-                                             1.0};
-    Doubles series = Doubles{} + kInverseFactorials[0];
-    for (std::size_t n = 1; n < std::size(kInverseFactorials); ++n) {
-        series = series * r + kInverseFactorials[n];
-    }
+    const Doubles series = Horner(r, kInverseFactorials);
     // The low twelve bits of `shifted` hold k; moved into the exponent field they make 2^k.
     const Integers scale = (std::bit_cast<Integers>(shifted) << 52) + (std::int64_t{1023} << 52);
     return series * std::bit_cast<Doubles>(scale);
@@ -106,17 +127,12 @@ Doubles Log(Doubles x)
         std::bit_cast<Doubles>(k + std::bit_cast<std::int64_t>(kShifter)) - kShifter;
     const Doubles s = (z - 1.0) / (z + 1.0);
     const Doubles w = s * s;
-    constexpr double kOddInverses[] = {2.0 / 21.0, 2.0 / 19.0, 2.0 / 17.0, 2.0 / 15.0, 2.0 / 13.0,
-                                       2.0 / 11.0, 2.0 / 9.0,  2.0 / 7.0,  2.0 / 5.0,  2.0 / 3.0};
-    Doubles series = Doubles{} + kOddInverses[0];
-    for (std::size_t n = 1; n < std::size(kOddInverses); ++n) {
-        series = series * w + kOddInverses[n];
-    }
+    const Doubles series = Horner(w, kOddInverses);
     const Doubles logZ = 2.0 * s + s * w * series;
     return kReal * kLn2High + (kReal * kLn2Low + logZ);
 }
 
-// Runs `lanes` over the arrays four at a time; the last few go through a padded copy whose spare
+// Runs `lanes` over the arrays kLanes at a time; the last few go through a padded copy whose spare
 // lanes hold `padding`.
 template <std::size_t Inputs, class Lanes>
 void ForEachLanes(const double* const (&inputs)[Inputs], std::size_t count, double padding,
@@ -133,7 +149,8 @@ void ForEachLanes(const double* const (&inputs)[Inputs], std::size_t count, doub
     if (k < count) {
         Doubles values[Inputs];
         for (std::size_t input = 0; input < Inputs; ++input) {
-            double padded[kLanes] = {padding, padding, padding, padding};
+            double padded[kLanes];
+            std::fill(std::begin(padded), std::end(padded), padding);
             std::memcpy(padded, inputs[input] + k, (count - k) * sizeof(double));
             values[input] = Load(padded);
         }
@@ -177,18 +194,20 @@ QUORVANT_BATCH_CLONES void BatchEnergies(const double* levels, const double* dur
                     });
 }
 
-// The same decision as CertainLevelFloat, four at a time: the slack of 2^-48 of the level covers
+// The same decision as CertainLevelFloat, kLanes at a time: the slack of 2^-48 of the level covers
 // this logarithm's four units and the extended one's.
-QUORVANT_BATCH_CLONES void BatchCertainLevelFloats(const double* means, const double* uncertainties,
-                                                   double offset, float* levels,
-                                                   std::uint8_t* certain, std::size_t count)
+QUORVANT_BATCH_CLONES void BatchCertainLevelFloats(const double* energies, const double* times,
+                                                   const double* uncertainties, double offset,
+                                                   float* levels, std::uint8_t* certain,
+                                                   std::size_t count)
 {
     static_assert(kBatchMathUlps + 2.0 <= 16.0, "the slack below is 16 units at the least");
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    ForEachLanes<2>(
-        {means, uncertainties}, count, 1.0, [&](std::size_t k, const Doubles* v, std::size_t used) {
-            const Doubles mean = v[0];
-            const Doubles uncertainty = v[1];
+    ForEachLanes<3>(
+        {energies, times, uncertainties}, count, 1.0,
+        [&](std::size_t k, const Doubles* v, std::size_t used) {
+            const Doubles mean = v[0] / v[1];
+            const Doubles uncertainty = v[2];
             const Integers usable = (uncertainty < 1e-9) & (mean > 1e-30) & (mean < 1e30);
             const Doubles level = kDecibelsPerNeper * Log(Select(usable, mean, Doubles{} + 1.0));
             const Doubles spread = 4.35 * 1.01 * uncertainty;
@@ -203,10 +222,9 @@ QUORVANT_BATCH_CLONES void BatchCertainLevelFloats(const double* means, const do
             const FloatMask decided = (lowest == highest) & (lowest < kInfinity) &
                                       (lowest > -kInfinity) &
                                       __builtin_convertvector(usable, FloatMask);
-            for (std::size_t lane = 0; lane < used; ++lane) {
-                levels[k + lane] = lowest[lane];
-                certain[k + lane] = decided[lane] != 0 ? 1 : 0;
-            }
+            const Flags flags = __builtin_convertvector(decided & 1, Flags);
+            std::memcpy(levels + k, &lowest, used * sizeof(float));
+            std::memcpy(certain + k, &flags, used);
         });
 }
 

@@ -9,8 +9,8 @@ namespace quorvant {
 //
 // Loading a British log forms an energy for every record and two levels (period and rolling) for
 // every record; one at a time through the library's exponential and logarithm, those calls cost
-// more than reading the file. These run four lanes at once, with a proven error bound in place of
-// the library's correct rounding, and the bound is what the certification of a level allows for.
+// more than reading the file. These run several lanes at once, with a proven error bound in place
+// of the library's correct rounding, and the bound is what the certification of a level allows for.
 
 // Largest error of BatchExp and BatchLog, in units in the last place of their results.
 inline constexpr double kBatchMathUlps = 4.0;
@@ -25,10 +25,12 @@ void BatchLog(const double* x, double* out, std::size_t count);
 void BatchEnergies(const double* levels, const double* durations, double* energies,
                    std::size_t count);
 
-// For each k, what CertainLevelFloat(means[k], uncertainties[k], offset) decides: levels[k] is the
-// float that EnergyToLevel(exact mean) + offset rounds to, and certain[k] is 1, when every mean
-// within the relative uncertainty gives that float; certain[k] is 0 otherwise.
-void BatchCertainLevelFloats(const double* means, const double* uncertainties, double offset,
-                             float* levels, std::uint8_t* certain, std::size_t count);
+// For each k, what CertainLevelFloat(energies[k] / times[k], uncertainties[k], offset) decides:
+// levels[k] is the float that EnergyToLevel(exact mean) + offset rounds to, and certain[k] is 1,
+// when every mean within the relative uncertainty (which includes the division's own rounding)
+// gives that float; certain[k] is 0 otherwise.
+void BatchCertainLevelFloats(const double* energies, const double* times,
+                             const double* uncertainties, double offset, float* levels,
+                             std::uint8_t* certain, std::size_t count);
 
 }  // namespace quorvant

@@ -143,9 +143,10 @@ TEST(LevelBatchTest, CertainLevelsAreTheExactFloats)
     means.insert(means.end(), {0.0, -1.0, 1e-31, 1e31, NAN, INFINITY, 100.0, 100.0});
     uncertainties.insert(uncertainties.end(), {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1e-9, NAN});
     const double offset = 0.3;
+    const std::vector<double> times(means.size(), 1.0);
     std::vector<float> levels(means.size());
     std::vector<std::uint8_t> certain(means.size());
-    BatchCertainLevelFloats(means.data(), uncertainties.data(), offset, levels.data(),
+    BatchCertainLevelFloats(means.data(), times.data(), uncertainties.data(), offset, levels.data(),
                             certain.data(), means.size());
     std::size_t batchCertain = 0, scalarCertain = 0;
     for (std::size_t k = 0; k < means.size(); ++k) {

@@ -17,6 +17,7 @@ using test::TestLog;
 
 // How odd a generated log may be.
 enum class Oddity {
+    Uniform,      // one whole duration for every record, times rising with gaps
     Regular,      // one-second records, an occasional short, long or empty interval
     Ragged,       // durations of any positive length, repeated times, gaps
     Pathological  // negative and non-finite durations, times out of order
@@ -62,15 +63,22 @@ GeneratedLog Generate(std::mt19937& random, Oddity oddity)
     log.periodLength = kPeriods[random() % std::size(kPeriods)];
     log.periodPhase = static_cast<std::int32_t>(random() % 61);
     std::uint32_t time = random() % 3;
+    static const float kUniformDurations[] = {1.0f, 10.0f, 3.0f};
+    const float uniformDuration = kUniformDurations[random() % std::size(kUniformDurations)];
     for (std::size_t i = 0; i < count; ++i) {
         LogRecord record{};
-        const std::uint32_t step = oddity == Oddity::Regular ? 1 : random() % 4;
+        std::uint32_t step = oddity == Oddity::Regular ? 1 : random() % 4;
+        if (oddity == Oddity::Uniform) {
+            // Now and then a reading is missed: the next record comes later, as long as ever.
+            step = static_cast<std::uint32_t>(uniformDuration) * (random() % 20 == 0 ? 3 : 1);
+        }
         time += step;
         if (oddity == Oddity::Pathological && random() % 50 == 0 && time > 5) {
             time -= 5;
         }
         record.time = time;
-        record.duration = PickDuration(random, oddity);
+        record.duration =
+            oddity == Oddity::Uniform ? uniformDuration : PickDuration(random, oddity);
         record.intervalLeq = level(random);
         record.sessionLeq = random() % 10 == 0 ? -level(random) : level(random);
         record.maxLevel = record.intervalLeq + 3.0f;
@@ -183,6 +191,13 @@ Outcome CompareOnGeneratedLogs(Oddity oddity, unsigned seed, int logs)
         outcome.periodFallbacks += builder.PeriodFallbackCount();
     }
     return outcome;
+}
+
+TEST(CRollingSeriesBuilderTest, UniformLogsGiveThePerRecordFloats)
+{
+    const Outcome outcome = CompareOnGeneratedLogs(Oddity::Uniform, 4, 200);
+    EXPECT_LT(outcome.fallbacks * 1000, outcome.records);
+    EXPECT_LT(outcome.periodFallbacks * 1000, outcome.records);
 }
 
 TEST(CRollingSeriesBuilderTest, SlidingWindowGivesThePerRecordFloatsOnRegularLogs)
@@ -318,18 +333,27 @@ TEST(CRollingSeriesBuilderTest, HardCasesStillGiveTheExactFloats)
         {"levels and durations at the fast path's edges", edges, Expect::Either},
     };
     for (const auto& c : cases) {
-        TestLog perRecord, fast;
-        Fill(perRecord, c.log);
-        Fill(fast, c.log);
-        CRollingSeriesBuilder builder(fast);
-        BuildBoth(perRecord, builder, c.log.rolling);
-        EXPECT_TRUE(SameSeries(perRecord, fast)) << c.name;
-        if (c.expect == Expect::Boundary) {
-            EXPECT_GT(builder.FallbackCount(), 0u) << c.name;
-            EXPECT_GT(builder.PeriodFallbackCount(), 0u) << c.name;
-        } else if (c.expect == Expect::Certified) {
-            EXPECT_LT(builder.FallbackCount() * 100, c.log.records.size()) << c.name;
-            EXPECT_LT(builder.PeriodFallbackCount() * 100, c.log.records.size()) << c.name;
+        // Each case as it is and with an empty last interval, which takes a log whose records
+        // all last one second off the uniform path and onto the sliding walk.
+        GeneratedLog lastEmpty = c.log;
+        lastEmpty.records.back().duration = 0.0f;
+        const GeneratedLog* const variants[] = {&c.log, &lastEmpty};
+        for (const GeneratedLog* log : variants) {
+            const std::string name =
+                std::string(c.name) + (log == &lastEmpty ? ", last interval empty" : "");
+            TestLog perRecord, fast;
+            Fill(perRecord, *log);
+            Fill(fast, *log);
+            CRollingSeriesBuilder builder(fast);
+            BuildBoth(perRecord, builder, log->rolling);
+            EXPECT_TRUE(SameSeries(perRecord, fast)) << name;
+            if (c.expect == Expect::Boundary) {
+                EXPECT_GT(builder.FallbackCount(), 0u) << name;
+                EXPECT_GT(builder.PeriodFallbackCount(), 0u) << name;
+            } else if (c.expect == Expect::Certified) {
+                EXPECT_LT(builder.FallbackCount() * 100, log->records.size()) << name;
+                EXPECT_LT(builder.PeriodFallbackCount() * 100, log->records.size()) << name;
+            }
         }
     }
 }

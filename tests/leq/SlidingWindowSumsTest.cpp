@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "leq/ChunkedWindowSums.h"
+
 #include <cmath>
 #include <deque>
 #include <random>
@@ -53,6 +55,41 @@ TEST(SlidingWindowSumsTest, ErrorStaysWithinTheBoundItReports)
     }
     // Summing afresh keeps the bound tight enough to certify with most of the time.
     EXPECT_GT(anchoredChecks, 50000u);
+}
+
+// Every sum of the last `width` terms stays within the fixed bound, for windows of one term, of a
+// few, of more terms than the stream has, and when the stream runs past the length it was said
+// to have; loud and quiet stretches twenty orders of magnitude apart.
+TEST(ChunkedWindowSumsTest, EverySumIsTheLastTermsWithinTheBound)
+{
+    const struct {
+        std::size_t width;
+        std::size_t terms;
+        std::size_t expected;
+    } cases[] = {{1, 50, 50},        {2, 301, 301},    {7, 1000, 1000}, {600, 5000, 5000},
+                 {3600, 9000, 9000}, {5000, 300, 300}, {64, 1000, 10}};
+    std::mt19937_64 random(12);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const auto& c : cases) {
+        ChunkedWindowSums sums(c.width, c.expected);
+        std::deque<double> held;
+        for (std::size_t k = 0; k < c.terms; ++k) {
+            const bool loud = (k / 200) % 2 == 0;
+            const double term = (unit(random) < 0.05 ? 0.0 : 1.0) *
+                                std::pow(10.0, (loud ? 12.0 : -8.0) + unit(random));
+            held.push_back(term);
+            if (held.size() > c.width) {
+                held.pop_front();
+            }
+            long double exact = 0.0L;
+            for (double t : held) {
+                exact += t;
+            }
+            const double sum = sums.Push(term);
+            ASSERT_LE(std::fabs(sum - exact), sums.RelativeError() * exact + 1e-300L)
+                << "width " << c.width << ", term " << k;
+        }
+    }
 }
 
 }  // namespace

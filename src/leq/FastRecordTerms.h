@@ -1,0 +1,85 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "leq/LevelBatch.h"
+#include "leq/LevelCertainty.h"
+
+namespace quorvant::rolling {
+
+// Records whose energy the fast path forms: a level within ±400 dB and a duration of 0 or of
+// ordinary size, so that every energy and every sum stays a normal double.
+inline bool Ordinary(double level, double duration)
+{
+    return std::fabs(level) <= 400.0 &&
+           (duration == 0.0 || (duration >= 1e-30 && duration <= 1e30));
+}
+
+// Relative bound between an ordinary record's energy as formed here, exp(L·ln10/10)·d in double
+// by BatchEnergies, and as SpanAccumulator forms it, pow(10, L/10)·d in extended precision.
+// Rounding the exponent moves an energy by up to 0.23·|L| units of a double (92 at 400 dB) there
+// and twice that here; the batch exponential and the power add their own few units, and the
+// products at most 10 more.
+constexpr double kTermUnits = 3.0 * 92.0 + kBatchMathUlps + 2.0 + 10.0;
+static_assert(kTermUnits <= 300.0);
+constexpr double kTermUncertainty = 300.0 * kDoubleUnit;
+
+// What a record adds to the fast sums: its energy and duration, or nothing when it is not
+// Ordinary.
+struct FastTerm {
+    double energy;
+    double duration;
+    bool ordinary;
+};
+
+// The fast terms of the records, formed a block at a time for records asked for in order.
+template <class Record>
+class EnergyBlocks {
+public:
+    explicit EnergyBlocks(const std::vector<Record>& records)
+        : m_records(records.data()), m_count(records.size())
+    {
+    }
+    FastTerm TermOf(std::size_t j)
+    {
+        if (j >= m_end) {
+            Fill(j);
+        }
+        const std::size_t k = j - m_begin;
+        return {m_energies[k], m_durations[k], m_ordinary[k] != 0};
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1024;
+
+    void Fill(std::size_t first)
+    {
+        m_begin = first;
+        m_end = std::min(first + kBlock, m_count);
+        const std::size_t count = m_end - m_begin;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Record& record = m_records[m_begin + k];
+            const bool ordinary = Ordinary(record.intervalLeq, record.duration);
+            m_ordinary[k] = ordinary ? 1 : 0;
+            m_levels[k] = ordinary ? record.intervalLeq : 0.0;
+            m_durations[k] = ordinary ? record.duration : 0.0;
+        }
+        BatchEnergies(m_levels.data(), m_durations.data(), m_energies.data(), count);
+    }
+
+    const Record* m_records;
+    std::size_t m_count;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    std::array<double, kBlock> m_levels;
+    std::array<double, kBlock> m_durations;
+    std::array<double, kBlock> m_energies;
+    std::array<std::uint8_t, kBlock> m_ordinary;
+};
+
+}  // namespace quorvant::rolling

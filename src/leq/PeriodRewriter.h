@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "leq/FastRecordTerms.h"
+#include "leq/LogInfoRecord.h"
+#include "leq/PendingLevels.h"
+#include "leq/SpanAccumulator.h"
+
+namespace quorvant::rolling {
+
+// PeriodIndexOf for times met mostly in order: the division is done only when a time leaves the
+// period found last.
+class PeriodCursor {
+public:
+    explicit PeriodCursor(const PeriodSettings& settings) : m_settings(settings) {}
+    std::int64_t operator()(std::uint32_t time)
+    {
+        const std::int64_t length = m_settings.periodLength;
+        const std::int64_t n = std::int64_t{time} + length - m_settings.periodPhase - 1;
+        if (n < m_low || n > m_high) {
+            m_index = PeriodIndexOf(m_settings, time);
+            if (length <= 0) {
+                m_low = std::numeric_limits<std::int64_t>::min();
+                m_high = std::numeric_limits<std::int64_t>::max();
+            } else if (n >= 0) {
+                m_low = m_index * length;
+                m_high = m_low + length - 1;
+            } else {
+                m_low = 1;  // no range: negative times are rare enough to divide each time
+                m_high = 0;
+            }
+        }
+        return m_index;
+    }
+
+private:
+    PeriodSettings m_settings;
+    std::int64_t m_low = 1;
+    std::int64_t m_high = 0;
+    std::int64_t m_index = 0;
+};
+
+// Rewrites periodLeq record by record as RecomputePeriodLeq does: the energy average since the
+// first record of the record's period, plus the correction. Sums in double precision stand in for
+// the exact ones; their levels are certified a batch at a time. A value they cannot certify is
+// formed from the exact sums, which trail behind and are brought up to the record only then:
+// however many values of a period need them, they add each record of the period once.
+template <class Record>
+class PeriodRewriter {
+public:
+    PeriodRewriter(std::vector<Record>& records, const PeriodSettings& settings, double correction)
+        : m_records(records.data()),
+          m_periodOf(settings),
+          m_correction(correction),
+          m_pending(correction)
+    {
+    }
+
+    // Record j with its fast energy; records come in order, each once.
+    void Take(std::size_t j, double energy, bool ordinary)
+    {
+        Record& record = m_records[j];
+        const std::int64_t period = m_periodOf(record.time);
+        if (j == 0 || period != m_period) {
+            m_period = period;
+            m_start = j;
+            m_fast = {};
+        }
+        m_fast.Add(energy, record.duration, ordinary);
+        const Key key{j, m_start};
+        bool room = true;
+        if (!m_fast.ordinary) {
+            room = m_pending.AddExact(key);
+        } else if (!m_fast.positive) {
+            // No time yet: the seed's level, as the exact span gives it.
+            record.periodLeq =
+                static_cast<float>(double{m_records[m_start].intervalLeq} + m_correction);
+        } else {
+            room = m_pending.Add(key, m_fast.energy, m_fast.time, FastUncertainty());
+        }
+        if (!room) {
+            Flush();
+        }
+    }
+    // Every value taken is in its record.
+    void Flush()
+    {
+        m_fallbacks += m_pending.Resolve(
+            [this](const Key& key, float level) { m_records[key.record].periodLeq = level; },
+            [this](const Key& key) { return ExactValue(key); });
+    }
+    std::size_t Fallbacks() const { return m_fallbacks; }
+
+private:
+    struct FastSum {
+        double energy = 0.0;
+        double time = 0.0;
+        double terms = 0.0;
+        bool positive = false;  // a duration above 0 so far
+        bool ordinary = true;   // every record so far
+        void Add(double termEnergy, double duration, bool isOrdinary)
+        {
+            energy += termEnergy;
+            time += duration;
+            terms += 1.0;
+            positive = positive || duration > 0.0;
+            ordinary = ordinary && isOrdinary;
+        }
+    };
+
+    // A record and the first record of its period.
+    struct Key {
+        std::size_t record;
+        std::size_t start;
+    };
+
+    double FastUncertainty() const
+    {
+        // Our two sums in double and the exact two in extended precision, each sequential over
+        // non-negative terms, the energies of the records, and each side's division.
+        return 1.01 *
+                   (m_fast.terms * (2.0 * kDoubleUnit + 2.0 * kLongDoubleUnit) + kTermUncertainty) +
+               kDoubleUnit + kLongDoubleUnit;
+    }
+    // Keys come in the order of their records, so the exact sums of a period only move forward.
+    float ExactValue(const Key& key)
+    {
+        if (!m_exact || m_exactStart != key.start) {
+            m_exact.emplace();
+            m_exact->Seed(m_records[key.start].intervalLeq, m_records[key.start].duration);
+            m_exactStart = key.start;
+            m_exactNext = key.start + 1;
+        }
+        for (; m_exactNext <= key.record; ++m_exactNext) {
+            m_exact->Add(m_records[m_exactNext].intervalLeq, m_records[m_exactNext].duration);
+        }
+        return m_exact->LevelAsFloat(m_correction);
+    }
+
+    Record* m_records;
+    PeriodCursor m_periodOf;
+    double m_correction;
+    std::int64_t m_period = 0;
+    std::size_t m_start = 0;
+    FastSum m_fast;
+    PendingLevels<Key> m_pending;
+    std::optional<SpanAccumulator> m_exact;  // the exact sums of m_exactStart's period
+    std::size_t m_exactStart = 0;
+    std::size_t m_exactNext = 0;  // the first record m_exact has not added
+    std::size_t m_fallbacks = 0;
+};
+
+}  // namespace quorvant::rolling
