@@ -154,29 +154,21 @@ float ExactWindowLevel(const Record* records, std::size_t first, std::size_t las
     return static_cast<float>(span.Level() + correction);
 }
 
-// The whole number of seconds every record lasts, when the log is uniform: every record lasts the
-// same whole number of seconds from 1 to 2^20, every level is Ordinary and the times strictly
-// increase. Then RollingLeq's walk back always adds the same number of records, and every window
-// starts at the record it names; 0 otherwise.
+// A log may be uniform when its first record lasts a whole number of seconds from 1 to 2^20 and
+// has an Ordinary level: then the duration, else 0. It is uniform when every record lasts that
+// long, has an Ordinary level and a later time than the one before; then RollingLeq's walk back
+// always adds the same number of records, and every window starts at the record it names.
 template <class Record>
-std::uint32_t UniformDuration(const std::vector<Record>& records)
+std::uint32_t UniformCandidate(const std::vector<Record>& records)
 {
     if (records.size() < 2) {
         return 0;
     }
     const float duration = records.front().duration;
-    if (!(duration >= 1.0f && duration <= 0x1p20f && duration == std::floor(duration))) {
-        return 0;
-    }
-    std::uint32_t time = records.front().time;
-    bool uniform = std::fabs(records.front().intervalLeq) <= 400.0f;
-    for (std::size_t j = 1; j < records.size() && uniform; ++j) {
-        const Record& record = records[j];
-        uniform = record.duration == duration && std::fabs(record.intervalLeq) <= 400.0f &&
-                  record.time > time;
-        time = record.time;
-    }
-    return uniform ? static_cast<std::uint32_t>(duration) : 0;
+    const bool whole = duration >= 1.0f && duration <= 0x1p20f && duration == std::floor(duration);
+    return whole && std::fabs(records.front().intervalLeq) <= 400.0f
+               ? static_cast<std::uint32_t>(duration)
+               : 0;
 }
 
 // The span series as it was before a build, to put back when the walk is given up. A load leaves
@@ -274,6 +266,13 @@ void CRollingSeriesBuilder::Build(std::int32_t rollingLength)
     m_periodFallbacks = 0;
     // A walk given up half way leaves the span series as the per-record calls find it.
     const SpanSnapshot spanBefore(m_log.m_spanSeries);
+    if (m_log.IsOctave() ? BuildUniform(m_log.m_octaveRecords, rollingLength)
+                         : BuildUniform(m_log.m_records, rollingLength)) {
+        return;
+    }
+    spanBefore.Restore(m_log.m_spanSeries);
+    m_fallbacks = 0;
+    m_periodFallbacks = 0;
     const bool built = m_log.IsOctave() ? BuildSliding(m_log.m_octaveRecords, rollingLength)
                                         : BuildSliding(m_log.m_records, rollingLength);
     if (!built) {
@@ -297,10 +296,6 @@ void CRollingSeriesBuilder::BuildPerRecord(std::int32_t rollingLength)
 template <class Record>
 bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int32_t rollingLength)
 {
-    if (const std::uint32_t duration = UniformDuration(records)) {
-        BuildUniform(records, rollingLength, duration);
-        return true;
-    }
     // The period values change as RecomputePeriodLeq changes them.
     ++m_log.m_rewrites;
     PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true),
@@ -396,14 +391,18 @@ void CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pending,
         });
 }
 
-// A uniform log (see UniformDuration): each window holds the same number of records, so the window
-// sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and sums that
-// subtract, and each window starts one record after the one before. The values, the period values
-// and the span series are those the sliding walk gives.
+// A uniform log (see UniformCandidate): each window holds the same number of records, so the
+// window sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and
+// sums that subtract, and each window starts one record after the one before. The values, the
+// period values and the span series are those the sliding walk gives. The records are checked a
+// block at a time as their energies are formed; false as soon as one is not uniform.
 template <class Record>
-void CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int32_t rollingLength,
-                                         std::uint32_t duration)
+bool CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int32_t rollingLength)
 {
+    const std::uint32_t duration = UniformCandidate(records);
+    if (duration == 0) {
+        return false;
+    }
     ++m_log.m_rewrites;
     const double correction = m_log.m_header.leqCorrection;
     PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true), correction);
@@ -412,16 +411,16 @@ void CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int3
     const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
     const std::size_t width = std::max<std::uint64_t>(1, (seconds + duration - 1) / duration);
     const auto firstOf = [width](std::size_t i) { return i > width ? i - width : 0; };
-    // Records from `rolling` on have a window; the last one spans the whole log when it starts at
-    // record 0, and takes the stored session Leq instead.
+    // Records from `rolling` on have a window, their times rising (a log found not to be uniform
+    // further on is given up); the last one spans the whole log when it starts at record 0, and
+    // takes the stored session Leq instead.
     const std::size_t rolling = static_cast<std::size_t>(
-        std::partition_point(records.begin(), records.end(),
-                             [rollingLength](const Record& record) {
-                                 return !(std::int64_t{rollingLength} < std::int64_t{record.time});
-                             }) -
+        std::find_if(records.begin(), records.end(),
+                     [rollingLength](const Record& record) {
+                         return std::int64_t{rollingLength} < std::int64_t{record.time};
+                     }) -
         records.begin());
-    const bool wholeLogAtEnd = firstOf(count - 1) == 0;
-    const std::size_t windowsEnd = wholeLogAtEnd ? count - 1 : count;
+    const std::size_t windowsEnd = firstOf(count - 1) == 0 ? count - 1 : count;
     // Each window but the last leaves its first record's own level in the span series.
     const std::size_t spanFrom = firstOf(rolling);
     const std::size_t spanTo = rolling < windowsEnd ? firstOf(windowsEnd - 1) : 0;
@@ -434,36 +433,41 @@ void CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int3
     PendingLevels<WindowValue> pending(correction);
     std::vector<float>& series = m_log.m_rollingSeries;
     series.assign(count, 0.0f);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Record& record = records[i];
-        const double energy = energies.TermOf(i).energy;
-        periods.Take(i, energy, true);
-        if (i >= spanFrom && i < spanTo) {
-            span[i] = static_cast<float>(record.intervalLeq + correction);
+    for (std::size_t begin = 0; begin < count; begin += energies.Filled()) {
+        if (!energies.FillUniform(begin, static_cast<float>(duration))) {
+            return false;
         }
-        // The windows hold the records after their first one: record 0 never adds to a sum.
-        const double windowEnergy = i > 0 ? sums.Push(energy) : 0.0;
-        if (i < rolling) {
-            series[i] = record.sessionLeq;
-            continue;
-        }
-        if (i >= windowsEnd) {
-            // The whole log: the stored session Leq, as SpanLeq answers it.
-            const double leq = record.sessionLeq;
-            series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
-            continue;
-        }
-        const Window window{firstOf(i), i};
-        const std::size_t terms = i - window.first;
-        if (terms == 0) {
-            // No time beyond the seed: the seed's own level.
-            series[i] = static_cast<float>(double{record.intervalLeq} + correction);
-            continue;
-        }
-        const double uncertainty = WindowLevelUncertainty(terms, sums.RelativeError());
-        if (!pending.Add({i, window}, windowEnergy, static_cast<double>(terms) * duration,
-                         uncertainty)) {
-            ResolveWindows(pending, records);
+        const double* energy = energies.Energies();
+        periods.TakeUniform(begin, energies.Filled(), energy, duration);
+        for (std::size_t i = begin; i < begin + energies.Filled(); ++i, ++energy) {
+            const Record& record = records[i];
+            if (i >= spanFrom && i < spanTo) {
+                span[i] = static_cast<float>(record.intervalLeq + correction);
+            }
+            // The windows hold the records after their first one: record 0 never adds to a sum.
+            const double windowEnergy = i > 0 ? sums.Push(*energy) : 0.0;
+            if (i < rolling) {
+                series[i] = record.sessionLeq;
+                continue;
+            }
+            if (i >= windowsEnd) {
+                // The whole log: the stored session Leq, as SpanLeq answers it.
+                const double leq = record.sessionLeq;
+                series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
+                continue;
+            }
+            const Window window{firstOf(i), i};
+            const std::size_t terms = i - window.first;
+            if (terms == 0) {
+                // No time beyond the seed: the seed's own level.
+                series[i] = static_cast<float>(double{record.intervalLeq} + correction);
+                continue;
+            }
+            const double uncertainty = WindowLevelUncertainty(terms, sums.RelativeError());
+            if (!pending.Add({i, window}, windowEnergy, static_cast<double>(terms) * duration,
+                             uncertainty)) {
+                ResolveWindows(pending, records);
+            }
         }
     }
     ResolveWindows(pending, records);
@@ -473,6 +477,7 @@ void CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int3
         const std::size_t last = windowsEnd - 1;
         RewriteSpanWindow(records, Window{firstOf(last), last}, nullptr);
     }
+    return true;
 }
 
 // The span series ends up as the last RollingLeq call that reached each record left it: windows

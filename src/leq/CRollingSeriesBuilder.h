@@ -56,8 +56,7 @@ private:
     template <class Record>
     bool BuildSliding(std::vector<Record>& records, std::int32_t rollingLength);
     template <class Record>
-    void BuildUniform(std::vector<Record>& records, std::int32_t rollingLength,
-                      std::uint32_t duration);
+    bool BuildUniform(std::vector<Record>& records, std::int32_t rollingLength);
     template <class Record>
     void ResolveWindows(PendingLevels<WindowValue>& pending, const std::vector<Record>& records);
     template <class Record>

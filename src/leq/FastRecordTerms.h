@@ -54,9 +54,36 @@ public:
         return {m_energies[k], m_durations[k], m_ordinary[k] != 0};
     }
 
-private:
     static constexpr std::size_t kBlock = 1024;
 
+    // Forms the energies of the block of records from `first` when each of them lasts `duration`,
+    // has a level within ±400 dB and a later time than the record before it; false, with nothing
+    // formed, otherwise.
+    bool FillUniform(std::size_t first, float duration)
+    {
+        m_begin = first;
+        m_end = std::min(first + kBlock, m_count);
+        bool uniform = true;
+        for (std::size_t j = m_begin; j < m_end; ++j) {
+            const Record& record = m_records[j];
+            uniform = uniform && record.duration == duration &&
+                      std::fabs(record.intervalLeq) <= 400.0f &&
+                      (j == 0 || record.time > m_records[j - 1].time);
+            m_levels[j - m_begin] = record.intervalLeq;
+        }
+        if (!uniform) {
+            m_end = m_begin;
+            return false;
+        }
+        m_durations.fill(duration);
+        BatchEnergies(m_levels.data(), m_durations.data(), m_energies.data(), m_end - m_begin);
+        return true;
+    }
+    // The energies FillUniform formed, and how many.
+    const double* Energies() const { return m_energies.data(); }
+    std::size_t Filled() const { return m_end - m_begin; }
+
+private:
     void Fill(std::size_t first)
     {
         m_begin = first;

@@ -202,26 +202,27 @@ QUORVANT_BATCH_CLONES void BatchCertainLevelFloats(const double* energies, const
                                                    std::size_t count)
 {
     static_assert(kBatchMathUlps + 2.0 <= 16.0, "the slack below is 16 units at the least");
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     ForEachLanes<3>(
         {energies, times, uncertainties}, count, 1.0,
         [&](std::size_t k, const Doubles* v, std::size_t used) {
             const Doubles mean = v[0] / v[1];
             const Doubles uncertainty = v[2];
+            // Outside the domain the spread is infinite, so that the two ends never agree; the
+            // logarithm of such a mean is formed but never used.
             const Integers usable = (uncertainty < 1e-9) & (mean > 1e-30) & (mean < 1e30);
-            const Doubles level = kDecibelsPerNeper * Log(Select(usable, mean, Doubles{} + 1.0));
-            const Doubles spread = 4.35 * 1.01 * uncertainty;
+            const Doubles spread = Select(usable, 4.35 * 1.01 * uncertainty, Doubles{} + kInfinity);
+            const Doubles level = kDecibelsPerNeper * Log(mean);
+            // 2^-48 of the level, or of 1e-300 near 0 dB: the tiny addition only widens it.
             const Doubles magnitude = std::bit_cast<Doubles>(
                 std::bit_cast<Integers>(level) & std::numeric_limits<std::int64_t>::max());
-            const Doubles slack =
-                Select(magnitude > 1e-300, magnitude, Doubles{} + 1e-300) * 0x1p-48;
+            const Doubles slack = (magnitude + 1e-300) * 0x1p-48;
             const Floats lowest =
                 __builtin_convertvector((level - spread - slack) + offset, Floats);
             const Floats highest =
                 __builtin_convertvector((level + spread + slack) + offset, Floats);
-            const FloatMask decided = (lowest == highest) & (lowest < kInfinity) &
-                                      (lowest > -kInfinity) &
-                                      __builtin_convertvector(usable, FloatMask);
+            // Equal and finite: an infinity less itself is not 0, nor is anything with a NaN.
+            const FloatMask decided = (lowest == highest) & (lowest - lowest == 0.0f);
             const Flags flags = __builtin_convertvector(decided & 1, Flags);
             std::memcpy(levels + k, &lowest, used * sizeof(float));
             std::memcpy(certain + k, &flags, used);

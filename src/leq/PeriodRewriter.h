@@ -87,6 +87,25 @@ public:
             Flush();
         }
     }
+    // Records [first, first + count), in order, of a log whose records are all Ordinary and all
+    // last `duration` seconds, with their fast energies: the values Take gives, without the
+    // per-record questions.
+    void TakeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t j = first + k;
+            const std::int64_t period = m_periodOf(m_records[j].time);
+            if (j == 0 || period != m_period) {
+                m_period = period;
+                m_start = j;
+                m_fast = {};
+            }
+            m_fast.Add(energies[k], duration, true);
+            if (!m_pending.Add(Key{j, m_start}, m_fast.energy, m_fast.time, FastUncertainty())) {
+                Flush();
+            }
+        }
+    }
     // Every value taken is in its record.
     void Flush()
     {
