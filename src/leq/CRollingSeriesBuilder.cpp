@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "leq/CLeqData.h"
 #include "leq/ChunkedWindowSums.h"
@@ -366,24 +368,25 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
         const SlidingWindowSums& sums = stream.Sums();
         if (!(fast ? pending.Add(value, sums.Energy(), sums.Time(), uncertainty)
                    : pending.AddExact(value))) {
-            ResolveWindows(pending, records);
+            m_fallbacks += ResolveWindows(pending, records);
         }
     }
-    ResolveWindows(pending, records);
+    m_fallbacks += ResolveWindows(pending, records);
     if (previous) {
         RewriteSpanWindow(records, *previous, nullptr);
     }
     return true;
 }
 
-// The rolling values waiting in `pending`, certified or formed the exact way.
+// The rolling values waiting in `pending`, certified or formed the exact way; how many were
+// formed the exact way.
 template <class Record>
-void CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pending,
-                                           const std::vector<Record>& records)
+std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pending,
+                                                  const std::vector<Record>& records)
 {
     std::vector<float>& series = m_log.m_rollingSeries;
     const double correction = m_log.m_header.leqCorrection;
-    m_fallbacks += pending.Resolve(
+    return pending.Resolve(
         [&series](const WindowValue& value, float level) { series[value.record] = level; },
         [&records, correction](const WindowValue& value) {
             return ExactWindowLevel(records.data(), value.window.first, value.window.last,
@@ -394,69 +397,141 @@ void CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pending,
 // A uniform log (see UniformCandidate): each window holds the same number of records, so the
 // window sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and
 // sums that subtract, and each window starts one record after the one before. The values, the
-// period values and the span series are those the sliding walk gives. The records are checked a
-// block at a time as their energies are formed; false as soon as one is not uniform.
+// period values and the span series are those the sliding walk gives. A long log is done in two
+// halves at once where there is a second processor. False as soon as a record is not uniform.
 template <class Record>
 bool CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int32_t rollingLength)
 {
-    const std::uint32_t duration = UniformCandidate(records);
-    if (duration == 0) {
+    UniformPlan plan;
+    plan.duration = UniformCandidate(records);
+    if (plan.duration == 0) {
         return false;
     }
     ++m_log.m_rewrites;
-    const double correction = m_log.m_header.leqCorrection;
-    PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true), correction);
     const std::size_t count = records.size();
+    plan.rollingLength = rollingLength;
     // The records RollingLeq's walk back adds: enough to reach the rolling seconds, at least one.
     const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
-    const std::size_t width = std::max<std::uint64_t>(1, (seconds + duration - 1) / duration);
-    const auto firstOf = [width](std::size_t i) { return i > width ? i - width : 0; };
+    plan.width = std::max<std::uint64_t>(1, (seconds + plan.duration - 1) / plan.duration);
     // Records from `rolling` on have a window, their times rising (a log found not to be uniform
     // further on is given up); the last one spans the whole log when it starts at record 0, and
     // takes the stored session Leq instead.
-    const std::size_t rolling = static_cast<std::size_t>(
-        std::find_if(records.begin(), records.end(),
-                     [rollingLength](const Record& record) {
-                         return std::int64_t{rollingLength} < std::int64_t{record.time};
-                     }) -
-        records.begin());
-    const std::size_t windowsEnd = firstOf(count - 1) == 0 ? count - 1 : count;
+    plan.rolling = static_cast<std::size_t>(std::find_if(records.begin(), records.end(),
+                                                         [rollingLength](const Record& record) {
+                                                             return std::int64_t{rollingLength} <
+                                                                    std::int64_t{record.time};
+                                                         }) -
+                                            records.begin());
+    plan.windowsEnd = plan.FirstOf(count - 1) == 0 ? count - 1 : count;
     // Each window but the last leaves its first record's own level in the span series.
-    const std::size_t spanFrom = firstOf(rolling);
-    const std::size_t spanTo = rolling < windowsEnd ? firstOf(windowsEnd - 1) : 0;
-    std::vector<float>& span = m_log.m_spanSeries;
-    if (rolling < windowsEnd && span.size() < count) {
-        span.resize(count, 0.0f);
+    plan.spanFrom = plan.FirstOf(plan.rolling);
+    plan.spanTo = plan.rolling < plan.windowsEnd ? plan.FirstOf(plan.windowsEnd - 1) : 0;
+    if (plan.rolling < plan.windowsEnd && m_log.m_spanSeries.size() < count) {
+        m_log.m_spanSeries.resize(count, 0.0f);
     }
-    ChunkedWindowSums sums(width, count);
+    m_log.m_rollingSeries.assign(count, 0.0f);
+    const UniformOutcome outcome = BuildUniformHalves(records, plan);
+    if (!outcome.uniform) {
+        return false;
+    }
+    m_fallbacks = outcome.fallbacks;
+    m_periodFallbacks = outcome.periodFallbacks;
+    if (plan.rolling < plan.windowsEnd) {
+        const std::size_t last = plan.windowsEnd - 1;
+        RewriteSpanWindow(records, Window{plan.FirstOf(last), last}, nullptr);
+    }
+    return true;
+}
+
+// The second half on a thread of its own when the log is long, the second processor is there and
+// the half need not go back far for its first window and period; otherwise the whole log here.
+template <class Record>
+CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformHalves(
+    std::vector<Record>& records, const UniformPlan& plan)
+{
+    constexpr std::size_t kParallelRecords = 100000;
+    const std::size_t count = records.size();
+    const std::size_t middle = count / 2;
+    const std::size_t periodStart =
+        PeriodRewriter<Record>(records, m_log.ChosenPeriodSettings(true), 0.0)
+            .FirstOfPeriod(middle);
+    const bool split = count >= kParallelRecords && std::thread::hardware_concurrency() >= 2 &&
+                       plan.width <= count / 4 && middle - periodStart <= count / 4;
+    if (!split) {
+        return BuildUniformRange(records, plan, 0, count, 0);
+    }
+    UniformOutcome second;
+    std::optional<std::thread> worker;
+    try {
+        worker.emplace(
+            [&] { second = BuildUniformRange(records, plan, middle, count, periodStart); });
+    } catch (const std::system_error&) {
+        return BuildUniformRange(records, plan, 0, count, 0);  // no thread to be had
+    }
+    const UniformOutcome first = BuildUniformRange(records, plan, 0, middle, 0);
+    worker->join();
+    return {first.uniform && second.uniform, first.fallbacks + second.fallbacks,
+            first.periodFallbacks + second.periodFallbacks};
+}
+
+// The values of records [begin, end), reading the records from `periodStart` (the first of
+// begin's period) and the window before `begin` for their sums.
+template <class Record>
+CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
+    std::vector<Record>& records, const UniformPlan& plan, std::size_t begin, std::size_t end,
+    std::size_t periodStart)
+{
+    const double correction = m_log.m_header.leqCorrection;
+    const double duration = plan.duration;
+    PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true), correction);
+    ChunkedWindowSums sums(plan.width, end - begin + plan.width);
     EnergyBlocks<Record> energies(records);
     PendingLevels<WindowValue> pending(correction);
     std::vector<float>& series = m_log.m_rollingSeries;
-    series.assign(count, 0.0f);
-    for (std::size_t begin = 0; begin < count; begin += energies.Filled()) {
-        if (!energies.FillUniform(begin, static_cast<float>(duration))) {
-            return false;
+    std::vector<float>& span = m_log.m_spanSeries;
+    UniformOutcome outcome;
+    // The windows hold the records after their first one: record 0 never adds to a sum.
+    const std::size_t sumsFrom =
+        std::max<std::size_t>(1, begin > plan.width ? begin - plan.width : 0);
+    const std::size_t from = std::min(periodStart, sumsFrom);
+    for (std::size_t block = from; block < end; block += energies.Filled()) {
+        // Blocks before the range end where it begins.
+        if (!energies.FillUniform(block, block < begin ? begin : end,
+                                  static_cast<float>(plan.duration))) {
+            outcome.uniform = false;
+            return outcome;
         }
+        const std::size_t blockEnd = block + energies.Filled();
         const double* energy = energies.Energies();
-        periods.TakeUniform(begin, energies.Filled(), energy, duration);
-        for (std::size_t i = begin; i < begin + energies.Filled(); ++i, ++energy) {
+        if (block < begin) {
+            // Only the sums of the records before the range.
+            if (blockEnd > periodStart) {
+                const std::size_t at = std::max(block, periodStart);
+                periods.PrimeUniform(at, blockEnd - at, energy + (at - block), duration);
+            }
+            for (std::size_t i = std::max(block, sumsFrom); i < blockEnd; ++i) {
+                sums.Push(energy[i - block]);
+            }
+            continue;
+        }
+        periods.TakeUniform(block, energies.Filled(), energy, duration);
+        for (std::size_t i = block; i < blockEnd; ++i, ++energy) {
             const Record& record = records[i];
-            if (i >= spanFrom && i < spanTo) {
+            if (i >= plan.spanFrom && i < plan.spanTo) {
                 span[i] = static_cast<float>(record.intervalLeq + correction);
             }
-            // The windows hold the records after their first one: record 0 never adds to a sum.
-            const double windowEnergy = i > 0 ? sums.Push(*energy) : 0.0;
-            if (i < rolling) {
+            const double windowEnergy = i >= sumsFrom ? sums.Push(*energy) : 0.0;
+            if (i < plan.rolling) {
                 series[i] = record.sessionLeq;
                 continue;
             }
-            if (i >= windowsEnd) {
+            if (i >= plan.windowsEnd) {
                 // The whole log: the stored session Leq, as SpanLeq answers it.
                 const double leq = record.sessionLeq;
                 series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
                 continue;
             }
-            const Window window{firstOf(i), i};
+            const Window window{plan.FirstOf(i), i};
             const std::size_t terms = i - window.first;
             if (terms == 0) {
                 // No time beyond the seed: the seed's own level.
@@ -466,18 +541,14 @@ bool CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int3
             const double uncertainty = WindowLevelUncertainty(terms, sums.RelativeError());
             if (!pending.Add({i, window}, windowEnergy, static_cast<double>(terms) * duration,
                              uncertainty)) {
-                ResolveWindows(pending, records);
+                outcome.fallbacks += ResolveWindows(pending, records);
             }
         }
     }
-    ResolveWindows(pending, records);
+    outcome.fallbacks += ResolveWindows(pending, records);
     periods.Flush();
-    m_periodFallbacks = periods.Fallbacks();
-    if (rolling < windowsEnd) {
-        const std::size_t last = windowsEnd - 1;
-        RewriteSpanWindow(records, Window{firstOf(last), last}, nullptr);
-    }
-    return true;
+    outcome.periodFallbacks = periods.Fallbacks();
+    return outcome;
 }
 
 // The span series ends up as the last RollingLeq call that reached each record left it: windows

@@ -55,10 +55,34 @@ private:
 
     template <class Record>
     bool BuildSliding(std::vector<Record>& records, std::int32_t rollingLength);
+    // How a log whose records all last the same whole number of seconds is built.
+    struct UniformPlan {
+        std::uint32_t duration = 0;
+        std::int32_t rollingLength = 0;
+        std::size_t width = 1;       // records a window adds
+        std::size_t rolling = 0;     // the first record with a window
+        std::size_t windowsEnd = 0;  // one past the last record with a window
+        std::size_t spanFrom = 0;    // the span series' records set to their own level
+        std::size_t spanTo = 0;
+        // The first record of record i's window.
+        std::size_t FirstOf(std::size_t i) const { return i > width ? i - width : 0; }
+    };
+    struct UniformOutcome {
+        bool uniform = true;
+        std::size_t fallbacks = 0;
+        std::size_t periodFallbacks = 0;
+    };
+
     template <class Record>
     bool BuildUniform(std::vector<Record>& records, std::int32_t rollingLength);
     template <class Record>
-    void ResolveWindows(PendingLevels<WindowValue>& pending, const std::vector<Record>& records);
+    UniformOutcome BuildUniformHalves(std::vector<Record>& records, const UniformPlan& plan);
+    template <class Record>
+    UniformOutcome BuildUniformRange(std::vector<Record>& records, const UniformPlan& plan,
+                                     std::size_t begin, std::size_t end, std::size_t periodStart);
+    template <class Record>
+    std::size_t ResolveWindows(PendingLevels<WindowValue>& pending,
+                               const std::vector<Record>& records);
     template <class Record>
     bool SlideWindow(const std::vector<Record>& records, std::int32_t rollingLength,
                      RecordStream<Record>& stream);

@@ -56,13 +56,13 @@ public:
 
     static constexpr std::size_t kBlock = 1024;
 
-    // Forms the energies of the block of records from `first` when each of them lasts `duration`,
-    // has a level within ±400 dB and a later time than the record before it; false, with nothing
-    // formed, otherwise.
-    bool FillUniform(std::size_t first, float duration)
+    // Forms the energies of the block of records from `first`, and before `end`, when each of
+    // them lasts `duration`, has a level within ±400 dB and a later time than the record before
+    // it; false, with nothing formed, otherwise.
+    bool FillUniform(std::size_t first, std::size_t end, float duration)
     {
         m_begin = first;
-        m_end = std::min(first + kBlock, m_count);
+        m_end = std::min({first + kBlock, end, m_count});
         bool uniform = true;
         for (std::size_t j = m_begin; j < m_end; ++j) {
             const Record& record = m_records[j];

@@ -12,7 +12,9 @@
 // Each batch function has everything it calls inlined, so that the lanes stay in registers. With
 // GCC on x86-64 it also exists in AVX-512 and AVX2 forms, the best one the processor has picked
 // once at start-up; elsewhere the same source runs as groups of SSE2 lanes or as plain code.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// A sanitizer's instrumented code cannot run in the resolver that picks the form at start-up.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define QUORVANT_BATCH_CLONES \
     __attribute__((flatten, target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else

@@ -65,12 +65,7 @@ public:
     void Take(std::size_t j, double energy, bool ordinary)
     {
         Record& record = m_records[j];
-        const std::int64_t period = m_periodOf(record.time);
-        if (j == 0 || period != m_period) {
-            m_period = period;
-            m_start = j;
-            m_fast = {};
-        }
+        EnterPeriodOf(j);
         m_fast.Add(energy, record.duration, ordinary);
         const Key key{j, m_start};
         bool room = true;
@@ -93,18 +88,29 @@ public:
     void TakeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
     {
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t j = first + k;
-            const std::int64_t period = m_periodOf(m_records[j].time);
-            if (j == 0 || period != m_period) {
-                m_period = period;
-                m_start = j;
-                m_fast = {};
-            }
-            m_fast.Add(energies[k], duration, true);
-            if (!m_pending.Add(Key{j, m_start}, m_fast.energy, m_fast.time, FastUncertainty())) {
+            AddUniform(first + k, energies[k], duration);
+            if (!m_pending.Add(Key{first + k, m_start}, m_fast.energy, m_fast.time,
+                               FastUncertainty())) {
                 Flush();
             }
         }
+    }
+    // The records of a uniform log from the start of a period up to the first one whose value is
+    // wanted (another rewriter has the values before it): their sums only.
+    void PrimeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
+    {
+        for (std::size_t k = 0; k < count; ++k) {
+            AddUniform(first + k, energies[k], duration);
+        }
+    }
+    // The first record of record j's period, the records before it walked back in time order.
+    std::size_t FirstOfPeriod(std::size_t j)
+    {
+        const std::int64_t period = m_periodOf(m_records[j].time);
+        while (j > 0 && m_periodOf(m_records[j - 1].time) == period) {
+            --j;
+        }
+        return j;
     }
     // Every value taken is in its record.
     void Flush()
@@ -131,6 +137,24 @@ private:
             ordinary = ordinary && isOrdinary;
         }
     };
+
+    // Starts the sums afresh when record j, the next one taken, begins a period: the first one
+    // taken always does.
+    void EnterPeriodOf(std::size_t j)
+    {
+        const std::int64_t period = m_periodOf(m_records[j].time);
+        if (!m_started || period != m_period) {
+            m_started = true;
+            m_period = period;
+            m_start = j;
+            m_fast = {};
+        }
+    }
+    void AddUniform(std::size_t j, double energy, double duration)
+    {
+        EnterPeriodOf(j);
+        m_fast.Add(energy, duration, true);
+    }
 
     // A record and the first record of its period.
     struct Key {
@@ -164,6 +188,7 @@ private:
     Record* m_records;
     PeriodCursor m_periodOf;
     double m_correction;
+    bool m_started = false;
     std::int64_t m_period = 0;
     std::size_t m_start = 0;
     FastSum m_fast;
