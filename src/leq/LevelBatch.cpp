@@ -34,6 +34,7 @@ namespace {
 constexpr std::size_t kLanes = 8;
 using Doubles = double __attribute__((vector_size(kLanes * sizeof(double))));
 using Integers = std::int64_t __attribute__((vector_size(kLanes * sizeof(double))));
+using Unsigned = std::uint64_t __attribute__((vector_size(kLanes * sizeof(double))));
 using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
 using FloatMask = std::int32_t __attribute__((vector_size(kLanes * sizeof(float))));
 using Flags = std::uint8_t __attribute__((vector_size(kLanes)));
@@ -94,12 +95,6 @@ Doubles Horner(Doubles x, const double (&coefficients)[N])
     return HornerTerms(x, coefficients, std::make_index_sequence<N - 1>{});
 }
 
-Doubles Select(Integers mask, Doubles ifSet, Doubles otherwise)
-{
-    return std::bit_cast<Doubles>((mask & std::bit_cast<Integers>(ifSet)) |
-                                  (~mask & std::bit_cast<Integers>(otherwise)));
-}
-
 // e^x for |x| <= 700. The reduction x = k ln 2 + r, |r| <= ln 2 / 2, is exact but for the
 // rounding of r; the series to r^13 leaves less than a hundredth of a unit; Horner's scheme on
 // it, with terms falling from 1, rounds by about a unit; 2^k is exact.
@@ -119,11 +114,12 @@ Doubles Exp(Doubles x)
 // ln z, and k ln 2 + ln z adds at most two more halves, ln z being at most half of k ln 2.
 Doubles Log(Doubles x)
 {
-    constexpr std::int64_t kSqrtHalfBits = 0x3fe6a09e667f3bcd;
-    const Integers bits = std::bit_cast<Integers>(x);
-    const Integers offset = bits - kSqrtHalfBits;
-    const Integers k = offset >> 52;
-    const Doubles z = std::bit_cast<Doubles>(bits - (k << 52));
+    // Unsigned arithmetic wraps where a lane holds no positive normal number, whose result is
+    // never used.
+    constexpr std::uint64_t kSqrtHalfBits = 0x3fe6a09e667f3bcd;
+    const Unsigned bits = std::bit_cast<Unsigned>(x);
+    const Integers k = std::bit_cast<Integers>(bits - kSqrtHalfBits) >> 52;
+    const Doubles z = std::bit_cast<Doubles>(bits - (std::bit_cast<Unsigned>(k) << 52));
     // k as a double: placed in the low bits of kShifter and taken out again.
     const Doubles kReal =
         std::bit_cast<Doubles>(k + std::bit_cast<std::int64_t>(kShifter)) - kShifter;
@@ -204,31 +200,34 @@ QUORVANT_BATCH_CLONES void BatchCertainLevelFloats(const double* energies, const
                                                    std::size_t count)
 {
     static_assert(kBatchMathUlps + 2.0 <= 16.0, "the slack below is 16 units at the least");
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    ForEachLanes<3>(
-        {energies, times, uncertainties}, count, 1.0,
-        [&](std::size_t k, const Doubles* v, std::size_t used) {
-            const Doubles mean = v[0] / v[1];
-            const Doubles uncertainty = v[2];
-            // Outside the domain the spread is infinite, so that the two ends never agree; the
-            // logarithm of such a mean is formed but never used.
-            const Integers usable = (uncertainty < 1e-9) & (mean > 1e-30) & (mean < 1e30);
-            const Doubles spread = Select(usable, 4.35 * 1.01 * uncertainty, Doubles{} + kInfinity);
-            const Doubles level = kDecibelsPerNeper * Log(mean);
-            // 2^-48 of the level, or of 1e-300 near 0 dB: the tiny addition only widens it.
-            const Doubles magnitude = std::bit_cast<Doubles>(
-                std::bit_cast<Integers>(level) & std::numeric_limits<std::int64_t>::max());
-            const Doubles slack = (magnitude + 1e-300) * 0x1p-48;
-            const Floats lowest =
-                __builtin_convertvector((level - spread - slack) + offset, Floats);
-            const Floats highest =
-                __builtin_convertvector((level + spread + slack) + offset, Floats);
-            // Equal and finite: an infinity less itself is not 0, nor is anything with a NaN.
-            const FloatMask decided = (lowest == highest) & (lowest - lowest == 0.0f);
-            const Flags flags = __builtin_convertvector(decided & 1, Flags);
-            std::memcpy(levels + k, &lowest, used * sizeof(float));
-            std::memcpy(certain + k, &flags, used);
-        });
+    ForEachLanes<3>({energies, times, uncertainties}, count, 1.0,
+                    [&](std::size_t k, const Doubles* v, std::size_t used) {
+                        const Doubles mean = v[0] / v[1];
+                        const Doubles level = kDecibelsPerNeper * Log(mean);
+                        // Beyond a thousandth the spread would not bound 10·log10(1 ± u); it is
+                        // then far wider than any float step as it is, and the ends never agree.
+                        const Doubles spread = 4.35 * 1.01 * v[2];
+                        // 2^-48 of the level, or of 1e-300 near 0 dB: the tiny addition only widens
+                        // it.
+                        const Doubles magnitude =
+                            std::bit_cast<Doubles>(std::bit_cast<Integers>(level) &
+                                                   std::numeric_limits<std::int64_t>::max());
+                        const Doubles slack = (magnitude + 1e-300) * 0x1p-48;
+                        const Floats lowest =
+                            __builtin_convertvector((level - spread - slack) + offset, Floats);
+                        const Floats highest =
+                            __builtin_convertvector((level + spread + slack) + offset, Floats);
+                        // A mean outside the domain (its float is as good a test) leaves the level
+                        // undecided, as do ends that differ or are not finite: an infinity less
+                        // itself is not 0, nor is anything with a NaN. The comparisons are made on
+                        // floats, which every lane width compares at once.
+                        const Floats meanAsFloat = __builtin_convertvector(mean, Floats);
+                        const FloatMask decided = (lowest == highest) & (lowest - lowest == 0.0f) &
+                                                  (meanAsFloat > 1e-30f) & (meanAsFloat < 1e30f);
+                        const Flags flags = __builtin_convertvector(decided & 1, Flags);
+                        std::memcpy(levels + k, &lowest, used * sizeof(float));
+                        std::memcpy(certain + k, &flags, used);
+                    });
 }
 
 }  // namespace quorvant

@@ -25,10 +25,12 @@ void BatchLog(const double* x, double* out, std::size_t count);
 void BatchEnergies(const double* levels, const double* durations, double* energies,
                    std::size_t count);
 
-// For each k, what CertainLevelFloat(energies[k] / times[k], uncertainties[k], offset) decides:
-// levels[k] is the float that EnergyToLevel(exact mean) + offset rounds to, and certain[k] is 1,
-// when every mean within the relative uncertainty (which includes the division's own rounding)
-// gives that float; certain[k] is 0 otherwise.
+// For each k, the decision CertainLevelFloat(energies[k] / times[k], uncertainties[k], offset)
+// makes: levels[k] is the float that EnergyToLevel(exact mean) + offset rounds to, and certain[k]
+// is 1, when every mean within the relative uncertainty (which includes the division's own
+// rounding) gives that float; certain[k] is 0 otherwise. Unlike CertainLevelFloat it also decides
+// for uncertainties up to a thousandth, where the bound it uses still holds; an infinite or NaN
+// uncertainty leaves the level undecided.
 void BatchCertainLevelFloats(const double* energies, const double* times,
                              const double* uncertainties, double offset, float* levels,
                              std::uint8_t* certain, std::size_t count);

@@ -137,11 +137,12 @@ TEST(LevelBatchTest, CertainLevelsAreTheExactFloats)
     std::vector<double> means, uncertainties;
     for (int i = 0; i < 200000; ++i) {
         means.push_back(std::pow(10.0, level(random) / 10.0));
-        uncertainties.push_back(i % 7 == 0 ? 1e-10 : 1e-13);
+        // Up to the thousandth the batch still decides at; wide ones seldom give one float.
+        uncertainties.push_back(i % 7 == 0 ? 1e-10 : (i % 1009 == 0 ? 1e-3 * (i % 3) : 1e-13));
     }
-    // Outside the domain: not certain, whatever the uncertainty.
+    // Outside the domain, or too uncertain to tell: not certain.
     means.insert(means.end(), {0.0, -1.0, 1e-31, 1e31, NAN, INFINITY, 100.0, 100.0});
-    uncertainties.insert(uncertainties.end(), {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1e-9, NAN});
+    uncertainties.insert(uncertainties.end(), {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, INFINITY, NAN});
     const double offset = 0.3;
     const std::vector<double> times(means.size(), 1.0);
     std::vector<float> levels(means.size());
