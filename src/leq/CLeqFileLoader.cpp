@@ -80,18 +80,7 @@ bool CLeqFileLoader::LoadFile(const std::string& path, bool& noData)
 // The span series starts with a zero for every record.
 void CLeqFileLoader::ZeroSpanSeries()
 {
-    // For a series of a huge page or more, one huge page's worth of spare room guarantees that
-    // a whole aligned huge page lies inside it, so most of it is mapped at once instead of page
-    // by page (a week's series otherwise costs a sixth of the load). The spare room is never
-    // written; a smaller series is not worth a huge page.
-    const std::size_t seriesBytes = m_log.RecordCount() * sizeof(float);
-    const std::size_t spare = seriesBytes >= kHugePageSize ? kHugePageSize / sizeof(float) : 0;
-    m_log.m_spanSeries.reserve(m_log.RecordCount() + spare);
-    if (spare > 0) {
-        AdviseHugePages(m_log.m_spanSeries.data(), m_log.m_spanSeries.capacity() * sizeof(float));
-    }
-    PrefaultForWriting(m_log.m_spanSeries.data(), seriesBytes);
-    m_log.m_spanSeries.assign(m_log.RecordCount(), 0.0f);
+    AssignZeros(m_log.m_spanSeries, m_log.RecordCount());
 }
 
 void CLeqFileLoader::EmptyLog()
@@ -269,21 +258,9 @@ void CLeqFileLoader::DeriveSeries()
 
 void CLeqFileLoader::DeriveBritishIndustrialBands()
 {
-    const auto& params = m_log.m_logInfo.guidelineParams.britishIndustrial;
-    for (int band = 0; band < kBandCount; ++band) {
-        if (params.bandFlags[band] == 0 || !m_log.RecomputeBandPeriodLeq(band, true)) {
-            continue;
-        }
-        for (const OctaveLogRecord& record : m_log.m_octaveRecords) {
-            const double level = record.bandSessionLeq[band];
-            if (level > m_log.m_highestLevel) {
-                m_log.m_highestLevel = level;
-            }
-            if (level > 0.0 && level < m_log.m_lowestLevel) {
-                m_log.m_lowestLevel = level;
-            }
-        }
-    }
+    // The chosen bands' session levels count towards the log's extremes.
+    const auto& flags = m_log.m_logInfo.guidelineParams.britishIndustrial.bandFlags;
+    CRollingSeriesBuilder(m_log).BuildBandPeriods(flags, m_log.m_highestLevel, m_log.m_lowestLevel);
 }
 
 }  // namespace quorvant

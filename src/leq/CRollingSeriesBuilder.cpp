@@ -11,6 +11,7 @@
 #include "leq/CLeqData.h"
 #include "leq/ChunkedWindowSums.h"
 #include "leq/FastRecordTerms.h"
+#include "leq/HugePageAdvice.h"
 #include "leq/LevelCertainty.h"
 #include "leq/PendingLevels.h"
 #include "leq/PeriodRewriter.h"
@@ -173,6 +174,34 @@ std::uint32_t UniformCandidate(const std::vector<Record>& records)
                : 0;
 }
 
+// A log of this many records is worth a second thread where there is a second processor.
+bool WorthASecondThread(std::size_t records)
+{
+    constexpr std::size_t kParallelRecords = 100000;
+    return records >= kParallelRecords && std::thread::hardware_concurrency() >= 2;
+}
+
+// Runs `besides` on a thread of its own while `here` runs on this one when `split`; one after the
+// other here otherwise, or when no thread can be had.
+template <class Here, class Besides>
+void RunSideBySide(bool split, Here here, Besides besides)
+{
+    std::optional<std::thread> worker;
+    if (split) {
+        try {
+            worker.emplace(besides);
+        } catch (const std::system_error&) {
+            worker.reset();
+        }
+    }
+    here();
+    if (worker) {
+        worker->join();
+    } else {
+        besides();
+    }
+}
+
 // The span series as it was before a build, to put back when the walk is given up. A load leaves
 // it all zeros, and then it is kept as its length alone.
 class SpanSnapshot {
@@ -284,6 +313,89 @@ void CRollingSeriesBuilder::Build(std::int32_t rollingLength)
     }
 }
 
+void CRollingSeriesBuilder::BuildBandPeriods(const std::uint8_t (&bandFlags)[kBandCount],
+                                             double& highest, double& lowest)
+{
+    m_periodFallbacks = 0;
+    if (!m_log.IsOctave()) {
+        return;
+    }
+    const std::size_t count = m_log.m_octaveRecords.size();
+    std::vector<int> bands;
+    for (int band = 0; band < kBandCount; ++band) {
+        if (bandFlags[band] != 0) {
+            bands.push_back(band);
+            ++m_log.m_rewrites;
+            if (m_log.m_bandPeriodSeries[band].size() != count) {
+                AssignZeros(m_log.m_bandPeriodSeries[band], count);  // every value is written
+            }
+        }
+    }
+    // Half the bands on a second processor for a long log.
+    const std::size_t half = bands.size() / 2;
+    BandOutcome first{0, highest, lowest};
+    BandOutcome second = first;
+    RunSideBySide(
+        WorthASecondThread(count) && half > 0,
+        [&] {
+            first = BuildBandGroup({bands.begin(), bands.begin() + half}, first);
+        },
+        [&] {
+            second = BuildBandGroup({bands.begin() + half, bands.end()}, second);
+        });
+    m_periodFallbacks = first.fallbacks + second.fallbacks;
+    highest = std::max(first.highest, second.highest);
+    lowest = std::min(first.lowest, second.lowest);
+}
+
+// The period series of `bands`, a block of records at a time: a block whose records all last the
+// same time and whose band levels are all Ordinary is taken in one go, any other record by record.
+CRollingSeriesBuilder::BandOutcome CRollingSeriesBuilder::BuildBandGroup(
+    const std::vector<int>& bands, BandOutcome outcome)
+{
+    using Record = OctaveLogRecord;
+    using Values = rolling::BandPeriodValues<Record>;
+    const std::vector<Record>& records = m_log.m_octaveRecords;
+    std::vector<PeriodRewriter<Record, Values>> rewriters;
+    std::vector<EnergyBlocks<Record, Values>> energies;
+    for (const int band : bands) {
+        const Values values{band, m_log.m_bandPeriodSeries[band].data()};
+        rewriters.emplace_back(records, values, m_log.ChosenPeriodSettings(true),
+                               m_log.m_header.leqCorrection);
+        energies.emplace_back(records, values);
+    }
+    constexpr std::size_t kBlock = EnergyBlocks<Record, Values>::kBlock;
+    for (std::size_t begin = 0; begin < records.size(); begin += kBlock) {
+        const std::size_t end = std::min(begin + kBlock, records.size());
+        const float duration = records[begin].duration;
+        const bool even = duration > 0.0f && rolling::Ordinary(0.0, duration);
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            if (even && energies[k].FillUniform(begin, end, duration)) {
+                rewriters[k].TakeUniform(begin, end - begin, energies[k].Energies(), duration);
+                continue;
+            }
+            for (std::size_t j = begin; j < end; ++j) {
+                const FastTerm term = energies[k].TermOf(j);
+                rewriters[k].Take(j, term.energy, term.ordinary);
+            }
+        }
+        // The chosen bands' session levels, while the block is at hand.
+        for (std::size_t j = begin; j < end; ++j) {
+            for (const int band : bands) {
+                const double session = records[j].bandSessionLeq[band];
+                outcome.highest = session > outcome.highest ? session : outcome.highest;
+                outcome.lowest =
+                    session > 0.0 && session < outcome.lowest ? session : outcome.lowest;
+            }
+        }
+    }
+    for (auto& rewriter : rewriters) {
+        rewriter.Flush();
+        outcome.fallbacks += rewriter.Fallbacks();
+    }
+    return outcome;
+}
+
 void CRollingSeriesBuilder::BuildPerRecord(std::int32_t rollingLength)
 {
     const std::size_t count = m_log.RecordCount();
@@ -300,8 +412,7 @@ bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int3
 {
     // The period values change as RecomputePeriodLeq changes them.
     ++m_log.m_rewrites;
-    PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true),
-                                   m_log.m_header.leqCorrection);
+    PeriodRewriter<Record> periods = RecordPeriods(records);
     RecordStream<Record> stream(records, periods);
     const bool built = records.size() >= 2 && SlideWindow(records, rollingLength, stream);
     // The period values of the records no window reached, or of all when the walk stopped.
@@ -322,7 +433,7 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
     TimeCursor<Record> from(records);
     TimeCursor<Record> to(records);
     std::vector<float>& series = m_log.m_rollingSeries;
-    series.assign(count, 0.0f);
+    AssignZeros(series, count);
     // The values of windows whose fast sums may stand in, and of those that must be formed the
     // exact way, in the order of the records.
     PendingLevels<WindowValue> pending(correction);
@@ -378,6 +489,14 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
     return true;
 }
 
+// The rewriter of the records' own period values, as RecomputePeriodLeq(true) forms them.
+template <class Record>
+PeriodRewriter<Record> CRollingSeriesBuilder::RecordPeriods(std::vector<Record>& records) const
+{
+    return PeriodRewriter<Record>(records, rolling::RecordPeriodValues<Record>{records.data()},
+                                  m_log.ChosenPeriodSettings(true), m_log.m_header.leqCorrection);
+}
+
 // The rolling values waiting in `pending`, certified or formed the exact way; how many were
 // formed the exact way.
 template <class Record>
@@ -429,7 +548,7 @@ bool CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int3
     if (plan.rolling < plan.windowsEnd && m_log.m_spanSeries.size() < count) {
         m_log.m_spanSeries.resize(count, 0.0f);
     }
-    m_log.m_rollingSeries.assign(count, 0.0f);
+    AssignZeros(m_log.m_rollingSeries, count);
     const UniformOutcome outcome = BuildUniformHalves(records, plan);
     if (!outcome.uniform) {
         return false;
@@ -449,27 +568,19 @@ template <class Record>
 CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformHalves(
     std::vector<Record>& records, const UniformPlan& plan)
 {
-    constexpr std::size_t kParallelRecords = 100000;
     const std::size_t count = records.size();
     const std::size_t middle = count / 2;
-    const std::size_t periodStart =
-        PeriodRewriter<Record>(records, m_log.ChosenPeriodSettings(true), 0.0)
-            .FirstOfPeriod(middle);
-    const bool split = count >= kParallelRecords && std::thread::hardware_concurrency() >= 2 &&
-                       plan.width <= count / 4 && middle - periodStart <= count / 4;
+    const std::size_t periodStart = RecordPeriods(records).FirstOfPeriod(middle);
+    const bool split =
+        WorthASecondThread(count) && plan.width <= count / 4 && middle - periodStart <= count / 4;
     if (!split) {
         return BuildUniformRange(records, plan, 0, count, 0);
     }
+    UniformOutcome first;
     UniformOutcome second;
-    std::optional<std::thread> worker;
-    try {
-        worker.emplace(
-            [&] { second = BuildUniformRange(records, plan, middle, count, periodStart); });
-    } catch (const std::system_error&) {
-        return BuildUniformRange(records, plan, 0, count, 0);  // no thread to be had
-    }
-    const UniformOutcome first = BuildUniformRange(records, plan, 0, middle, 0);
-    worker->join();
+    RunSideBySide(
+        true, [&] { first = BuildUniformRange(records, plan, 0, middle, 0); },
+        [&] { second = BuildUniformRange(records, plan, middle, count, periodStart); });
     return {first.uniform && second.uniform, first.fallbacks + second.fallbacks,
             first.periodFallbacks + second.periodFallbacks};
 }
@@ -483,7 +594,7 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
 {
     const double correction = m_log.m_header.leqCorrection;
     const double duration = plan.duration;
-    PeriodRewriter<Record> periods(records, m_log.ChosenPeriodSettings(true), correction);
+    PeriodRewriter<Record> periods = RecordPeriods(records);
     ChunkedWindowSums sums(plan.width, end - begin + plan.width);
     EnergyBlocks<Record> energies(records);
     PendingLevels<WindowValue> pending(correction);

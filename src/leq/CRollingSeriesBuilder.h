@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "leq/LogRecord.h"
 #include "leq/PendingLevels.h"
+#include "leq/PeriodRewriter.h"
 
 namespace quorvant {
 
@@ -33,10 +35,17 @@ public:
     void Build(std::int32_t rollingLength);
     // The per-record computation the fast one must match.
     void BuildPerRecord(std::int32_t rollingLength);
+    // The period series of each band of an octave log whose flag is set, as
+    // RecomputeBandPeriodLeq(band, true) leaves it, all bands in one pass over the records. On the
+    // way, `highest` is raised to those bands' session levels and `lowest` lowered to the ones
+    // above 0.
+    void BuildBandPeriods(const std::uint8_t (&bandFlags)[kBandCount], double& highest,
+                          double& lowest);
 
     // Records whose rolling value Build had to compute per record.
     std::size_t FallbackCount() const { return m_fallbacks; }
-    // Records whose period value Build had to compute the exact way.
+    // Records whose period value Build (or BuildBandPeriods, over all bands) had to compute the
+    // exact way.
     std::size_t PeriodFallbackCount() const { return m_periodFallbacks; }
 
 private:
@@ -73,6 +82,15 @@ private:
         std::size_t periodFallbacks = 0;
     };
 
+    // What building a group of bands' period series found.
+    struct BandOutcome {
+        std::size_t fallbacks;
+        double highest;
+        double lowest;
+    };
+    BandOutcome BuildBandGroup(const std::vector<int>& bands, BandOutcome outcome);
+    template <class Record>
+    rolling::PeriodRewriter<Record> RecordPeriods(std::vector<Record>& records) const;
     template <class Record>
     bool BuildUniform(std::vector<Record>& records, std::int32_t rollingLength);
     template <class Record>

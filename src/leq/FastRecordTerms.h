@@ -37,12 +37,22 @@ struct FastTerm {
     bool ordinary;
 };
 
-// The fast terms of the records, formed a block at a time for records asked for in order.
-template <class Record>
+// The broadband level of a record.
+struct IntervalLevel {
+    template <class Record>
+    double operator()(const Record& record) const
+    {
+        return record.intervalLeq;
+    }
+};
+
+// The fast terms of the records, formed a block at a time for records asked for in order, of the
+// level `LevelOf` picks from each record.
+template <class Record, class LevelOf = IntervalLevel>
 class EnergyBlocks {
 public:
-    explicit EnergyBlocks(const std::vector<Record>& records)
-        : m_records(records.data()), m_count(records.size())
+    explicit EnergyBlocks(const std::vector<Record>& records, LevelOf levelOf = {})
+        : m_records(records.data()), m_count(records.size()), m_levelOf(levelOf)
     {
     }
     FastTerm TermOf(std::size_t j)
@@ -66,10 +76,10 @@ public:
         bool uniform = true;
         for (std::size_t j = m_begin; j < m_end; ++j) {
             const Record& record = m_records[j];
-            uniform = uniform && record.duration == duration &&
-                      std::fabs(record.intervalLeq) <= 400.0f &&
+            const double level = m_levelOf(record);
+            uniform = uniform && record.duration == duration && std::fabs(level) <= 400.0 &&
                       (j == 0 || record.time > m_records[j - 1].time);
-            m_levels[j - m_begin] = record.intervalLeq;
+            m_levels[j - m_begin] = level;
         }
         if (!uniform) {
             m_end = m_begin;
@@ -91,9 +101,10 @@ private:
         const std::size_t count = m_end - m_begin;
         for (std::size_t k = 0; k < count; ++k) {
             const Record& record = m_records[m_begin + k];
-            const bool ordinary = Ordinary(record.intervalLeq, record.duration);
+            const double level = m_levelOf(record);
+            const bool ordinary = Ordinary(level, record.duration);
             m_ordinary[k] = ordinary ? 1 : 0;
-            m_levels[k] = ordinary ? record.intervalLeq : 0.0;
+            m_levels[k] = ordinary ? level : 0.0;
             m_durations[k] = ordinary ? record.duration : 0.0;
         }
         BatchEnergies(m_levels.data(), m_durations.data(), m_energies.data(), count);
@@ -101,6 +112,7 @@ private:
 
     const Record* m_records;
     std::size_t m_count;
+    LevelOf m_levelOf;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     std::array<double, kBlock> m_levels;

@@ -47,4 +47,19 @@ void PrefaultForWriting(void* data, std::size_t bytes)
 #endif
 }
 
+void AssignZeros(std::vector<float>& series, std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(float);
+    if (series.capacity() < count) {
+        const std::size_t spare = bytes >= kHugePageSize ? kHugePageSize / sizeof(float) : 0;
+        series.clear();
+        series.reserve(count + spare);
+        if (spare > 0) {
+            AdviseHugePages(series.data(), series.capacity() * sizeof(float));
+        }
+        PrefaultForWriting(series.data(), bytes);
+    }
+    series.assign(count, 0.0f);
+}
+
 }  // namespace quorvant

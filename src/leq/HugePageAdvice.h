@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace quorvant {
 
@@ -16,5 +17,11 @@ void AdviseHugePages(void* data, std::size_t bytes);
 // system call instead of a page fault per page, which a virtual machine pays dearly for. Only a
 // hint too; pages that cannot be had now are faulted in when written, as always.
 void PrefaultForWriting(void* data, std::size_t bytes);
+
+// Makes `series` `count` zeros. For a series of a huge page or more, one huge page's worth of spare
+// room guarantees that a whole aligned huge page lies inside it, so most of it is mapped at once
+// instead of page by page (a week's series otherwise costs a sixth of a load). The spare room is
+// never written; a smaller series is not worth a huge page.
+void AssignZeros(std::vector<float>& series, std::size_t count);
 
 }  // namespace quorvant

@@ -45,16 +45,38 @@ private:
     std::int64_t m_index = 0;
 };
 
-// Rewrites periodLeq record by record as RecomputePeriodLeq does: the energy average since the
-// first record of the record's period, plus the correction. Sums in double precision stand in for
-// the exact ones; their levels are certified a batch at a time. A value they cannot certify is
-// formed from the exact sums, which trail behind and are brought up to the record only then:
-// however many values of a period need them, they add each record of the period once.
+// The broadband levels, whose period values go into the records themselves.
 template <class Record>
+struct RecordPeriodValues {
+    Record* records;
+    double Level(const Record& record) const { return IntervalLevel{}(record); }
+    void Store(std::size_t j, float value) const { records[j].periodLeq = value; }
+};
+
+// One band's levels, whose period values go into a series of their own.
+template <class Record>
+struct BandPeriodValues {
+    int band;
+    float* values;
+    double Level(const Record& record) const { return record.bandIntervalLeq[band]; }
+    void Store(std::size_t j, float value) const { values[j] = value; }
+    // The level EnergyBlocks forms energies of.
+    double operator()(const Record& record) const { return Level(record); }
+};
+
+// Rewrites a period series record by record as RecomputePeriodLeq and RecomputeBandPeriodLeq do:
+// the energy average since the first record of the record's period, plus the correction. Sums
+// in double precision stand in for the exact ones; their levels are certified a batch at a time.
+// A value they cannot certify is formed from the exact sums, which trail behind and are brought
+// up to the record only then: however many values of a period need them, they add each record of
+// the period once.
+template <class Record, class Values = RecordPeriodValues<Record>>
 class PeriodRewriter {
 public:
-    PeriodRewriter(std::vector<Record>& records, const PeriodSettings& settings, double correction)
+    PeriodRewriter(const std::vector<Record>& records, Values values,
+                   const PeriodSettings& settings, double correction)
         : m_records(records.data()),
+          m_values(values),
           m_periodOf(settings),
           m_correction(correction),
           m_pending(correction)
@@ -64,17 +86,16 @@ public:
     // Record j with its fast energy; records come in order, each once.
     void Take(std::size_t j, double energy, bool ordinary)
     {
-        Record& record = m_records[j];
         EnterPeriodOf(j);
-        m_fast.Add(energy, record.duration, ordinary);
+        m_fast.Add(energy, m_records[j].duration, ordinary);
         const Key key{j, m_start};
         bool room = true;
         if (!m_fast.ordinary) {
             room = m_pending.AddExact(key);
         } else if (!m_fast.positive) {
             // No time yet: the seed's level, as the exact span gives it.
-            record.periodLeq =
-                static_cast<float>(double{m_records[m_start].intervalLeq} + m_correction);
+            m_values.Store(j,
+                           static_cast<float>(m_values.Level(m_records[m_start]) + m_correction));
         } else {
             room = m_pending.Add(key, m_fast.energy, m_fast.time, FastUncertainty());
         }
@@ -116,7 +137,7 @@ public:
     void Flush()
     {
         m_fallbacks += m_pending.Resolve(
-            [this](const Key& key, float level) { m_records[key.record].periodLeq = level; },
+            [this](const Key& key, float level) { m_values.Store(key.record, level); },
             [this](const Key& key) { return ExactValue(key); });
     }
     std::size_t Fallbacks() const { return m_fallbacks; }
@@ -175,17 +196,18 @@ private:
     {
         if (!m_exact || m_exactStart != key.start) {
             m_exact.emplace();
-            m_exact->Seed(m_records[key.start].intervalLeq, m_records[key.start].duration);
+            m_exact->Seed(m_values.Level(m_records[key.start]), m_records[key.start].duration);
             m_exactStart = key.start;
             m_exactNext = key.start + 1;
         }
         for (; m_exactNext <= key.record; ++m_exactNext) {
-            m_exact->Add(m_records[m_exactNext].intervalLeq, m_records[m_exactNext].duration);
+            m_exact->Add(m_values.Level(m_records[m_exactNext]), m_records[m_exactNext].duration);
         }
         return m_exact->LevelAsFloat(m_correction);
     }
 
-    Record* m_records;
+    const Record* m_records;
+    Values m_values;
     PeriodCursor m_periodOf;
     double m_correction;
     bool m_started = false;

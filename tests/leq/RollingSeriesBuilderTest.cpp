@@ -388,6 +388,86 @@ TEST(CRollingSeriesBuilderTest, LongUniformLogsBuiltInHalvesGiveThePerRecordFloa
     }
 }
 
+// Octave records with band levels: bands that are a multiple of 3 now and then carry a level the
+// fast sums cannot take (NaN, beyond ±400 dB, the unused-band mark), the others never; session
+// levels from -10 to 80 dB.
+void FillBands(TestLog& log, unsigned seed)
+{
+    std::mt19937 levels(seed);
+    const float kOddLevels[] = {std::numeric_limits<float>::quiet_NaN(), 401.0f, -401.0f,
+                                kUnusedBand, 0.0f};
+    for (OctaveLogRecord& record : log.MutableOctaveRecords()) {
+        for (int band = 0; band < kBandCount; ++band) {
+            const bool odd = band % 3 == 0 && levels() % 40 == 0;
+            record.bandIntervalLeq[band] = odd ? kOddLevels[levels() % std::size(kOddLevels)]
+                                               : 30.0f + static_cast<float>(levels() % 600) / 10.0f;
+            record.bandSessionLeq[band] = static_cast<float>(levels() % 900) / 10.0f - 10.0f;
+        }
+    }
+}
+
+// The band period series of a British Industrial octave log, all chosen bands in one pass (in
+// two groups at once for a long log), are the ones RecomputeBandPeriodLeq gives band by band, bit
+// for bit; and the extremes of the chosen bands' session levels come out on the way.
+TEST(CRollingSeriesBuilderTest, BandPeriodsAreThoseRecomputedBandByBand)
+{
+    std::mt19937 random(21);
+    std::vector<GeneratedLog> logs;
+    for (Oddity oddity : {Oddity::Uniform, Oddity::Regular, Oddity::Ragged, Oddity::Pathological}) {
+        for (int n = 0; n < 12; ++n) {
+            logs.push_back(Generate(random, oddity));
+        }
+    }
+    logs.push_back(Segments({{50.0f, 130000}}, 60, 0.4));  // long enough for two groups
+    logs.back().periodLength = 900;
+    std::size_t values = 0;
+    std::size_t fallbacks = 0;
+    for (std::size_t n = 0; n < logs.size(); ++n) {
+        GeneratedLog& generated = logs[n];
+        generated.octave = true;
+        TestLog perBand, together;
+        Fill(perBand, generated);
+        Fill(together, generated);
+        FillBands(perBand, static_cast<unsigned>(n));
+        FillBands(together, static_cast<unsigned>(n));
+        std::uint8_t flags[kBandCount] = {};
+        for (int band = 0; band < kBandCount; ++band) {
+            flags[band] = band % 2 == static_cast<int>(n % 2) || random() % 3 == 0 ? 1 : 0;
+            if (flags[band] != 0) {
+                perBand.RecomputeBandPeriodLeq(band, true);
+                values += generated.records.size();
+            }
+        }
+        CRollingSeriesBuilder builder(together);
+        double highest = 0.0;
+        double lowest = 1000.0;
+        builder.BuildBandPeriods(flags, highest, lowest);
+        double expectedHighest = 0.0;
+        double expectedLowest = 1000.0;
+        for (const OctaveLogRecord& record : perBand.OctaveRecords()) {
+            for (int band = 0; band < kBandCount; ++band) {
+                const double session = record.bandSessionLeq[band];
+                if (flags[band] != 0) {
+                    expectedHighest = std::max(expectedHighest, session);
+                    expectedLowest =
+                        session > 0.0 ? std::min(expectedLowest, session) : expectedLowest;
+                }
+            }
+        }
+        for (int band = 0; band < kBandCount; ++band) {
+            EXPECT_TRUE(SameFloats(perBand.BandPeriodSeries(band), together.BandPeriodSeries(band)))
+                << "band " << band << " of log " << n << ", period " << generated.periodLength;
+        }
+        EXPECT_EQ(highest, expectedHighest) << "log " << n;
+        EXPECT_EQ(lowest, expectedLowest) << "log " << n;
+        fallbacks += builder.PeriodFallbackCount();
+    }
+    // An odd level leaves the rest of its period to the exact sums; the bands without any carry
+    // the fast path.
+    EXPECT_GT(fallbacks, 0u);
+    EXPECT_LT(fallbacks * 2, values);
+}
+
 // Through the real loader: a British file's rolling series is the per-record one.
 TEST(CRollingSeriesBuilderTest, LoadedBritishLogCarriesThePerRecordSeries)
 {
