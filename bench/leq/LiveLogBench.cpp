@@ -1,7 +1,8 @@
 // What recording costs: one append at the end of a day of one-second records (the rolling and
 // period Leq must look back only as far as their lengths), what making each record durable adds
 // on this disk, and what loading a British week costs against loading the same week as a plain
-// log (the rolling series must not be computed record by record).
+// log (the rolling series must not be computed record by record), and a British Industrial octave
+// log against a plain one.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ std::filesystem::path g_diskDir;    // on the disk logs are written to
 std::filesystem::path g_memoryDir;  // in memory: the append's own cost without the disk
 std::string g_plainWeek;
 std::string g_britishWeek;
+std::string g_octaveDays;
+std::string g_industrialDays;
 
 class BenchEnvironment : public ILiveLogEnvironment {
 public:
@@ -138,12 +141,54 @@ void WriteWeek(const std::string& path, std::int32_t guideline)
     }
 }
 
+// Two days of octave records, plain or British Industrial with four of the bands chosen: the
+// band period series are the British Industrial load's own work.
+void WriteOctaveDays(const std::string& path, std::int32_t guideline)
+{
+    LogHeader header{};
+    header.version = kCurrentLogVersion;
+    header.startTime = 1700000000;
+    header.flags = kLogFlagOctave;
+    LogInfoRecord info{};
+    info.tag = kLogInfoTag;
+    info.guideline = guideline;
+    auto& params = info.guidelineParams.britishIndustrial;
+    params.periodLength = 900;
+    params.rollingLength = 3600;
+    for (int band = 3; band < 7; ++band) {
+        params.bandFlags[band] = 1;
+    }
+    std::vector<OctaveLogRecord> records(2 * kDayRecords);
+    for (std::uint32_t i = 0; i < records.size(); ++i) {
+        const LiveRecordValues values = Interval(i + 1);
+        OctaveLogRecord& r = records[i];
+        r = {};
+        r.time = values.time;
+        r.level = r.intervalLeq = static_cast<float>(values.intervalLeq);
+        r.minLevel = static_cast<float>(values.minLevel);
+        r.maxLevel = static_cast<float>(values.maxLevel);
+        r.sessionLeq = 60.0f;
+        r.duration = 1.0f;
+        r.peak = static_cast<float>(values.peak);
+        for (int band = 0; band < kBandCount; ++band) {
+            r.bandIntervalLeq[band] = r.intervalLeq - 3.0f - static_cast<float>(band);
+            r.bandSessionLeq[band] = 55.0f;
+            r.bandMin[band] = r.minLevel - 3.0f;
+            r.bandMax[band] = r.maxLevel - 3.0f;
+        }
+    }
+    if (!WriteLeqFile(path, header, info, records)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 void LoadWeek(benchmark::State& state, const std::string& path)
 {
     for (auto _ : state) {
         CLeqData log;
         bool noData = false;
-        if (!log.Load(path, noData) || log.RecordCount() != kWeekRecords) {
+        if (!log.Load(path, noData) || log.RecordCount() == 0) {
             state.SkipWithError("load failed");
         }
         benchmark::DoNotOptimize(log.RollingSeries().data());
@@ -158,6 +203,16 @@ void LoadPlainWeek(benchmark::State& state)
 void LoadBritishWeek(benchmark::State& state)
 {
     LoadWeek(state, g_britishWeek);
+}
+
+void LoadOctaveDays(benchmark::State& state)
+{
+    LoadWeek(state, g_octaveDays);
+}
+
+void LoadIndustrialDays(benchmark::State& state)
+{
+    LoadWeek(state, g_industrialDays);
 }
 
 // How many values of the British week the fast path could not certify.
@@ -187,8 +242,12 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(g_memoryDir);
     g_plainWeek = (g_diskDir / "plain.leq").string();
     g_britishWeek = (g_diskDir / "british.leq").string();
+    g_octaveDays = (g_diskDir / "octave.leq").string();
+    g_industrialDays = (g_diskDir / "industrial.leq").string();
     WriteWeek(g_plainWeek, kGuidelineGeneric);
     WriteWeek(g_britishWeek, kGuidelineBritish);
+    WriteOctaveDays(g_octaveDays, kGuidelineGeneric);
+    WriteOctaveDays(g_industrialDays, kGuidelineBritishIndustrial);
     ReportFallbacks();
 
     benchmark::RegisterBenchmark("AppendAtEndOfDay", AppendAtEndOfDay)
@@ -200,6 +259,9 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("LoadPlainWeek", LoadPlainWeek)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LoadBritishWeek", LoadBritishWeek)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadOctaveDays", LoadOctaveDays)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LoadIndustrialDays", LoadIndustrialDays)
+        ->Unit(benchmark::kMillisecond);
     const int status = bench::RunWithRatios(
         argc, argv,
         {{"AppendAtEndOfDay", "OneMillisecond", 1.0,
@@ -208,7 +270,10 @@ int main(int argc, char** argv)
           "a durable record on this disk within a tenth of a one-second log interval"},
          {"AppendDurable", "AppendBuffered", 1e6, "durable against buffered append (information)"},
          {"LoadBritishWeek", "LoadPlainWeek", 1.5,
-          "British week, 1-hour rolling length, against the same week as a plain log"}});
+          "British week, 1-hour rolling length, against the same week as a plain log"},
+         {"LoadIndustrialDays", "LoadOctaveDays", 1.5,
+          "British Industrial octave log, two days, four bands, against the same as a plain "
+          "octave log"}});
 
     std::error_code ignored;
     std::filesystem::remove_all(g_diskDir, ignored);

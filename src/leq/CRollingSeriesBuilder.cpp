@@ -1,6 +1,7 @@
 #include "leq/CRollingSeriesBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -597,6 +598,7 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
     PeriodRewriter<Record> periods = RecordPeriods(records);
     ChunkedWindowSums sums(plan.width, end - begin + plan.width);
     EnergyBlocks<Record> energies(records);
+    std::array<double, EnergyBlocks<Record>::kBlock> windowEnergies{};  // the block's window sums
     PendingLevels<WindowValue> pending(correction);
     std::vector<float>& series = m_log.m_rollingSeries;
     std::vector<float>& span = m_log.m_spanSeries;
@@ -620,18 +622,22 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
                 const std::size_t at = std::max(block, periodStart);
                 periods.PrimeUniform(at, blockEnd - at, energy + (at - block), duration);
             }
-            for (std::size_t i = std::max(block, sumsFrom); i < blockEnd; ++i) {
-                sums.Push(energy[i - block]);
+            if (blockEnd > sumsFrom) {
+                const std::size_t at = std::max(block, sumsFrom);
+                sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data());
             }
             continue;
         }
         periods.TakeUniform(block, energies.Filled(), energy, duration);
-        for (std::size_t i = block; i < blockEnd; ++i, ++energy) {
+        // The windows hold the records after their first one: record 0 never adds to a sum.
+        const std::size_t at = std::max(block, sumsFrom);
+        sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data() + (at - block));
+        for (std::size_t i = block; i < blockEnd; ++i) {
             const Record& record = records[i];
             if (i >= plan.spanFrom && i < plan.spanTo) {
                 span[i] = static_cast<float>(record.intervalLeq + correction);
             }
-            const double windowEnergy = i >= sumsFrom ? sums.Push(*energy) : 0.0;
+            const double windowEnergy = windowEnergies[i - block];
             if (i < plan.rolling) {
                 series[i] = record.sessionLeq;
                 continue;

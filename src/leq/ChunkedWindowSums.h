@@ -29,16 +29,26 @@ public:
     // Adds the next term; the sum of the last min(terms so far, width) terms.
     double Push(double term)
     {
-        if (m_used == m_width) {
-            CloseChunk();
+        double sum = 0.0;
+        PushAll(&term, 1, &sum);
+        return sum;
+    }
+    // Push for each of `count` terms in turn, the sums into `sums`.
+    void PushAll(const double* terms, std::size_t count, double* sums)
+    {
+        // The running prefix stays in a local: the stores below cannot touch it.
+        double prefix = m_prefix;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (m_used == m_chunk.size()) {
+                m_prefix = prefix;
+                MakeRoom();
+                prefix = m_prefix;
+            }
+            m_chunk[m_used++] = terms[k];
+            prefix += terms[k];
+            sums[k] = m_havePrevious && m_used < m_width ? prefix + m_suffix[m_used] : prefix;
         }
-        if (m_used == m_chunk.size()) {
-            m_chunk.push_back(0.0);  // a stream longer than it was said to be
-            m_suffix.push_back(0.0);
-        }
-        m_chunk[m_used++] = term;
-        m_prefix += term;
-        return m_havePrevious && m_used < m_width ? m_prefix + m_suffix[m_used] : m_prefix;
+        m_prefix = prefix;
     }
 
     // Bound of |sum - exact sum| relative to the exact sum: each part is a sequential sum of
@@ -46,6 +56,16 @@ public:
     double RelativeError() const { return 1.01 * static_cast<double>(m_width) * kDoubleUnit; }
 
 private:
+    // The current chunk is full, or the stream is longer than it was said to be.
+    void MakeRoom()
+    {
+        if (m_used == m_width) {
+            CloseChunk();
+        } else {
+            m_chunk.push_back(0.0);
+            m_suffix.push_back(0.0);
+        }
+    }
     void CloseChunk()
     {
         double sum = 0.0;

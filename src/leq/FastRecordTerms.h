@@ -77,8 +77,9 @@ public:
         for (std::size_t j = m_begin; j < m_end; ++j) {
             const Record& record = m_records[j];
             const double level = m_levelOf(record);
-            uniform = uniform && record.duration == duration && std::fabs(level) <= 400.0 &&
-                      (j == 0 || record.time > m_records[j - 1].time);
+            // Without a branch: a block is nearly always uniform throughout.
+            uniform &= (record.duration == duration) & (std::fabs(level) <= 400.0) &
+                       (j == 0 || record.time > m_records[j - 1].time);
             m_levels[j - m_begin] = level;
         }
         if (!uniform) {

@@ -86,7 +86,9 @@ public:
     // Record j with its fast energy; records come in order, each once.
     void Take(std::size_t j, double energy, bool ordinary)
     {
-        EnterPeriodOf(j);
+        if (EnterPeriodOf(j)) {
+            m_fast = {};
+        }
         m_fast.Add(energy, m_records[j].duration, ordinary);
         const Key key{j, m_start};
         bool room = true;
@@ -97,7 +99,7 @@ public:
             m_values.Store(j,
                            static_cast<float>(m_values.Level(m_records[m_start]) + m_correction));
         } else {
-            room = m_pending.Add(key, m_fast.energy, m_fast.time, FastUncertainty());
+            room = m_pending.Add(key, m_fast.energy, m_fast.time, UncertaintyOf(m_fast.terms));
         }
         if (!room) {
             Flush();
@@ -108,20 +110,29 @@ public:
     // per-record questions.
     void TakeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
     {
+        // The sums stay in a local: the pending list's stores cannot touch it.
+        FastSum fast = m_fast;
         for (std::size_t k = 0; k < count; ++k) {
-            AddUniform(first + k, energies[k], duration);
-            if (!m_pending.Add(Key{first + k, m_start}, m_fast.energy, m_fast.time,
-                               FastUncertainty())) {
+            const std::size_t j = first + k;
+            if (EnterPeriodOf(j)) {
+                fast = {};
+            }
+            fast.Add(energies[k], duration, true);
+            if (!m_pending.Add(Key{j, m_start}, fast.energy, fast.time,
+                               UncertaintyOf(fast.terms))) {
                 Flush();
             }
         }
-    }
-    // The records of a uniform log from the start of a period up to the first one whose value is
+        m_fast = fast;
+    }  // The records of a uniform log from the start of a period up to the first one whose value is
     // wanted (another rewriter has the values before it): their sums only.
     void PrimeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
     {
         for (std::size_t k = 0; k < count; ++k) {
-            AddUniform(first + k, energies[k], duration);
+            if (EnterPeriodOf(first + k)) {
+                m_fast = {};
+            }
+            m_fast.Add(energies[k], duration, true);
         }
     }
     // The first record of record j's period, the records before it walked back in time order.
@@ -159,22 +170,18 @@ private:
         }
     };
 
-    // Starts the sums afresh when record j, the next one taken, begins a period: the first one
-    // taken always does.
-    void EnterPeriodOf(std::size_t j)
+    // True when record j, the next one taken, begins a period, whose sums start afresh: the
+    // first one taken always does.
+    bool EnterPeriodOf(std::size_t j)
     {
         const std::int64_t period = m_periodOf(m_records[j].time);
-        if (!m_started || period != m_period) {
-            m_started = true;
-            m_period = period;
-            m_start = j;
-            m_fast = {};
+        if (m_started && period == m_period) {
+            return false;
         }
-    }
-    void AddUniform(std::size_t j, double energy, double duration)
-    {
-        EnterPeriodOf(j);
-        m_fast.Add(energy, duration, true);
+        m_started = true;
+        m_period = period;
+        m_start = j;
+        return true;
     }
 
     // A record and the first record of its period.
@@ -183,12 +190,11 @@ private:
         std::size_t start;
     };
 
-    double FastUncertainty() const
+    static double UncertaintyOf(double terms)
     {
         // Our two sums in double and the exact two in extended precision, each sequential over
         // non-negative terms, the energies of the records, and each side's division.
-        return 1.01 *
-                   (m_fast.terms * (2.0 * kDoubleUnit + 2.0 * kLongDoubleUnit) + kTermUncertainty) +
+        return 1.01 * (terms * (2.0 * kDoubleUnit + 2.0 * kLongDoubleUnit) + kTermUncertainty) +
                kDoubleUnit + kLongDoubleUnit;
     }
     // Keys come in the order of their records, so the exact sums of a period only move forward.
