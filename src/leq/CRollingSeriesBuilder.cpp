@@ -79,7 +79,7 @@ private:
 template <class Record>
 class PeriodRewriter {
 public:
-    PeriodRewriter(std::vector<Record>& records, const PeriodSettings& settings, double correction)
+    PeriodRewriter(RecordList<Record>& records, const PeriodSettings& settings, double correction)
         : m_records(records.data()), m_periodOf(settings), m_correction(correction)
     {
     }
@@ -168,7 +168,7 @@ private:
 template <class Record>
 class WalkBack {
 public:
-    WalkBack(const std::vector<Record>& records, std::uint32_t seconds)
+    WalkBack(const RecordList<Record>& records, std::uint32_t seconds)
         : m_records(records.data()), m_seconds(seconds)
     {
     }
@@ -212,7 +212,7 @@ private:
 template <class Record>
 class TimeCursor {
 public:
-    explicit TimeCursor(const std::vector<Record>& records)
+    explicit TimeCursor(const RecordList<Record>& records)
         : m_records(records.data()), m_count(records.size())
     {
     }
@@ -299,7 +299,7 @@ private:
 template <class Record>
 class CRollingSeriesBuilder::RecordStream {
 public:
-    RecordStream(const std::vector<Record>& records, PeriodRewriter<Record>& periods)
+    RecordStream(const RecordList<Record>& records, PeriodRewriter<Record>& periods)
         : m_records(records.data()), m_periods(periods)
     {
     }
@@ -384,7 +384,7 @@ void CRollingSeriesBuilder::BuildPerRecord(std::int32_t rollingLength)
 }
 
 template <class Record>
-bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int32_t rollingLength)
+bool CRollingSeriesBuilder::BuildSliding(RecordList<Record>& records, std::int32_t rollingLength)
 {
     // The period values change as RecomputePeriodLeq changes them.
     ++m_log.m_rewrites;
@@ -399,7 +399,7 @@ bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int3
 }
 
 template <class Record>
-bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
+bool CRollingSeriesBuilder::SlideWindow(const RecordList<Record>& records,
                                         std::int32_t rollingLength, RecordStream<Record>& stream)
 {
     const std::size_t count = records.size();
@@ -463,7 +463,7 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
 // window is rewritten as soon as the next one is known; what it covers lies before that next
 // window, where no later window or per-record call writes.
 template <class Record>
-void CRollingSeriesBuilder::RewriteSpanWindow(const std::vector<Record>& records,
+void CRollingSeriesBuilder::RewriteSpanWindow(const RecordList<Record>& records,
                                               const Window& window, const Window* next)
 {
     if (next != nullptr && next->first == window.first) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "leq/RecordList.h"
+
 namespace quorvant {
 
 class CLeqData;
@@ -47,12 +49,12 @@ private:
     class RecordStream;
 
     template <class Record>
-    bool BuildSliding(std::vector<Record>& records, std::int32_t rollingLength);
+    bool BuildSliding(RecordList<Record>& records, std::int32_t rollingLength);
     template <class Record>
-    bool SlideWindow(const std::vector<Record>& records, std::int32_t rollingLength,
+    bool SlideWindow(const RecordList<Record>& records, std::int32_t rollingLength,
                      RecordStream<Record>& stream);
     template <class Record>
-    void RewriteSpanWindow(const std::vector<Record>& records, const Window& window,
+    void RewriteSpanWindow(const RecordList<Record>& records, const Window& window,
                            const Window* next);
 
     CLeqData& m_log;
