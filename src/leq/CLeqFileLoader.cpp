@@ -233,10 +233,10 @@ bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
 }
 
 // Records stored exactly as they are held in memory are read straight into the record list, a
-// piece at a time, and checked where they lie while the piece is still in the processor cache:
-// the list grows without being cleared to zeros first, and the file's bytes are copied once, by
-// the read itself. A rejected record is closed over by the accepted ones after it. The stored
-// form's reader only checks a record, so the stored bytes are the record.
+// piece at a time, and checked where they lie: the list grows without being cleared to zeros
+// first, and the file's bytes are copied once, by the read itself. A rejected record is closed
+// over by the accepted ones after it. The stored form's reader only checks a record, so the
+// stored bytes are the record.
 // False when the file ended inside the records it held when it was opened.
 template <class Reader>
 bool CLeqFileLoader::ReadStoredForm(const Reader& reader,
@@ -244,7 +244,7 @@ bool CLeqFileLoader::ReadStoredForm(const Reader& reader,
                                     ReadContext& context)
 {
     using Record = typename Reader::Record;
-    // Large enough to make a read's own cost small, small enough to be checked from the cache.
+    // Large enough to make a read's own cost small; smaller pieces were measured no faster.
     constexpr std::size_t kPieceRecords = (std::size_t{1} << 20) / sizeof(Record);
     const std::size_t expected = ExpectedRecordCount(sizeof(Record));
     std::size_t kept = records.size();
