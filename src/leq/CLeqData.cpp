@@ -7,6 +7,7 @@
 
 #include "leq/CLeqFileLoader.h"
 #include "leq/CLeqFileWriter.h"
+#include "leq/HugePageAdvice.h"
 #include "leq/LogTimeText.h"
 #include "leq/SpanAccumulator.h"
 
@@ -26,7 +27,7 @@ void RaiseTo(double* target, const Record& record, float Record::*field)
 
 // Index of the first record whose time is at or after `from`, or the record count.
 template <class Record>
-std::size_t FirstRecordFrom(const std::vector<Record>& records, std::uint32_t from, bool ascending)
+std::size_t FirstRecordFrom(const RecordList<Record>& records, std::uint32_t from, bool ascending)
 {
     const auto atOrAfter = [from](const Record& record) { return record.time >= from; };
     if (ascending) {
@@ -40,7 +41,7 @@ std::size_t FirstRecordFrom(const std::vector<Record>& records, std::uint32_t fr
 // Rewrites a per-record period series: the energy average since the first record of the record's
 // guideline period, plus the correction.
 template <class Record, class PeriodOf, class LevelOf, class Store>
-void RecomputePeriodSeries(const std::vector<Record>& records, PeriodOf periodOf, LevelOf levelOf,
+void RecomputePeriodSeries(const RecordList<Record>& records, PeriodOf periodOf, LevelOf levelOf,
                            double correction, Store store)
 {
     SpanAccumulator period;
@@ -60,7 +61,7 @@ void RecomputePeriodSeries(const std::vector<Record>& records, PeriodOf periodOf
 // Period value of an interval about to be appended: the trailing records of the same period,
 // then the new interval.
 template <class Record, class PeriodOf, class LevelOf>
-double PeriodValueWith(const std::vector<Record>& records, std::int64_t period, PeriodOf periodOf,
+double PeriodValueWith(const RecordList<Record>& records, std::int64_t period, PeriodOf periodOf,
                        LevelOf levelOf, double level, double duration, double correction)
 {
     std::size_t first = records.size();
@@ -90,6 +91,12 @@ CLeqData::CLeqData()
     // A blank current information is still a record of the current form: tagged, so that what
     // the user enters into it is read back after a restart.
     m_currentInfo.tag = kLogInfoTag;
+}
+
+CLeqData::~CLeqData() = default;
+
+void CLeqData::ReserveForAppending()
+{
     m_records.reserve(kInitialCapacity);
     m_octaveRecords.reserve(kInitialCapacity);
     m_rollingSeries.reserve(kInitialCapacity);
@@ -98,8 +105,6 @@ CLeqData::CLeqData()
         series.reserve(kInitialCapacity);
     }
 }
-
-CLeqData::~CLeqData() = default;
 
 bool CLeqData::Reset()
 {
@@ -149,18 +154,30 @@ std::uint32_t CLeqData::RecordTime(std::size_t i) const
 
 // --- Mutation for the recording operations -----------------------------------------------------
 
-std::vector<LogRecord>& CLeqData::MutableRecords()
+RecordList<LogRecord>& CLeqData::MutableRecords()
 {
     m_summaryValid = false;
     ++m_rewrites;
     return m_records;
 }
 
-std::vector<OctaveLogRecord>& CLeqData::MutableOctaveRecords()
+RecordList<OctaveLogRecord>& CLeqData::MutableOctaveRecords()
 {
     m_summaryValid = false;
     ++m_rewrites;
     return m_octaveRecords;
+}
+
+void CLeqData::ZeroSpanSeriesWhenUsed()
+{
+    m_spanSeries.clear();
+    m_spanSeriesPending = true;
+}
+
+void CLeqData::FormSpanSeries() const
+{
+    m_spanSeriesPending = false;
+    AssignZeros(m_spanSeries, RecordCount());
 }
 
 void CLeqData::SetExtremes(double highestLevel, double lowestLevel, double highestPeak)
@@ -188,6 +205,7 @@ void CLeqData::ClearRecordsAndSeries()
     m_octaveRecords.clear();
     m_rollingSeries.clear();
     m_spanSeries.clear();
+    m_spanSeriesPending = false;
     for (auto& series : m_bandPeriodSeries) {
         series.clear();
     }
@@ -197,7 +215,7 @@ void CLeqData::ClearRecordsAndSeries()
 }
 
 template <class Record>
-void CLeqData::AddToSummary(const std::vector<Record>& records)
+void CLeqData::AddToSummary(const RecordList<Record>& records)
 {
     if (m_summaryValid) {
         SummariseRecord(records, records.size() - 1);
@@ -205,7 +223,7 @@ void CLeqData::AddToSummary(const std::vector<Record>& records)
 }
 
 template <class Record>
-void CLeqData::SummariseRecord(const std::vector<Record>& records, std::size_t i) const
+void CLeqData::SummariseRecord(const RecordList<Record>& records, std::size_t i) const
 {
     const Record& record = records[i];
     m_summary.maxLevel = std::max<double>(m_summary.maxLevel, record.maxLevel);
@@ -272,7 +290,7 @@ bool CLeqData::SpanLeq(double& leq, std::uint32_t from, std::uint32_t to, double
 }
 
 template <class Record>
-bool CLeqData::WholeLogSpan(const std::vector<Record>& records, double& leq, double* highestLevel,
+bool CLeqData::WholeLogSpan(const RecordList<Record>& records, double& leq, double* highestLevel,
                             double* highestPeak) const
 {
     // The last record already carries the session Leq with its correction.
@@ -287,7 +305,7 @@ bool CLeqData::WholeLogSpan(const std::vector<Record>& records, double& leq, dou
 }
 
 template <class Record>
-bool CLeqData::PartialSpan(const std::vector<Record>& records, double& leq, std::uint32_t from,
+bool CLeqData::PartialSpan(const RecordList<Record>& records, double& leq, std::uint32_t from,
                            std::uint32_t to, double correction, double* highestLevel,
                            double* highestPeak)
 {
@@ -309,6 +327,7 @@ bool CLeqData::PartialSpan(const std::vector<Record>& records, double& leq, std:
     if (first == records.size()) {
         return false;
     }
+    FormPendingSpanSeries();
     m_spanSeries.resize(std::max(m_spanSeries.size(), records.size()), 0.0f);
     RaiseTo(highestLevel, records[first], &Record::maxLevel);
     m_spanSeries[first] = static_cast<float>(records[first].intervalLeq + correction);

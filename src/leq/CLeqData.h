@@ -12,6 +12,7 @@
 #include "leq/LogHeader.h"
 #include "leq/LogInfoRecord.h"
 #include "leq/LogRecord.h"
+#include "leq/RecordList.h"
 
 namespace quorvant {
 
@@ -26,8 +27,8 @@ class CLeqFileWriter;
 // The statistics take no lock; the owner serialises access.
 class CLeqData {
 public:
-    // Room reserved in every list up front: a day of one-second records appends without
-    // reallocating.
+    // Room a log that is recorded into reserves in every list up front: a day of one-second
+    // records appends without reallocating. A loaded log gets room for this many records too.
     static constexpr std::size_t kInitialCapacity = 86400;
 
     CLeqData();
@@ -48,8 +49,8 @@ public:
     // --- Records -------------------------------------------------------------------------
     bool IsOctave() const { return (m_header.flags & kLogFlagOctave) != 0; }
     std::size_t RecordCount() const;
-    const std::vector<LogRecord>& Records() const { return m_records; }
-    const std::vector<OctaveLogRecord>& OctaveRecords() const { return m_octaveRecords; }
+    const RecordList<LogRecord>& Records() const { return m_records; }
+    const RecordList<OctaveLogRecord>& OctaveRecords() const { return m_octaveRecords; }
     // Record i of the list in use in the plain form (bands dropped); i < RecordCount().
     LogRecord BroadbandRecord(std::size_t i) const;
     std::uint32_t RecordTime(std::size_t i) const;
@@ -84,7 +85,11 @@ public:
 
     // --- Series, one entry per record -------------------------------------------------------
     const std::vector<float>& RollingSeries() const { return m_rollingSeries; }
-    const std::vector<float>& SpanSeries() const { return m_spanSeries; }
+    const std::vector<float>& SpanSeries() const
+    {
+        FormPendingSpanSeries();
+        return m_spanSeries;
+    }
     const std::vector<float>& BandPeriodSeries(int band) const { return m_bandPeriodSeries[band]; }
 
     // --- Extremes ---------------------------------------------------------------------------
@@ -137,12 +142,19 @@ protected:
     // list, which invalidates them.
     LogHeader& MutableHeader() { return m_header; }
     LogInfoRecord& MutableLogInfo() { return m_logInfo; }
-    std::vector<LogRecord>& MutableRecords();
-    std::vector<OctaveLogRecord>& MutableOctaveRecords();
+    RecordList<LogRecord>& MutableRecords();
+    RecordList<OctaveLogRecord>& MutableOctaveRecords();
     std::vector<float>& MutableRollingSeries() { return m_rollingSeries; }
-    std::vector<float>& MutableSpanSeries() { return m_spanSeries; }
+    std::vector<float>& MutableSpanSeries()
+    {
+        FormPendingSpanSeries();
+        return m_spanSeries;
+    }
     std::vector<float>& MutableBandPeriodSeries(int band) { return m_bandPeriodSeries[band]; }
     void SetPath(std::string path) { m_path = std::move(path); }
+    // Reserves kInitialCapacity in the record lists and the series. Only a log that appends needs
+    // it: one that is only read (the command-line readers) would map room it never uses.
+    void ReserveForAppending();
     void SetExtremes(double highestLevel, double lowestLevel, double highestPeak);
     // Raises or lowers the three extremes with one record.
     template <class Record>
@@ -166,27 +178,40 @@ private:
         std::vector<std::size_t> overloaded;
     };
 
+    // A loaded log's span series is a zero for every record. It is formed when something first
+    // reads or writes it, so a command that never does (such as reading the header) does not
+    // map and clear a week of zeros.
+    void ZeroSpanSeriesWhenUsed();
+    void FormPendingSpanSeries() const
+    {
+        if (m_spanSeriesPending) {
+            FormSpanSeries();
+        }
+    }
+    void FormSpanSeries() const;
+
     PeriodSettings ChosenPeriodSettings(bool useLogInfo) const;
     const RecordSummary& Summary() const;
     template <class Record>
-    void AddToSummary(const std::vector<Record>& records);
+    void AddToSummary(const RecordList<Record>& records);
     template <class Record>
-    void SummariseRecord(const std::vector<Record>& records, std::size_t i) const;
+    void SummariseRecord(const RecordList<Record>& records, std::size_t i) const;
     template <class Record>
-    bool WholeLogSpan(const std::vector<Record>& records, double& leq, double* highestLevel,
+    bool WholeLogSpan(const RecordList<Record>& records, double& leq, double* highestLevel,
                       double* highestPeak) const;
     template <class Record>
-    bool PartialSpan(const std::vector<Record>& records, double& leq, std::uint32_t from,
+    bool PartialSpan(const RecordList<Record>& records, double& leq, std::uint32_t from,
                      std::uint32_t to, double correction, double* highestLevel,
                      double* highestPeak);
 
     std::unique_ptr<CLeqFileWriter> m_file;
     std::string m_path;
     LogHeader m_header{};
-    std::vector<LogRecord> m_records;
-    std::vector<OctaveLogRecord> m_octaveRecords;
+    RecordList<LogRecord> m_records;
+    RecordList<OctaveLogRecord> m_octaveRecords;
     std::vector<float> m_rollingSeries;
-    std::vector<float> m_spanSeries;
+    mutable std::vector<float> m_spanSeries;  // formed on first use after a load, see above
+    mutable bool m_spanSeriesPending = false;
     std::array<std::vector<float>, kBandCount> m_bandPeriodSeries;
     LogInfoRecord m_currentInfo{};
     LogInfoRecord m_logInfo{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "leq/CLeqData.h"
@@ -29,6 +30,41 @@ bool HasNoInformation(std::uint32_t version)
 bool HasInformation(std::uint32_t version)
 {
     return version == kLogVersion41 || version == kLogVersion42 || version == kLogVersion43;
+}
+
+// The extremes of the records accepted from one piece of the file, kept as the records keep
+// them. Every accepted level is a finite float, so taking them a piece at a time and then
+// raising the log's extremes with them gives exactly what record by record would; ties keep the
+// earlier value either way.
+struct PieceExtremes {
+    float peak = -std::numeric_limits<float>::infinity();
+    float maxLevel = -std::numeric_limits<float>::infinity();
+    float minLevel = std::numeric_limits<float>::infinity();
+
+    template <class Record>
+    void Add(const Record& record)
+    {
+        peak = record.peak > peak ? record.peak : peak;
+        maxLevel = record.maxLevel > maxLevel ? record.maxLevel : maxLevel;
+        minLevel = record.minLevel < minLevel ? record.minLevel : minLevel;
+    }
+};
+
+// Whether all `count` records at `piece` are accepted, each checked against the one before it;
+// `extremes` are those of them all. Nothing in it depends on whether the record before was
+// accepted, so it runs without a branch per record: the usual case costs little, and only a
+// piece with a rejected record is taken record by record.
+template <class Reader>
+bool AllAccepted(const Reader& reader, const typename Reader::Record* piece, std::size_t count,
+                 ReadContext context, PieceExtremes& extremes)
+{
+    bool all = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        all &= reader.Accepts(piece[i], context);
+        extremes.Add(piece[i]);
+        context.previousTime = piece[i].time;
+    }
+    return all;
 }
 
 // In old SP-INFO records the second repeatability field was never set; it means 1.0.
@@ -69,18 +105,12 @@ bool CLeqFileLoader::LoadFile(const std::string& path, bool& noData)
         return false;
     }
     m_log.m_header.recordCount = static_cast<std::uint32_t>(m_log.RecordCount());
-    ZeroSpanSeries();
+    m_log.ZeroSpanSeriesWhenUsed();
     DeriveSeries();
     m_log.m_header.version = kCurrentLogVersion;
     m_log.m_logInfo.tag = kLogInfoTag;
     m_log.m_path = path;
     return true;
-}
-
-// The span series starts with a zero for every record.
-void CLeqFileLoader::ZeroSpanSeries()
-{
-    AssignZeros(m_log.m_spanSeries, m_log.RecordCount());
 }
 
 void CLeqFileLoader::EmptyLog()
@@ -97,8 +127,12 @@ bool CLeqFileLoader::ReadHeader()
     }
     LogHeader& header = m_log.m_header;
     if (HasFullHeader(LoadLittleEndian<std::uint32_t>(start))) {
+        // The rest of the header follows what was read already: no second read from the start.
+        static_assert(sizeof(LogHeader) > kOldLogHeaderSize);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(&header);
+        std::memcpy(bytes, start, sizeof start);
         m_dataOffset = sizeof(LogHeader);
-        return m_source.Rewind() && m_source.ReadInto(&header, sizeof header);
+        return m_source.ReadInto(bytes + sizeof start, sizeof(LogHeader) - sizeof start);
     }
     // Before the flags field existed: version, start time, then the fields from the weighting on.
     m_dataOffset = kOldLogHeaderSize;
@@ -171,7 +205,7 @@ std::size_t CLeqFileLoader::ExpectedRecordCount(std::size_t recordSize) const
 
 template <class Reader>
 bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
-                                     std::vector<typename Reader::Record>& records)
+                                     RecordList<typename Reader::Record>& records)
 {
     records.reserve(std::max(CLeqData::kInitialCapacity, ExpectedRecordCount(Reader::kSize)));
     ReadContext context;
@@ -198,44 +232,73 @@ bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
     return true;
 }
 
-// Records stored exactly as they are held in memory are checked where they lie in the file
-// buffer, and each run of accepted ones is copied into the record list in one piece: the list,
-// which has room for them all, is never cleared to zeros first, and a rejected record is never
-// copied. The stored form's reader only checks a record, so the stored bytes are the record.
+// Records stored exactly as they are held in memory are read straight into the record list, a
+// piece at a time, and checked where they lie: the list grows without being cleared to zeros
+// first, and the file's bytes are copied once, by the read itself. A rejected record is closed
+// over by the accepted ones after it. The stored form's reader only checks a record, so the
+// stored bytes are the record.
 // False when the file ended inside the records it held when it was opened.
 template <class Reader>
 bool CLeqFileLoader::ReadStoredForm(const Reader& reader,
-                                    std::vector<typename Reader::Record>& records,
+                                    RecordList<typename Reader::Record>& records,
                                     ReadContext& context)
 {
     using Record = typename Reader::Record;
+    // Large enough to make a read's own cost small; smaller pieces were measured no faster.
+    constexpr std::size_t kPieceRecords = (std::size_t{1} << 20) / sizeof(Record);
     const std::size_t expected = ExpectedRecordCount(sizeof(Record));
+    std::size_t kept = records.size();
+    // The room was reserved for them all: mapped now, before a single byte of it is written.
     AdviseHugePages(records.data(), records.capacity() * sizeof(Record));
-    PrefaultForWriting(records.data(), expected * sizeof(Record));
-    Record candidate;
-    for (std::size_t left = expected; left > 0;) {
-        std::size_t count = 0;
-        const std::uint8_t* block = m_source.NextRecords(sizeof(Record), left, count);
-        if (block == nullptr) {
-            return false;
-        }
-        left -= count;
-        const auto* stored = reinterpret_cast<const Record*>(block);
-        std::size_t run = 0;  // first record of the current run of accepted ones
-        for (std::size_t i = 0; i < count; ++i) {
-            if (reader.Decode(block + i * sizeof(Record), candidate, context)) {
-                m_log.UpdateExtremes(candidate);
-                context.previousTime = candidate.time;
-                continue;
-            }
-            records.insert(records.end(), stored + run, stored + i);
-            run = i + 1;
-        }
-        records.insert(records.end(), stored + run, stored + count);
+    PrefaultForWriting(records.data() + kept, expected * sizeof(Record));
+    records.resize(kept + expected);
+    bool whole = true;
+    for (std::size_t next = kept, end = kept + expected; next < end && whole;) {
+        Record* piece = records.data() + next;
+        const std::size_t wanted = std::min(kPieceRecords, end - next);
+        const std::size_t got = m_source.ReadStraight(piece, wanted * sizeof(Record));
+        const std::size_t count = got / sizeof(Record);
+        whole = count == wanted;
+        kept = KeepAccepted(reader, records.data(), kept, piece, count, context);
+        next += count;
     }
+    records.resize(kept);
     // The record summary is formed when a statistic first asks for it, not paid for by every load.
     m_log.m_summaryValid = false;
-    return true;
+    return whole;
+}
+
+// Checks `count` records read in at `piece` and moves each accepted one down to `kept`, which
+// never lies past it; the extremes and the previous time follow the accepted ones. The new
+// number of records kept.
+template <class Reader>
+std::size_t CLeqFileLoader::KeepAccepted(const Reader& reader, typename Reader::Record* records,
+                                         std::size_t kept, const typename Reader::Record* piece,
+                                         std::size_t count, ReadContext& context)
+{
+    PieceExtremes extremes;
+    if (records + kept == piece && AllAccepted(reader, piece, count, context, extremes)) {
+        m_log.UpdateExtremes(extremes);
+        if (count > 0) {
+            context.previousTime = piece[count - 1].time;
+        }
+        return kept + count;
+    }
+    extremes = PieceExtremes{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& record = piece[i];
+        if (!reader.Accepts(record, context)) {
+            continue;
+        }
+        extremes.Add(record);
+        context.previousTime = record.time;
+        if (records + kept != &record) {
+            records[kept] = record;
+        }
+        ++kept;
+    }
+    m_log.UpdateExtremes(extremes);
+    return kept;
 }
 
 void CLeqFileLoader::DeriveSeries()

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "leq/LogFileSource.h"
 #include "leq/LogRecordReaders.h"
+#include "leq/RecordList.h"
 
 namespace quorvant {
 
@@ -26,12 +26,15 @@ private:
     bool ReadInformation();
     bool ReadRecords();
     template <class Reader>
-    bool ReadRecordsWith(const Reader& reader, std::vector<typename Reader::Record>& records);
+    bool ReadRecordsWith(const Reader& reader, RecordList<typename Reader::Record>& records);
     template <class Reader>
-    bool ReadStoredForm(const Reader& reader, std::vector<typename Reader::Record>& records,
+    bool ReadStoredForm(const Reader& reader, RecordList<typename Reader::Record>& records,
                         record_readers::ReadContext& context);
+    template <class Reader>
+    std::size_t KeepAccepted(const Reader& reader, typename Reader::Record* records,
+                             std::size_t kept, const typename Reader::Record* piece,
+                             std::size_t count, record_readers::ReadContext& context);
     std::size_t ExpectedRecordCount(std::size_t recordSize) const;
-    void ZeroSpanSeries();
     void DeriveSeries();
     void DeriveBritishIndustrialBands();
     void EmptyLog();

@@ -63,14 +63,14 @@ bool CLeqFileWriter::RewriteHeaderAndInfo(const LogHeader& header, const LogInfo
 }
 
 bool CLeqFileWriter::RewriteAll(const LogHeader& header, const LogInfoRecord& info,
-                                const std::vector<LogRecord>& records)
+                                std::span<const LogRecord> records)
 {
     return !m_path.empty() &&
            ReplaceWith(header, info, records.data(), records.size() * sizeof(LogRecord));
 }
 
 bool CLeqFileWriter::RewriteAll(const LogHeader& header, const LogInfoRecord& info,
-                                const std::vector<OctaveLogRecord>& records)
+                                std::span<const OctaveLogRecord> records)
 {
     return !m_path.empty() &&
            ReplaceWith(header, info, records.data(), records.size() * sizeof(OctaveLogRecord));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ public:
     // Replaces the whole file: header, information and every record (after a correction change).
     // On failure the previous file stays open and unchanged.
     bool RewriteAll(const LogHeader& header, const LogInfoRecord& info,
-                    const std::vector<LogRecord>& records);
+                    std::span<const LogRecord> records);
     bool RewriteAll(const LogHeader& header, const LogInfoRecord& info,
-                    const std::vector<OctaveLogRecord>& records);
+                    std::span<const OctaveLogRecord> records);
 
     // Flushes and closes; true when every byte reached the file.
     bool Close();
@@ -63,10 +64,11 @@ private:
     std::uint64_t m_goodSize = 0;  // bytes known to be complete in the file
 };
 
-// Writes a complete log in one go (tests, tools); the header is written as given.
-template <class Record>
+// Writes a complete log in one go (tests, tools); the header is written as given. `records` is
+// any contiguous list of either record form.
+template <class Records>
 bool WriteLeqFile(const std::string& path, const LogHeader& header, const LogInfoRecord& info,
-                  const std::vector<Record>& records)
+                  const Records& records)
 {
     CLeqFileWriter writer;
     return writer.Create(path, header, info) && writer.RewriteAll(header, info, records) &&

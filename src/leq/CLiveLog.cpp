@@ -58,6 +58,7 @@ float Mean(float a, float b)
 CLiveLog::CLiveLog(ILiveLogEnvironment& environment, ILiveLogObserver* observer)
     : m_environment(environment), m_observer(observer)
 {
+    ReserveForAppending();
 }
 
 CLiveLog::~CLiveLog() = default;
@@ -213,7 +214,7 @@ bool CLiveLog::AppendLive(Record& record)
 }
 
 template <class Record>
-void CLiveLog::WriteRecord(const std::vector<Record>& records)
+void CLiveLog::WriteRecord(const RecordList<Record>& records)
 {
     // After a failed write the file lacks records that memory holds: write it whole instead.
     m_fileBehind = m_fileBehind ? !RewriteFile(records) : !File()->Append(records.back());
@@ -250,7 +251,7 @@ void CLiveLog::AppendBandPeriodValues(OctaveLogRecord& record)
 }
 
 template <class Record>
-bool CLiveLog::RewriteFile(const std::vector<Record>& records)
+bool CLiveLog::RewriteFile(const RecordList<Record>& records)
 {
     MutableHeader().recordCount = static_cast<std::uint32_t>(records.size());
     return File()->RewriteAll(Header(), LogInfo(), records);
@@ -306,7 +307,7 @@ bool CLiveLog::ApplyPendingCorrection()
 }
 
 template <class Record>
-void CLiveLog::ShiftRecords(std::vector<Record>& records, double deltaLeq, double deltaLevel)
+void CLiveLog::ShiftRecords(RecordList<Record>& records, double deltaLeq, double deltaLevel)
 {
     for (Record& record : records) {
         Shift(record.minLevel, deltaLevel);
@@ -337,7 +338,7 @@ bool CLiveLog::RealignRecord(std::uint32_t step)
 }
 
 template <class Record>
-bool CLiveLog::Realign(std::vector<Record>& records, std::uint32_t step)
+bool CLiveLog::Realign(RecordList<Record>& records, std::uint32_t step)
 {
     const std::size_t count = records.size();
     if (count <= 2) {

@@ -57,17 +57,17 @@ private:
     template <class Record>
     bool AppendLive(Record& record);
     template <class Record>
-    void WriteRecord(const std::vector<Record>& records);
+    void WriteRecord(const RecordList<Record>& records);
     template <class Record>
-    bool RewriteFile(const std::vector<Record>& records);
+    bool RewriteFile(const RecordList<Record>& records);
     bool RewriteFile();
     void AppendRollingValue();
     bool ApplyPendingCorrection();
     template <class Record>
-    void ShiftRecords(std::vector<Record>& records, double deltaLeq, double deltaLevel);
+    void ShiftRecords(RecordList<Record>& records, double deltaLeq, double deltaLevel);
     void AppendBandPeriodValues(OctaveLogRecord& record);
     template <class Record>
-    bool Realign(std::vector<Record>& records, std::uint32_t step);
+    bool Realign(RecordList<Record>& records, std::uint32_t step);
     void Notify(bool repaint, bool refreshInformation);
 
     ILiveLogEnvironment& m_environment;

@@ -54,7 +54,7 @@ CPercentileSample& ReusedSample()
 }
 
 template <class Record, class Read>
-const CPercentileSample& Collect(const std::vector<Record>& records, int first, int last, Read read)
+const CPercentileSample& Collect(std::span<const Record> records, int first, int last, Read read)
 {
     CPercentileSample& sample = ReusedSample();
     sample.Clear();
@@ -89,7 +89,7 @@ std::vector<double> LevelsOf(const CPercentileSample& sample, const std::vector<
 }  // namespace
 
 std::vector<double> CPercentile::PercentileLevels(const std::vector<double>& ns, int field,
-                                                  const std::vector<LogRecord>& records, int first,
+                                                  std::span<const LogRecord> records, int first,
                                                   int last) const
 {
     const auto& sample = Collect(records, first, last,
@@ -99,7 +99,7 @@ std::vector<double> CPercentile::PercentileLevels(const std::vector<double>& ns,
 
 std::vector<double> CPercentile::PercentileLevelsOctave(const std::vector<double>& ns, int field,
                                                         int band,
-                                                        const std::vector<OctaveLogRecord>& records,
+                                                        std::span<const OctaveLogRecord> records,
                                                         int first, int last) const
 {
     const auto& sample = Collect(records, first, last, [field, band](const OctaveLogRecord& r) {
@@ -108,14 +108,14 @@ std::vector<double> CPercentile::PercentileLevelsOctave(const std::vector<double
     return LevelsOf(sample, ns, kClampOctave);
 }
 
-double CPercentile::PercentileLevel(double n, int field, const std::vector<LogRecord>& records,
+double CPercentile::PercentileLevel(double n, int field, std::span<const LogRecord> records,
                                     int first, int last) const
 {
     return PercentileLevels({n}, field, records, first, last).front();
 }
 
 double CPercentile::PercentileLevelOctave(double n, int field, int band,
-                                          const std::vector<OctaveLogRecord>& records, int first,
+                                          std::span<const OctaveLogRecord> records, int first,
                                           int last) const
 {
     return PercentileLevelsOctave({n}, field, band, records, first, last).front();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "leq/LogRecord.h"
@@ -24,18 +25,18 @@ public:
         kBandLevel = 5,
     };
 
-    double PercentileLevel(double n, int field, const std::vector<LogRecord>& records, int first,
+    double PercentileLevel(double n, int field, std::span<const LogRecord> records, int first,
                            int last) const;
     double PercentileLevelOctave(double n, int field, int band,
-                                 const std::vector<OctaveLogRecord>& records, int first,
+                                 std::span<const OctaveLogRecord> records, int first,
                                  int last) const;
 
     std::vector<double> PercentileLevels(const std::vector<double>& ns, int field,
-                                         const std::vector<LogRecord>& records, int first,
+                                         std::span<const LogRecord> records, int first,
                                          int last) const;
     std::vector<double> PercentileLevelsOctave(const std::vector<double>& ns, int field, int band,
-                                               const std::vector<OctaveLogRecord>& records,
-                                               int first, int last) const;
+                                               std::span<const OctaveLogRecord> records, int first,
+                                               int last) const;
 };
 
 }  // namespace quorvant

@@ -39,7 +39,7 @@ constexpr double kNepersPerDecibel = 0.23025850929940456840;  // ln 10 / 10
 template <class Record>
 class WalkBack {
 public:
-    WalkBack(const std::vector<Record>& records, std::uint32_t seconds)
+    WalkBack(const RecordList<Record>& records, std::uint32_t seconds)
         : m_records(records.data()), m_seconds(seconds)
     {
     }
@@ -88,7 +88,7 @@ private:
 template <class Record>
 class TimeCursor {
 public:
-    explicit TimeCursor(const std::vector<Record>& records)
+    explicit TimeCursor(const RecordList<Record>& records)
         : m_records(records.data()), m_count(records.size())
     {
     }
@@ -163,7 +163,7 @@ float ExactWindowLevel(const Record* records, std::size_t first, std::size_t las
 // long, has an Ordinary level and a later time than the one before; then RollingLeq's walk back
 // always adds the same number of records, and every window starts at the record it names.
 template <class Record>
-std::uint32_t UniformCandidate(const std::vector<Record>& records)
+std::uint32_t UniformCandidate(const RecordList<Record>& records)
 {
     if (records.size() < 2) {
         return 0;
@@ -239,7 +239,7 @@ private:
 template <class Record>
 class CRollingSeriesBuilder::RecordStream {
 public:
-    RecordStream(const std::vector<Record>& records, PeriodRewriter<Record>& periods)
+    RecordStream(const RecordList<Record>& records, PeriodRewriter<Record>& periods)
         : m_records(records.data()), m_energies(records), m_periods(periods)
     {
     }
@@ -296,6 +296,8 @@ void CRollingSeriesBuilder::Build(std::int32_t rollingLength)
 {
     m_fallbacks = 0;
     m_periodFallbacks = 0;
+    // The builder works on the span series itself, which a load leaves to be formed on first use.
+    m_log.FormPendingSpanSeries();
     // A walk given up half way leaves the span series as the per-record calls find it.
     const SpanSnapshot spanBefore(m_log.m_spanSeries);
     if (m_log.IsOctave() ? BuildUniform(m_log.m_octaveRecords, rollingLength)
@@ -356,7 +358,7 @@ CRollingSeriesBuilder::BandOutcome CRollingSeriesBuilder::BuildBandGroup(
 {
     using Record = OctaveLogRecord;
     using Values = rolling::BandPeriodValues<Record>;
-    const std::vector<Record>& records = m_log.m_octaveRecords;
+    const RecordList<Record>& records = m_log.m_octaveRecords;
     std::vector<PeriodRewriter<Record, Values>> rewriters;
     std::vector<EnergyBlocks<Record, Values>> energies;
     for (const int band : bands) {
@@ -409,7 +411,7 @@ void CRollingSeriesBuilder::BuildPerRecord(std::int32_t rollingLength)
 }
 
 template <class Record>
-bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int32_t rollingLength)
+bool CRollingSeriesBuilder::BuildSliding(RecordList<Record>& records, std::int32_t rollingLength)
 {
     // The period values change as RecomputePeriodLeq changes them.
     ++m_log.m_rewrites;
@@ -424,7 +426,7 @@ bool CRollingSeriesBuilder::BuildSliding(std::vector<Record>& records, std::int3
 }
 
 template <class Record>
-bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
+bool CRollingSeriesBuilder::SlideWindow(const RecordList<Record>& records,
                                         std::int32_t rollingLength, RecordStream<Record>& stream)
 {
     const std::size_t count = records.size();
@@ -492,7 +494,7 @@ bool CRollingSeriesBuilder::SlideWindow(const std::vector<Record>& records,
 
 // The rewriter of the records' own period values, as RecomputePeriodLeq(true) forms them.
 template <class Record>
-PeriodRewriter<Record> CRollingSeriesBuilder::RecordPeriods(std::vector<Record>& records) const
+PeriodRewriter<Record> CRollingSeriesBuilder::RecordPeriods(RecordList<Record>& records) const
 {
     return PeriodRewriter<Record>(records, rolling::RecordPeriodValues<Record>{records.data()},
                                   m_log.ChosenPeriodSettings(true), m_log.m_header.leqCorrection);
@@ -502,7 +504,7 @@ PeriodRewriter<Record> CRollingSeriesBuilder::RecordPeriods(std::vector<Record>&
 // formed the exact way.
 template <class Record>
 std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pending,
-                                                  const std::vector<Record>& records)
+                                                  const RecordList<Record>& records)
 {
     std::vector<float>& series = m_log.m_rollingSeries;
     const double correction = m_log.m_header.leqCorrection;
@@ -520,7 +522,7 @@ std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pe
 // period values and the span series are those the sliding walk gives. A long log is done in two
 // halves at once where there is a second processor. False as soon as a record is not uniform.
 template <class Record>
-bool CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int32_t rollingLength)
+bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32_t rollingLength)
 {
     UniformPlan plan;
     plan.duration = UniformCandidate(records);
@@ -567,7 +569,7 @@ bool CRollingSeriesBuilder::BuildUniform(std::vector<Record>& records, std::int3
 // the half need not go back far for its first window and period; otherwise the whole log here.
 template <class Record>
 CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformHalves(
-    std::vector<Record>& records, const UniformPlan& plan)
+    RecordList<Record>& records, const UniformPlan& plan)
 {
     const std::size_t count = records.size();
     const std::size_t middle = count / 2;
@@ -590,7 +592,7 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformHalves(
 // begin's period) and the window before `begin` for their sums.
 template <class Record>
 CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
-    std::vector<Record>& records, const UniformPlan& plan, std::size_t begin, std::size_t end,
+    RecordList<Record>& records, const UniformPlan& plan, std::size_t begin, std::size_t end,
     std::size_t periodStart)
 {
     const double correction = m_log.m_header.leqCorrection;
@@ -673,7 +675,7 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
 // window is rewritten as soon as the next one is known; what it covers lies before that next
 // window, where no later window or per-record call writes.
 template <class Record>
-void CRollingSeriesBuilder::RewriteSpanWindow(const std::vector<Record>& records,
+void CRollingSeriesBuilder::RewriteSpanWindow(const RecordList<Record>& records,
                                               const Window& window, const Window* next)
 {
     if (next != nullptr && next->first == window.first) {
@@ -694,7 +696,7 @@ void CRollingSeriesBuilder::RewriteSpanWindow(const std::vector<Record>& records
 
 // The running span levels of records (first, end), as the span from `first` reaches each.
 template <class Record>
-void CRollingSeriesBuilder::RewriteSpanRun(const std::vector<Record>& records, std::size_t first,
+void CRollingSeriesBuilder::RewriteSpanRun(const RecordList<Record>& records, std::size_t first,
                                            std::size_t end)
 {
     const double correction = m_log.m_header.leqCorrection;

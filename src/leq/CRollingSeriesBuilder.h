@@ -7,6 +7,7 @@
 #include "leq/LogRecord.h"
 #include "leq/PendingLevels.h"
 #include "leq/PeriodRewriter.h"
+#include "leq/RecordList.h"
 
 namespace quorvant {
 
@@ -63,7 +64,7 @@ private:
     class RecordStream;
 
     template <class Record>
-    bool BuildSliding(std::vector<Record>& records, std::int32_t rollingLength);
+    bool BuildSliding(RecordList<Record>& records, std::int32_t rollingLength);
     // How a log whose records all last the same whole number of seconds is built.
     struct UniformPlan {
         std::uint32_t duration = 0;
@@ -90,25 +91,25 @@ private:
     };
     BandOutcome BuildBandGroup(const std::vector<int>& bands, BandOutcome outcome);
     template <class Record>
-    rolling::PeriodRewriter<Record> RecordPeriods(std::vector<Record>& records) const;
+    rolling::PeriodRewriter<Record> RecordPeriods(RecordList<Record>& records) const;
     template <class Record>
-    bool BuildUniform(std::vector<Record>& records, std::int32_t rollingLength);
+    bool BuildUniform(RecordList<Record>& records, std::int32_t rollingLength);
     template <class Record>
-    UniformOutcome BuildUniformHalves(std::vector<Record>& records, const UniformPlan& plan);
+    UniformOutcome BuildUniformHalves(RecordList<Record>& records, const UniformPlan& plan);
     template <class Record>
-    UniformOutcome BuildUniformRange(std::vector<Record>& records, const UniformPlan& plan,
+    UniformOutcome BuildUniformRange(RecordList<Record>& records, const UniformPlan& plan,
                                      std::size_t begin, std::size_t end, std::size_t periodStart);
     template <class Record>
     std::size_t ResolveWindows(PendingLevels<WindowValue>& pending,
-                               const std::vector<Record>& records);
+                               const RecordList<Record>& records);
     template <class Record>
-    bool SlideWindow(const std::vector<Record>& records, std::int32_t rollingLength,
+    bool SlideWindow(const RecordList<Record>& records, std::int32_t rollingLength,
                      RecordStream<Record>& stream);
     template <class Record>
-    void RewriteSpanWindow(const std::vector<Record>& records, const Window& window,
+    void RewriteSpanWindow(const RecordList<Record>& records, const Window& window,
                            const Window* next);
     template <class Record>
-    void RewriteSpanRun(const std::vector<Record>& records, std::size_t first, std::size_t end);
+    void RewriteSpanRun(const RecordList<Record>& records, std::size_t first, std::size_t end);
 
     CLeqData& m_log;
     std::size_t m_fallbacks = 0;

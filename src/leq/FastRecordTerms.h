@@ -9,6 +9,7 @@
 
 #include "leq/LevelBatch.h"
 #include "leq/LevelCertainty.h"
+#include "leq/RecordList.h"
 
 namespace quorvant::rolling {
 
@@ -51,7 +52,7 @@ struct IntervalLevel {
 template <class Record, class LevelOf = IntervalLevel>
 class EnergyBlocks {
 public:
-    explicit EnergyBlocks(const std::vector<Record>& records, LevelOf levelOf = {})
+    explicit EnergyBlocks(const RecordList<Record>& records, LevelOf levelOf = {})
         : m_records(records.data()), m_count(records.size()), m_levelOf(levelOf)
     {
     }

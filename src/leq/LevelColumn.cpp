@@ -12,7 +12,7 @@ namespace quorvant {
 namespace {
 
 template <class Record>
-LevelColumn FieldColumn(const std::vector<Record>& records, std::size_t offset)
+LevelColumn FieldColumn(const RecordList<Record>& records, std::size_t offset)
 {
     if (records.empty()) {
         return {};
@@ -26,7 +26,7 @@ LevelColumn SeriesColumn(const std::vector<float>& values, std::size_t records)
 }
 
 template <class Record>
-LevelColumn ColumnOf(const CLeqData& log, const std::vector<Record>& records, LevelValue value,
+LevelColumn ColumnOf(const CLeqData& log, const RecordList<Record>& records, LevelValue value,
                      int band)
 {
     const std::size_t n = records.size();

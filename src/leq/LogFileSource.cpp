@@ -72,23 +72,23 @@ bool LogFileSource::ReadInto(void* target, std::size_t size)
     return true;
 }
 
-const std::uint8_t* LogFileSource::NextRecords(std::size_t recordSize, std::size_t most,
-                                               std::size_t& count)
+std::size_t LogFileSource::ReadStraight(void* target, std::size_t size)
 {
-    count = 0;
-    if (m_end - m_begin < recordSize && !Refill(recordSize)) {
-        return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(target);
+    const std::size_t buffered = std::min(size, m_end - m_begin);
+    if (buffered > 0) {
+        std::memcpy(bytes, m_buffer.get() + m_begin, buffered);
+        m_begin += buffered;
     }
-    count = std::min(most, (m_end - m_begin) / recordSize);
-    const std::uint8_t* bytes = m_buffer.get() + m_begin;
-    m_begin += count * recordSize;
-    return bytes;
-}
-
-bool LogFileSource::Rewind()
-{
-    m_begin = m_end = 0;
-    return m_file != nullptr && std::fseek(m_file, 0, SEEK_SET) == 0;
+    std::size_t done = buffered;
+    while (done < size && m_file != nullptr) {
+        const std::size_t got = std::fread(bytes + done, 1, size - done, m_file);
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
 }
 
 bool LogFileSource::Refill(std::size_t wanted)

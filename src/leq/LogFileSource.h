@@ -28,12 +28,10 @@ public:
     const std::uint8_t* Next(std::size_t size);
     // Copies the next `size` bytes into `target`; false when fewer remain.
     bool ReadInto(void* target, std::size_t size);
-    // The next whole records of `recordSize` bytes that are in the buffer, at least one and at
-    // most `most` (after a refill when none is), valid until the next call; their number in
-    // `count`. nullptr when not one whole record remains.
-    const std::uint8_t* NextRecords(std::size_t recordSize, std::size_t most, std::size_t& count);
-    // Starts again from the beginning of the file.
-    bool Rewind();
+    // Copies up to `size` bytes into `target`: first what is left in the buffer, the rest read
+    // from the file straight into `target` with no buffer in between. Fewer bytes only where the
+    // file ends; the number copied.
+    std::size_t ReadStraight(void* target, std::size_t size);
 
 private:
     bool Refill(std::size_t wanted);

@@ -33,26 +33,28 @@ inline bool IsAcceptableLevel(float value)
 }
 
 // The fields are checked together with `&`, not one after another: a week of records is read
-// in a few milliseconds only when checking a record does not branch on every field.
+// in a few milliseconds only when checking a record does not branch on every field, and only
+// when the checks are inlined into the loop over the records.
 template <class Record>
-bool LevelsAcceptable(const Record& r)
+[[gnu::always_inline]] inline bool LevelsAcceptable(const Record& r)
 {
     return IsAcceptableLevel(r.peak) & IsAcceptableLevel(r.maxLevel) &
            IsAcceptableLevel(r.minLevel) & IsAcceptableLevel(r.level) &
            IsAcceptableLevel(r.periodLeq) & IsAcceptableLevel(r.intervalLeq);
 }
 
-// Records are in time order with gaps of at most an hour; unknown flag bits mean damage.
+// Records are in time order with gaps of at most an hour; unknown flag bits mean damage. Checked
+// together with `&` too.
 template <class Record>
-bool SequenceAcceptable(const Record& r, const ReadContext& context)
+[[gnu::always_inline]] inline bool SequenceAcceptable(const Record& r, const ReadContext& context)
 {
-    return r.time >= context.previousTime &&
-           std::uint64_t{r.time} <= std::uint64_t{context.previousTime} + 3600 &&
-           (r.flags & ~kKnownRecordFlags) == 0;
+    return (r.time >= context.previousTime) &
+           (std::uint64_t{r.time} <= std::uint64_t{context.previousTime} + 3600) &
+           ((r.flags & ~kKnownRecordFlags) == 0);
 }
 
 template <class Record>
-bool WeatherAcceptable(const Record& r)
+[[gnu::always_inline]] inline bool WeatherAcceptable(const Record& r)
 {
     return IsAcceptableLevel(r.temperature) & IsAcceptableLevel(r.humidity) &
            IsAcceptableLevel(r.windSpeed) & IsAcceptableLevel(r.windDirection) &
@@ -122,7 +124,8 @@ public:
     }
 };
 
-// Records as they are stored today. The plain form has never had its duration checked; the
+// Records as they are stored today: the stored bytes are the record, so a record read straight
+// into memory is checked where it lies. The plain form has never had its duration checked; the
 // octave form has.
 template <class RecordType>
 class CurrentRecordReader {
@@ -133,9 +136,14 @@ public:
     bool Decode(const std::uint8_t* bytes, Record& r, const ReadContext& context) const
     {
         std::memcpy(&r, bytes, kSize);
+        return Accepts(r, context);
+    }
+
+    [[gnu::always_inline]] bool Accepts(const Record& r, const ReadContext& context) const
+    {
         constexpr bool kChecksDuration = std::is_same_v<Record, OctaveLogRecord>;
-        return LevelsAcceptable(r) && (!kChecksDuration || IsAcceptableLevel(r.duration)) &&
-               SequenceAcceptable(r, context) && WeatherAcceptable(r);
+        return LevelsAcceptable(r) & (!kChecksDuration || IsAcceptableLevel(r.duration)) &
+               SequenceAcceptable(r, context) & WeatherAcceptable(r);
     }
 };
 

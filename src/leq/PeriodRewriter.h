@@ -73,8 +73,8 @@ struct BandPeriodValues {
 template <class Record, class Values = RecordPeriodValues<Record>>
 class PeriodRewriter {
 public:
-    PeriodRewriter(const std::vector<Record>& records, Values values,
-                   const PeriodSettings& settings, double correction)
+    PeriodRewriter(const RecordList<Record>& records, Values values, const PeriodSettings& settings,
+                   double correction)
         : m_records(records.data()),
           m_values(values),
           m_periodOf(settings),

@@ -74,7 +74,7 @@ void CExportTable::Write(CTextExportWriter& writer, const ReportResults& range,
 }
 
 template <class Record>
-void CExportTable::WriteRows(CTextExportWriter& writer, const std::vector<Record>& records,
+void CExportTable::WriteRows(CTextExportWriter& writer, const RecordList<Record>& records,
                              const ReportResults& range, std::uint32_t reportInterval)
 {
     const bool intervalRows =
@@ -96,7 +96,7 @@ void CExportTable::WriteRows(CTextExportWriter& writer, const std::vector<Record
 }
 
 template <class Record>
-bool CExportTable::EndsRow(const std::vector<Record>& records, std::size_t k,
+bool CExportTable::EndsRow(const RecordList<Record>& records, std::size_t k,
                            const ReportResults& range, std::uint32_t reportInterval,
                            std::uint32_t lastRowTime) const
 {
@@ -115,7 +115,7 @@ bool CExportTable::OpensPeriod(std::uint32_t previousTime, std::uint32_t time) c
 }
 
 template <class Record>
-void CExportTable::FormatRow(const std::vector<Record>& records, std::size_t k,
+void CExportTable::FormatRow(const RecordList<Record>& records, std::size_t k,
                              const RowLevels& levels, bool leqFromSpanSeries)
 {
     const Record& record = records[k];

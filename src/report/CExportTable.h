@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "leq/RecordList.h"
 #include "report/CClockTextCache.h"
 #include "report/IntervalAccumulator.h"
 #include "report/ReportResults.h"
@@ -45,13 +46,13 @@ public:
 
 private:
     template <class Record>
-    void WriteRows(CTextExportWriter& writer, const std::vector<Record>& records,
+    void WriteRows(CTextExportWriter& writer, const RecordList<Record>& records,
                    const ReportResults& range, std::uint32_t reportInterval);
     template <class Record>
-    bool EndsRow(const std::vector<Record>& records, std::size_t k, const ReportResults& range,
+    bool EndsRow(const RecordList<Record>& records, std::size_t k, const ReportResults& range,
                  std::uint32_t reportInterval, std::uint32_t lastRowTime) const;
     template <class Record>
-    void FormatRow(const std::vector<Record>& records, std::size_t k, const RowLevels& levels,
+    void FormatRow(const RecordList<Record>& records, std::size_t k, const RowLevels& levels,
                    bool leqFromSpanSeries);
     void NumberCell(double value, int precision, std::size_t width);
     void TextCell(const char* text, std::size_t width);

@@ -14,7 +14,7 @@ constexpr double kVisibleMargin = 11.0;
 constexpr double kEmptyLogTimeEnd = 10.0;
 
 template <class Record>
-RecordRange AscendingRange(const std::vector<Record>& records, const VisibleTimeBounds& bounds)
+RecordRange AscendingRange(const RecordList<Record>& records, const VisibleTimeBounds& bounds)
 {
     const auto begin = std::partition_point(
         records.begin(), records.end(),

@@ -408,7 +408,7 @@ TEST_F(CLiveLogTest, CorrectionChangeMovesEveryRecordInMemoryAndInTheRewrittenFi
     for (std::uint32_t t = 1; t <= 3; ++t) {
         ASSERT_TRUE(log.AppendLiveRecord(IntervalAt(t), bands));
     }
-    const std::vector<OctaveLogRecord> before = log.OctaveRecords();
+    const RecordList<OctaveLogRecord> before = log.OctaveRecords();
     const std::vector<float> rollingBefore = log.RollingSeries();
     log.RequestCorrectionChange(0.5, 3.0);  // Leq -0.5, level +1.0
     ASSERT_TRUE(log.AppendLiveRecord(IntervalAt(4), bands));

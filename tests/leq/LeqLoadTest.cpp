@@ -246,7 +246,8 @@ TEST_F(LeqLoadTest, LargeLogDropsDamagedRecordsOnBothSidesOfTheFirstBlock)
     EXPECT_EQ(peak, 80.0);
 }
 
-// The file is read in blocks of 256 KiB (header included); a record may straddle two blocks.
+// The start of the file is read in a block of 256 KiB (header included) that ends inside a
+// record; the older record forms go on in such blocks.
 // Rejected records next to and across each boundary, one of them rejected only by comparison
 // with the last record of the block before, leave exactly the others, in order.
 TEST_F(LeqLoadTest, DamagedRecordsAtTheReadBlockBoundariesAreDroppedAlone)
@@ -286,6 +287,84 @@ TEST_F(LeqLoadTest, DamagedRecordsAtTheReadBlockBoundariesAreDroppedAlone)
         ASSERT_EQ(log.Records()[i].intervalLeq,
                   40.0f + static_cast<float>((expectedTimes[i] - 1) % 11))
             << i;
+    }
+}
+
+// Records stored as they are held in memory are read straight into the record list in pieces of
+// 1 MiB of whole records; a piece whose records are all accepted stays where it was read, any
+// other closes up record by record and moves every later piece down. Each case rejects records
+// at a place that path treats differently; the records kept and the extremes must be those of
+// the accepted records alone. Rejected records carry levels beyond every accepted one, so
+// counting one in an extreme shows.
+TEST_F(LeqLoadTest, RejectedRecordsAroundTheReadPiecesLeaveExactlyTheOthers)
+{
+    constexpr std::uint32_t kPiece = (std::uint32_t{1} << 20) / sizeof(LogRecord);
+    constexpr std::uint32_t kCount = 2 * kPiece + 5000;  // three pieces, the last one short
+    enum class Damage { None, Level, Early, LateByMoreThanAnHour };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, Damage>> damaged;  // record index, how
+        bool trailingPartial = false;
+    };
+    const auto level = Damage::Level;
+    const Case cases[] = {
+        {"none", {}},
+        {"first record of the file", {{0, level}}},
+        {"last record of the first piece", {{kPiece - 1, level}}},
+        {"first record of the second piece", {{kPiece, level}}},
+        {"last record of the file", {{kCount - 1, level}}, true},
+        {"earlier than the last record of the piece before", {{kPiece, Damage::Early}}},
+        {"an hour and a second after the piece before", {{kPiece, Damage::LateByMoreThanAnHour}}},
+        {"one in each piece", {{7, level}, {kPiece + 100, level}, {2 * kPiece + 4999, level}}},
+        {"both sides of a boundary", {{kPiece - 1, level}, {kPiece, Damage::Early}}},
+    };
+    for (const Case& c : cases) {
+        LeqFixtureBuilder builder(kLogVersion43);
+        std::vector<std::uint32_t> expectedTimes;
+        double highest = -200.0, lowest = 200.0, peak = -200.0;
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            FixtureRecord r = At(2 * i + 10, 40.0f + static_cast<float>(i % 11));
+            r.maxLevel = 60.0f + static_cast<float>(i % 13);
+            r.minLevel = 30.0f - 0.5f * static_cast<float>(i % 17);
+            r.peak = 80.0f + static_cast<float>(i % 19);
+            Damage damage = Damage::None;
+            for (const auto& [index, how] : c.damaged) {
+                damage = index == i ? how : damage;
+            }
+            if (damage != Damage::None) {
+                r.maxLevel = 300.0f;
+                r.minLevel = -300.0f;
+                r.peak = 400.0f;
+            }
+            if (damage == Damage::Level) {
+                r.level = kNaN;
+            } else if (damage == Damage::Early) {
+                r.time -= 5;  // before both records before it
+            } else if (damage == Damage::LateByMoreThanAnHour) {
+                r.time += 3600;  // 3602 s after the record before it
+            } else {
+                expectedTimes.push_back(r.time);
+                highest = std::max<double>(highest, r.maxLevel);
+                lowest = std::min<double>(lowest, r.minLevel);
+                peak = std::max<double>(peak, r.peak);
+            }
+            builder.Add(r);
+        }
+        if (c.trailingPartial) {
+            builder.Trailing(std::vector<std::uint8_t>(sizeof(LogRecord) - 1, 0));
+        }
+        ASSERT_TRUE(Load(builder)) << c.what;
+        ASSERT_EQ(log.RecordCount(), expectedTimes.size()) << c.what;
+        for (std::size_t i = 0; i < expectedTimes.size(); ++i) {
+            ASSERT_EQ(log.Records()[i].time, expectedTimes[i]) << c.what << " " << i;
+            ASSERT_EQ(log.Records()[i].intervalLeq,
+                      40.0f + static_cast<float>((expectedTimes[i] - 10) / 2 % 11))
+                << c.what << " " << i;
+        }
+        EXPECT_EQ(log.HighestLevel(), highest) << c.what;
+        EXPECT_EQ(log.LowestLevel(), lowest) << c.what;
+        EXPECT_EQ(log.HighestPeak(), peak) << c.what;
+        EXPECT_EQ(log.SpanSeries(), std::vector<float>(expectedTimes.size(), 0.0f)) << c.what;
     }
 }
 

@@ -103,7 +103,7 @@ void Fill(TestLog& log, const GeneratedLog& generated)
             log.MutableOctaveRecords().push_back(octave);
         }
     } else {
-        log.MutableRecords() = generated.records;
+        log.MutableRecords().assign(generated.records.begin(), generated.records.end());
     }
     log.MutableSpanSeries().assign(generated.records.size(), 0.0f);
 }

@@ -105,7 +105,7 @@ void AddColumnExtremes(const GraphPaintContext& ctx, const ColumnRun& run, const
 // Records come at a steady rate, so the previous run's length is tried first; a right guess costs
 // two probes, a wrong one a galloping search from it.
 template <class Record>
-VisibleColumns AscendingColumnsOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+VisibleColumns AscendingColumnsOf(const RecordList<Record>& records, const GraphPaintContext& ctx,
                                   const RecordRange& range)
 {
     VisibleColumns columns;
@@ -140,7 +140,7 @@ VisibleColumns AscendingColumnsOf(const std::vector<Record>& records, const Grap
 }
 
 template <class Record>
-VisibleColumns ColumnsOf(const std::vector<Record>& records, const GraphPaintContext& ctx,
+VisibleColumns ColumnsOf(const RecordList<Record>& records, const GraphPaintContext& ctx,
                          const VisibleTimeBounds& bounds, const RecordRange& range)
 {
     if (range.exact) {
@@ -166,7 +166,7 @@ VisibleColumns ColumnsOf(const std::vector<Record>& records, const GraphPaintCon
 }
 
 template <class Record>
-void OverloadMarksOf(const std::vector<Record>& records, const std::vector<std::size_t>& overloaded,
+void OverloadMarksOf(const RecordList<Record>& records, const std::vector<std::size_t>& overloaded,
                      const GraphPaintContext& ctx, const VisibleTimeBounds& bounds, int width,
                      int height)
 {
