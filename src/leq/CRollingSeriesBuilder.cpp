@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -519,8 +520,8 @@ std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pe
 // A uniform log (see UniformCandidate): each window holds the same number of records, so the
 // window sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and
 // sums that subtract, and each window starts one record after the one before. The values, the
-// period values and the span series are those the sliding walk gives. A long log is done in two
-// halves at once where there is a second processor. False as soon as a record is not uniform.
+// period values and the span series are those the sliding walk gives. A long log is done in parts
+// by two threads where there is a second processor. False as soon as a record is not uniform.
 template <class Record>
 bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32_t rollingLength)
 {
@@ -552,7 +553,7 @@ bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32
         m_log.m_spanSeries.resize(count, 0.0f);
     }
     AssignZeros(m_log.m_rollingSeries, count);
-    const UniformOutcome outcome = BuildUniformHalves(records, plan);
+    const UniformOutcome outcome = BuildUniformParts(records, plan);
     if (!outcome.uniform) {
         return false;
     }
@@ -565,27 +566,44 @@ bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32
     return true;
 }
 
-// The second half on a thread of its own when the log is long, the second processor is there and
-// the half need not go back far for its first window and period; otherwise the whole log here.
+// A long log in parts that two threads take in turn, so that neither waits for the other however
+// their speeds differ, where the second processor is there and a part need not go back far for
+// its first window and period; otherwise the whole log here.
 template <class Record>
-CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformHalves(
+CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformParts(
     RecordList<Record>& records, const UniformPlan& plan)
 {
+    constexpr std::size_t kParts = 8;
     const std::size_t count = records.size();
-    const std::size_t middle = count / 2;
-    const std::size_t periodStart = RecordPeriods(records).FirstOfPeriod(middle);
-    const bool split =
-        WorthASecondThread(count) && plan.width <= count / 4 && middle - periodStart <= count / 4;
+    const std::size_t partLength = count / kParts;
+    std::array<std::size_t, kParts + 1> bounds{};
+    std::array<std::size_t, kParts> periodStarts{};
+    bool split = WorthASecondThread(count) && plan.width <= partLength / 4;
+    for (std::size_t part = 0; part < kParts && split; ++part) {
+        bounds[part] = part * partLength;
+        periodStarts[part] = part == 0 ? 0 : RecordPeriods(records).FirstOfPeriod(bounds[part]);
+        split = bounds[part] - periodStarts[part] <= partLength / 4;
+    }
+    bounds[kParts] = count;
     if (!split) {
         return BuildUniformRange(records, plan, 0, count, 0);
     }
-    UniformOutcome first;
-    UniformOutcome second;
-    RunSideBySide(
-        true, [&] { first = BuildUniformRange(records, plan, 0, middle, 0); },
-        [&] { second = BuildUniformRange(records, plan, middle, count, periodStart); });
-    return {first.uniform && second.uniform, first.fallbacks + second.fallbacks,
-            first.periodFallbacks + second.periodFallbacks};
+    std::array<UniformOutcome, kParts> outcomes;
+    std::atomic<std::size_t> next{0};
+    const auto takeParts = [&] {
+        for (std::size_t part = next++; part < kParts; part = next++) {
+            outcomes[part] = BuildUniformRange(records, plan, bounds[part], bounds[part + 1],
+                                               periodStarts[part]);
+        }
+    };
+    RunSideBySide(true, takeParts, takeParts);
+    UniformOutcome total;
+    for (const UniformOutcome& outcome : outcomes) {
+        total.uniform = total.uniform && outcome.uniform;
+        total.fallbacks += outcome.fallbacks;
+        total.periodFallbacks += outcome.periodFallbacks;
+    }
+    return total;
 }
 
 // The values of records [begin, end), reading the records from `periodStart` (the first of

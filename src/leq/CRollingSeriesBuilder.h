@@ -95,7 +95,7 @@ private:
     template <class Record>
     bool BuildUniform(RecordList<Record>& records, std::int32_t rollingLength);
     template <class Record>
-    UniformOutcome BuildUniformHalves(RecordList<Record>& records, const UniformPlan& plan);
+    UniformOutcome BuildUniformParts(RecordList<Record>& records, const UniformPlan& plan);
     template <class Record>
     UniformOutcome BuildUniformRange(RecordList<Record>& records, const UniformPlan& plan,
                                      std::size_t begin, std::size_t end, std::size_t periodStart);

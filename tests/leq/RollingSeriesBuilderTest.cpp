@@ -358,26 +358,26 @@ TEST(CRollingSeriesBuilderTest, HardCasesStillGiveTheExactFloats)
     }
 }
 
-// A long uniform log is built in two halves at once: the second half's first windows and period
-// reach back into the first half, rolling values and periods straddle the middle, some values sit
-// on float midpoints; and a record in the second half that is not uniform gives the whole log to
+// A long uniform log is built in parts by two threads: a part's first windows and period reach
+// back into the part before, rolling values and periods straddle the part boundaries, some values
+// sit on float midpoints; and a record late in the log that is not uniform gives the whole log to
 // the sliding walk.
-TEST(CRollingSeriesBuilderTest, LongUniformLogsBuiltInHalvesGiveThePerRecordFloats)
+TEST(CRollingSeriesBuilderTest, LongUniformLogsBuiltInPartsGiveThePerRecordFloats)
 {
     const double halfStep = 0.5 * (std::nextafter(40.0f, 41.0f) - 40.0f);
     std::vector<std::pair<float, std::size_t>> segments;
     for (int k = 0; k < 400; ++k) {
         segments.push_back({40.0f + 0.125f * static_cast<float>(k % 5), 280 + 7 * (k % 11)});
     }
-    GeneratedLog halves = Segments(segments, 45, halfStep);
-    halves.periodLength = 7;
-    halves.periodPhase = 3;
-    ASSERT_GT(halves.records.size(), 120000u);
-    GeneratedLog broken = halves;
+    GeneratedLog parts = Segments(segments, 45, halfStep);
+    parts.periodLength = 7;
+    parts.periodPhase = 3;
+    ASSERT_GT(parts.records.size(), 120000u);
+    GeneratedLog broken = parts;
     broken.records[broken.records.size() * 3 / 4].duration = 2.0f;
-    GeneratedLog longPeriods = halves;
-    longPeriods.periodLength = 0;  // one period for the whole log: no second half
-    for (const GeneratedLog* log : {&halves, &broken, &longPeriods}) {
+    GeneratedLog longPeriods = parts;
+    longPeriods.periodLength = 0;  // one period for the whole log: no parts
+    for (const GeneratedLog* log : {&parts, &broken, &longPeriods}) {
         TestLog perRecord, fast;
         Fill(perRecord, *log);
         Fill(fast, *log);
