@@ -606,6 +606,44 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformParts(
     return total;
 }
 
+// The rolling values of records [first, last), whose windows all hold `width` records, from their
+// window sums, a block at a time: certified, or formed the exact way. Records of the span series
+// among them get their own levels. How many were formed the exact way.
+template <class Record>
+std::size_t CRollingSeriesBuilder::FullWindows(const RecordList<Record>& records,
+                                               const UniformPlan& plan, std::size_t first,
+                                               std::size_t last, const double* windowEnergies,
+                                               double sumsError)
+{
+    constexpr std::size_t kMost = EnergyBlocks<Record>::kBlock;
+    const std::size_t count = last - first;
+    const double correction = m_log.m_header.leqCorrection;
+    std::array<double, kMost> times;
+    std::array<double, kMost> uncertainties;
+    std::array<float, kMost> levels;
+    std::array<std::uint8_t, kMost> certain;
+    times.fill(static_cast<double>(plan.width) * plan.duration);
+    uncertainties.fill(WindowLevelUncertainty(plan.width, sumsError));
+    BatchCertainLevelFloats(windowEnergies, times.data(), uncertainties.data(), correction,
+                            levels.data(), certain.data(), count);
+    std::vector<float>& series = m_log.m_rollingSeries;
+    std::size_t exact = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = first + k;
+        if (certain[k] != 0) {
+            series[i] = levels[k];
+        } else {
+            series[i] = ExactWindowLevel(records.data(), i - plan.width, i, correction);
+            ++exact;
+        }
+    }
+    std::vector<float>& span = m_log.m_spanSeries;
+    for (std::size_t i = std::max(first, plan.spanFrom); i < std::min(last, plan.spanTo); ++i) {
+        span[i] = static_cast<float>(records[i].intervalLeq + correction);
+    }
+    return exact;
+}
+
 // The values of records [begin, end), reading the records from `periodStart` (the first of
 // begin's period) and the window before `begin` for their sums.
 template <class Record>
@@ -652,6 +690,11 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
         // The windows hold the records after their first one: record 0 never adds to a sum.
         const std::size_t at = std::max(block, sumsFrom);
         sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data() + (at - block));
+        if (block > plan.width && block >= plan.rolling && blockEnd <= plan.windowsEnd) {
+            outcome.fallbacks += FullWindows(records, plan, block, blockEnd, windowEnergies.data(),
+                                             sums.RelativeError());
+            continue;
+        }
         for (std::size_t i = block; i < blockEnd; ++i) {
             const Record& record = records[i];
             if (i >= plan.spanFrom && i < plan.spanTo) {

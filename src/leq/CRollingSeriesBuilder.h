@@ -100,6 +100,10 @@ private:
     UniformOutcome BuildUniformRange(RecordList<Record>& records, const UniformPlan& plan,
                                      std::size_t begin, std::size_t end, std::size_t periodStart);
     template <class Record>
+    std::size_t FullWindows(const RecordList<Record>& records, const UniformPlan& plan,
+                            std::size_t first, std::size_t last, const double* windowEnergies,
+                            double sumsError);
+    template <class Record>
     std::size_t ResolveWindows(PendingLevels<WindowValue>& pending,
                                const RecordList<Record>& records);
     template <class Record>

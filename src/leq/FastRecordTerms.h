@@ -30,6 +30,9 @@ constexpr double kTermUnits = 3.0 * 92.0 + kBatchMathUlps + 2.0 + 10.0;
 static_assert(kTermUnits <= 300.0);
 constexpr double kTermUncertainty = 300.0 * kDoubleUnit;
 
+// Records whose fast terms are formed, and levels certified, at a time.
+inline constexpr std::size_t kTermBlock = 1024;
+
 // What a record adds to the fast sums: its energy and duration, or nothing when it is not
 // Ordinary.
 struct FastTerm {
@@ -65,7 +68,7 @@ public:
         return {m_energies[k], m_durations[k], m_ordinary[k] != 0};
     }
 
-    static constexpr std::size_t kBlock = 1024;
+    static constexpr std::size_t kBlock = kTermBlock;
 
     // Forms the energies of the block of records from `first`, and before `end`, when each of
     // them lasts `duration`, has a level within ±400 dB and a later time than the record before

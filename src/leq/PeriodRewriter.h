@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -110,21 +112,13 @@ public:
     // per-record questions.
     void TakeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
     {
-        // The sums stay in a local: the pending list's stores cannot touch it.
-        FastSum fast = m_fast;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t j = first + k;
-            if (EnterPeriodOf(j)) {
-                fast = {};
-            }
-            fast.Add(energies[k], duration, true);
-            if (!m_pending.Add(Key{j, m_start}, fast.energy, fast.time,
-                               UncertaintyOf(fast.terms))) {
-                Flush();
-            }
+        Flush();  // what was taken before comes first
+        for (std::size_t done = 0; done < count; done += kTermBlock) {
+            TakeUniformBlock(first + done, std::min(count - done, kTermBlock), energies + done,
+                             duration);
         }
-        m_fast = fast;
-    }  // The records of a uniform log from the start of a period up to the first one whose value is
+    }
+    // The records of a uniform log from the start of a period up to the first one whose value is
     // wanted (another rewriter has the values before it): their sums only.
     void PrimeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
     {
@@ -170,6 +164,41 @@ private:
         }
     };
 
+    // TakeUniform for at most kTermBlock records: their sums, then their levels certified at once,
+    // then the others formed the exact way in order.
+    void TakeUniformBlock(std::size_t first, std::size_t count, const double* energies,
+                          double duration)
+    {
+        std::array<double, kTermBlock> energySums;
+        std::array<double, kTermBlock> timeSums;
+        std::array<double, kTermBlock> uncertainties;
+        std::array<std::size_t, kTermBlock> starts;
+        // The sums stay in a local: the stores into the arrays cannot touch it.
+        FastSum fast = m_fast;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (EnterPeriodOf(first + k)) {
+                fast = {};
+            }
+            fast.Add(energies[k], duration, true);
+            energySums[k] = fast.energy;
+            timeSums[k] = fast.time;
+            uncertainties[k] = UncertaintyOf(fast.terms);
+            starts[k] = m_start;
+        }
+        m_fast = fast;
+        std::array<float, kTermBlock> levels;
+        std::array<std::uint8_t, kTermBlock> certain;
+        BatchCertainLevelFloats(energySums.data(), timeSums.data(), uncertainties.data(),
+                                m_correction, levels.data(), certain.data(), count);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (certain[k] != 0) {
+                m_values.Store(first + k, levels[k]);
+            } else {
+                m_values.Store(first + k, ExactValue(Key{first + k, starts[k]}));
+                ++m_fallbacks;
+            }
+        }
+    }
     // True when record j, the next one taken, begins a period, whose sums start afresh: the
     // first one taken always does.
     bool EnterPeriodOf(std::size_t j)
