@@ -208,6 +208,8 @@ void RunSideBySide(bool split, Here here, Besides besides)
 // it all zeros, and then it is kept as its length alone.
 class SpanSnapshot {
 public:
+    // A series of `count` zeros.
+    explicit SpanSnapshot(std::size_t count) : m_size(count), m_zeros(true) {}
     explicit SpanSnapshot(const std::vector<float>& span)
         : m_size(span.size()), m_zeros(std::all_of(span.begin(), span.end(), [](float value) {
               return std::bit_cast<std::uint32_t>(value) == 0;  // -0 is kept as itself
@@ -297,14 +299,16 @@ void CRollingSeriesBuilder::Build(std::int32_t rollingLength)
 {
     m_fallbacks = 0;
     m_periodFallbacks = 0;
-    // The builder works on the span series itself, which a load leaves to be formed on first use.
-    m_log.FormPendingSpanSeries();
-    // A walk given up half way leaves the span series as the per-record calls find it.
-    const SpanSnapshot spanBefore(m_log.m_spanSeries);
+    // A walk given up half way leaves the span series as the per-record calls find it; a load
+    // leaves it to be formed on first use, all zeros.
+    const SpanSnapshot spanBefore = m_log.m_spanSeriesPending ? SpanSnapshot(m_log.RecordCount())
+                                                              : SpanSnapshot(m_log.m_spanSeries);
     if (m_log.IsOctave() ? BuildUniform(m_log.m_octaveRecords, rollingLength)
                          : BuildUniform(m_log.m_records, rollingLength)) {
         return;
     }
+    // The sliding walk works on the span series itself.
+    m_log.FormPendingSpanSeries();
     spanBefore.Restore(m_log.m_spanSeries);
     m_fallbacks = 0;
     m_periodFallbacks = 0;
@@ -549,10 +553,16 @@ bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32
     // Each window but the last leaves its first record's own level in the span series.
     plan.spanFrom = plan.FirstOf(plan.rolling);
     plan.spanTo = plan.rolling < plan.windowsEnd ? plan.FirstOf(plan.windowsEnd - 1) : 0;
-    if (plan.rolling < plan.windowsEnd && m_log.m_spanSeries.size() < count) {
-        m_log.m_spanSeries.resize(count, 0.0f);
-    }
-    AssignZeros(m_log.m_rollingSeries, count);
+    // The two series a week long are mapped side by side; the span series of a loaded log is
+    // formed here, as the windows write into it.
+    RunSideBySide(
+        WorthASecondThread(count), [&] { AssignZeros(m_log.m_rollingSeries, count); },
+        [&] {
+            m_log.FormPendingSpanSeries();
+            if (plan.rolling < plan.windowsEnd && m_log.m_spanSeries.size() < count) {
+                m_log.m_spanSeries.resize(count, 0.0f);
+            }
+        });
     const UniformOutcome outcome = BuildUniformParts(records, plan);
     if (!outcome.uniform) {
         return false;

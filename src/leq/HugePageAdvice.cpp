@@ -47,18 +47,24 @@ void PrefaultForWriting(void* data, std::size_t bytes)
 #endif
 }
 
-void AssignZeros(std::vector<float>& series, std::size_t count)
+void ReserveSeries(std::vector<float>& series, std::size_t count)
 {
     const std::size_t bytes = count * sizeof(float);
-    if (series.capacity() < count) {
-        const std::size_t spare = bytes >= kHugePageSize ? kHugePageSize / sizeof(float) : 0;
-        series.clear();
-        series.reserve(count + spare);
-        if (spare > 0) {
-            AdviseHugePages(series.data(), series.capacity() * sizeof(float));
-        }
-        PrefaultForWriting(series.data(), bytes);
+    if (series.capacity() >= count) {
+        return;
     }
+    const std::size_t spare = bytes >= kHugePageSize ? kHugePageSize / sizeof(float) : 0;
+    series.clear();
+    series.reserve(count + spare);
+    if (spare > 0) {
+        AdviseHugePages(series.data(), series.capacity() * sizeof(float));
+    }
+    PrefaultForWriting(series.data(), bytes);
+}
+
+void AssignZeros(std::vector<float>& series, std::size_t count)
+{
+    ReserveSeries(series, count);
     series.assign(count, 0.0f);
 }
 

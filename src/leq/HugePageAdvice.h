@@ -18,10 +18,13 @@ void AdviseHugePages(void* data, std::size_t bytes);
 // hint too; pages that cannot be had now are faulted in when written, as always.
 void PrefaultForWriting(void* data, std::size_t bytes);
 
-// Makes `series` `count` zeros. For a series of a huge page or more, one huge page's worth of spare
-// room guarantees that a whole aligned huge page lies inside it, so most of it is mapped at once
-// instead of page by page (a week's series otherwise costs a sixth of a load). The spare room is
-// never written; a smaller series is not worth a huge page.
+// Gives `series` room for `count` values, mapped ahead when it had less (its values are then
+// gone). For a series of a huge page or more, one huge page's worth of spare room guarantees that
+// a whole aligned huge page lies inside it, so most of it is mapped at once instead of page by
+// page (a week's series otherwise costs a sixth of a load). The spare room is never written; a
+// smaller series is not worth a huge page.
+void ReserveSeries(std::vector<float>& series, std::size_t count);
+// Makes `series` `count` zeros, in room ReserveSeries gives.
 void AssignZeros(std::vector<float>& series, std::size_t count);
 
 }  // namespace quorvant
