@@ -379,7 +379,8 @@ CRollingSeriesBuilder::BandOutcome CRollingSeriesBuilder::BuildBandGroup(
         const bool even = duration > 0.0f && rolling::Ordinary(0.0, duration);
         for (std::size_t k = 0; k < bands.size(); ++k) {
             if (even && energies[k].FillUniform(begin, end, duration)) {
-                rewriters[k].TakeUniform(begin, end - begin, energies[k].Energies(), duration);
+                rewriters[k].TakeUniform(begin, end - begin, energies[k].Energies(),
+                                         energies[k].Times(), duration);
                 continue;
             }
             for (std::size_t j = begin; j < end; ++j) {
@@ -688,7 +689,8 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
             // Only the sums of the records before the range.
             if (blockEnd > periodStart) {
                 const std::size_t at = std::max(block, periodStart);
-                periods.PrimeUniform(at, blockEnd - at, energy + (at - block), duration);
+                periods.PrimeUniform(at, blockEnd - at, energy + (at - block),
+                                     energies.Times() + (at - block), duration);
             }
             if (blockEnd > sumsFrom) {
                 const std::size_t at = std::max(block, sumsFrom);
@@ -696,7 +698,7 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
             }
             continue;
         }
-        periods.TakeUniform(block, energies.Filled(), energy, duration);
+        periods.TakeUniform(block, energies.Filled(), energy, energies.Times(), duration);
         // The windows hold the records after their first one: record 0 never adds to a sum.
         const std::size_t at = std::max(block, sumsFrom);
         sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data() + (at - block));

@@ -85,6 +85,7 @@ public:
             uniform &= (record.duration == duration) & (std::fabs(level) <= 400.0) &
                        (j == 0 || record.time > m_records[j - 1].time);
             m_levels[j - m_begin] = level;
+            m_times[j - m_begin] = record.time;
         }
         if (!uniform) {
             m_end = m_begin;
@@ -94,8 +95,9 @@ public:
         BatchEnergies(m_levels.data(), m_durations.data(), m_energies.data(), m_end - m_begin);
         return true;
     }
-    // The energies FillUniform formed, and how many.
+    // The energies FillUniform formed, the times of their records, and how many.
     const double* Energies() const { return m_energies.data(); }
+    const std::uint32_t* Times() const { return m_times.data(); }
     std::size_t Filled() const { return m_end - m_begin; }
 
 private:
@@ -124,6 +126,7 @@ private:
     std::array<double, kBlock> m_durations;
     std::array<double, kBlock> m_energies;
     std::array<std::uint8_t, kBlock> m_ordinary;
+    std::array<std::uint32_t, kBlock> m_times;  // FillUniform's
 };
 
 }  // namespace quorvant::rolling

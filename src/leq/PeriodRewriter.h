@@ -88,7 +88,7 @@ public:
     // Record j with its fast energy; records come in order, each once.
     void Take(std::size_t j, double energy, bool ordinary)
     {
-        if (EnterPeriodOf(j)) {
+        if (EnterPeriodOf(j, m_records[j].time)) {
             m_fast = {};
         }
         m_fast.Add(energy, m_records[j].duration, ordinary);
@@ -110,20 +110,22 @@ public:
     // Records [first, first + count), in order, of a log whose records are all Ordinary and all
     // last `duration` seconds, with their fast energies: the values Take gives, without the
     // per-record questions.
-    void TakeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
+    void TakeUniform(std::size_t first, std::size_t count, const double* energies,
+                     const std::uint32_t* times, double duration)
     {
         Flush();  // what was taken before comes first
         for (std::size_t done = 0; done < count; done += kTermBlock) {
             TakeUniformBlock(first + done, std::min(count - done, kTermBlock), energies + done,
-                             duration);
+                             times + done, duration);
         }
     }
     // The records of a uniform log from the start of a period up to the first one whose value is
     // wanted (another rewriter has the values before it): their sums only.
-    void PrimeUniform(std::size_t first, std::size_t count, const double* energies, double duration)
+    void PrimeUniform(std::size_t first, std::size_t count, const double* energies,
+                      const std::uint32_t* times, double duration)
     {
         for (std::size_t k = 0; k < count; ++k) {
-            if (EnterPeriodOf(first + k)) {
+            if (EnterPeriodOf(first + k, times[k])) {
                 m_fast = {};
             }
             m_fast.Add(energies[k], duration, true);
@@ -167,7 +169,7 @@ private:
     // TakeUniform for at most kTermBlock records: their sums, then their levels certified at once,
     // then the others formed the exact way in order.
     void TakeUniformBlock(std::size_t first, std::size_t count, const double* energies,
-                          double duration)
+                          const std::uint32_t* times, double duration)
     {
         std::array<double, kTermBlock> energySums;
         std::array<double, kTermBlock> timeSums;
@@ -176,7 +178,7 @@ private:
         // The sums stay in a local: the stores into the arrays cannot touch it.
         FastSum fast = m_fast;
         for (std::size_t k = 0; k < count; ++k) {
-            if (EnterPeriodOf(first + k)) {
+            if (EnterPeriodOf(first + k, times[k])) {
                 fast = {};
             }
             fast.Add(energies[k], duration, true);
@@ -201,9 +203,9 @@ private:
     }
     // True when record j, the next one taken, begins a period, whose sums start afresh: the
     // first one taken always does.
-    bool EnterPeriodOf(std::size_t j)
+    bool EnterPeriodOf(std::size_t j, std::uint32_t time)
     {
-        const std::int64_t period = m_periodOf(m_records[j].time);
+        const std::int64_t period = m_periodOf(time);
         if (m_started && period == m_period) {
             return false;
         }
