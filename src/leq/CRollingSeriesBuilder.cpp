@@ -584,7 +584,7 @@ template <class Record>
 CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformParts(
     RecordList<Record>& records, const UniformPlan& plan)
 {
-    constexpr std::size_t kParts = 8;
+    constexpr std::size_t kParts = 4;
     const std::size_t count = records.size();
     const std::size_t partLength = count / kParts;
     std::array<std::size_t, kParts + 1> bounds{};

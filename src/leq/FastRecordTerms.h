@@ -31,7 +31,7 @@ static_assert(kTermUnits <= 300.0);
 constexpr double kTermUncertainty = 300.0 * kDoubleUnit;
 
 // Records whose fast terms are formed, and levels certified, at a time.
-inline constexpr std::size_t kTermBlock = 1024;
+inline constexpr std::size_t kTermBlock = 512;
 
 // What a record adds to the fast sums: its energy and duration, or nothing when it is not
 // Ordinary.

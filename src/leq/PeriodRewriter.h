@@ -184,7 +184,10 @@ private:
             fast.Add(energies[k], duration, true);
             energySums[k] = fast.energy;
             timeSums[k] = fast.time;
-            uncertainties[k] = UncertaintyOf(fast.terms);
+            // A period that took a record the fast sums could not (record by record, before)
+            // stays with the exact sums to its end.
+            uncertainties[k] =
+                fast.ordinary ? UncertaintyOf(fast.terms) : std::numeric_limits<double>::infinity();
             starts[k] = m_start;
         }
         m_fast = fast;

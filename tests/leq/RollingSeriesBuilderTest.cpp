@@ -420,6 +420,10 @@ TEST(CRollingSeriesBuilderTest, BandPeriodsAreThoseRecomputedBandByBand)
     }
     logs.push_back(Segments({{50.0f, 130000}}, 60, 0.4));  // long enough for two groups
     logs.back().periodLength = 900;
+    // One period for the whole log, whose fifth record has an odd level in every band: the
+    // blocks after it are uniform, but their values stay exact.
+    logs.push_back(Segments({{60.0f, 3000}}, 60, 0.0));
+    logs.back().periodLength = 0;
     std::size_t values = 0;
     std::size_t fallbacks = 0;
     for (std::size_t n = 0; n < logs.size(); ++n) {
@@ -430,6 +434,18 @@ TEST(CRollingSeriesBuilderTest, BandPeriodsAreThoseRecomputedBandByBand)
         Fill(together, generated);
         FillBands(perBand, static_cast<unsigned>(n));
         FillBands(together, static_cast<unsigned>(n));
+        if (n + 1 == logs.size()) {
+            for (TestLog* log : {&perBand, &together}) {
+                for (OctaveLogRecord& record : log->MutableOctaveRecords()) {
+                    std::fill(std::begin(record.bandIntervalLeq), std::end(record.bandIntervalLeq),
+                              55.0f);
+                }
+                for (int band = 0; band < kBandCount; ++band) {
+                    log->MutableOctaveRecords()[4].bandIntervalLeq[band] =
+                        band % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 401.0f;
+                }
+            }
+        }
         std::uint8_t flags[kBandCount] = {};
         for (int band = 0; band < kBandCount; ++band) {
             flags[band] = band % 2 == static_cast<int>(n % 2) || random() % 3 == 0 ? 1 : 0;
