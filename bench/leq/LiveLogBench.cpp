@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -111,29 +112,45 @@ void AppendRecordToDisk(benchmark::State& state)
     writer.Close();
 }
 
-void WriteWeek(const std::string& path, std::int32_t guideline)
+// The broadband fields of the record that closes at `time`.
+template <class Record>
+Record BenchRecord(std::uint32_t time)
+{
+    const LiveRecordValues values = Interval(time);
+    Record r{};
+    r.time = values.time;
+    r.level = r.intervalLeq = static_cast<float>(values.intervalLeq);
+    r.minLevel = static_cast<float>(values.minLevel);
+    r.maxLevel = static_cast<float>(values.maxLevel);
+    r.sessionLeq = 60.0f;
+    r.duration = 1.0f;
+    r.peak = static_cast<float>(values.peak);
+    return r;
+}
+
+// Writes the log with 15-minute periods and an hour's rolling length, or ends the bench.
+template <class Record>
+void WriteBenchLog(const std::string& path, std::int32_t guideline, std::uint32_t flags,
+                   const std::vector<Record>& records, const std::uint8_t* bandFlags = nullptr)
 {
     LogHeader header{};
     header.version = kCurrentLogVersion;
     header.startTime = 1700000000;
+    header.flags = flags;
     LogInfoRecord info{};
     info.tag = kLogInfoTag;
     info.guideline = guideline;
-    info.guidelineParams.british.periodLength = 900;
-    info.guidelineParams.british.rollingLength = 3600;
-    std::vector<LogRecord> records(kWeekRecords);
-    for (std::uint32_t i = 0; i < kWeekRecords; ++i) {
-        const LiveRecordValues values = Interval(i + 1);
-        LogRecord& r = records[i];
-        r = {};
-        r.time = values.time;
-        r.level = r.intervalLeq = static_cast<float>(values.intervalLeq);
-        r.minLevel = static_cast<float>(values.minLevel);
-        r.maxLevel = static_cast<float>(values.maxLevel);
-        r.sessionLeq = 60.0f;
-        r.duration = 1.0f;
-        r.peak = static_cast<float>(values.peak);
-        r.temperature = r.humidity = r.windSpeed = r.windDirection = r.reserved = kNotRecorded;
+    // The guidelines' parameters overlay each other: only the log's own are set.
+    if (guideline == kGuidelineBritishIndustrial) {
+        auto& params = info.guidelineParams.britishIndustrial;
+        params.periodLength = 900;
+        params.rollingLength = 3600;
+        if (bandFlags != nullptr) {
+            std::copy_n(bandFlags, kBandCount, params.bandFlags);
+        }
+    } else {
+        info.guidelineParams.british.periodLength = 900;
+        info.guidelineParams.british.rollingLength = 3600;
     }
     if (!WriteLeqFile(path, header, info, records)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -141,35 +158,23 @@ void WriteWeek(const std::string& path, std::int32_t guideline)
     }
 }
 
+void WriteWeek(const std::string& path, std::int32_t guideline)
+{
+    std::vector<LogRecord> records(kWeekRecords);
+    for (std::uint32_t i = 0; i < kWeekRecords; ++i) {
+        LogRecord& r = records[i] = BenchRecord<LogRecord>(i + 1);
+        r.temperature = r.humidity = r.windSpeed = r.windDirection = r.reserved = kNotRecorded;
+    }
+    WriteBenchLog(path, guideline, 0, records);
+}
+
 // Two days of octave records, plain or British Industrial with four of the bands chosen: the
 // band period series are the British Industrial load's own work.
 void WriteOctaveDays(const std::string& path, std::int32_t guideline)
 {
-    LogHeader header{};
-    header.version = kCurrentLogVersion;
-    header.startTime = 1700000000;
-    header.flags = kLogFlagOctave;
-    LogInfoRecord info{};
-    info.tag = kLogInfoTag;
-    info.guideline = guideline;
-    auto& params = info.guidelineParams.britishIndustrial;
-    params.periodLength = 900;
-    params.rollingLength = 3600;
-    for (int band = 3; band < 7; ++band) {
-        params.bandFlags[band] = 1;
-    }
     std::vector<OctaveLogRecord> records(2 * kDayRecords);
     for (std::uint32_t i = 0; i < records.size(); ++i) {
-        const LiveRecordValues values = Interval(i + 1);
-        OctaveLogRecord& r = records[i];
-        r = {};
-        r.time = values.time;
-        r.level = r.intervalLeq = static_cast<float>(values.intervalLeq);
-        r.minLevel = static_cast<float>(values.minLevel);
-        r.maxLevel = static_cast<float>(values.maxLevel);
-        r.sessionLeq = 60.0f;
-        r.duration = 1.0f;
-        r.peak = static_cast<float>(values.peak);
+        OctaveLogRecord& r = records[i] = BenchRecord<OctaveLogRecord>(i + 1);
         for (int band = 0; band < kBandCount; ++band) {
             r.bandIntervalLeq[band] = r.intervalLeq - 3.0f - static_cast<float>(band);
             r.bandSessionLeq[band] = 55.0f;
@@ -177,10 +182,8 @@ void WriteOctaveDays(const std::string& path, std::int32_t guideline)
             r.bandMax[band] = r.maxLevel - 3.0f;
         }
     }
-    if (!WriteLeqFile(path, header, info, records)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
+    const std::uint8_t bandFlags[kBandCount] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0};
+    WriteBenchLog(path, guideline, kLogFlagOctave, records, bandFlags);
 }
 
 void LoadWeek(benchmark::State& state, const std::string& path)
