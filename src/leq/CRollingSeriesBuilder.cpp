@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -184,23 +185,42 @@ bool WorthASecondThread(std::size_t records)
 }
 
 // Runs `besides` on a thread of its own while `here` runs on this one when `split`; one after the
-// other here otherwise, or when no thread can be had.
+// other here otherwise, or when no thread can be had. Either one's exception reaches the caller
+// as it would have without the thread, after both have ended.
 template <class Here, class Besides>
 void RunSideBySide(bool split, Here here, Besides besides)
 {
+    std::exception_ptr besidesFailed;
+    const auto guarded = [&] {
+        try {
+            besides();
+        } catch (...) {
+            besidesFailed = std::current_exception();
+        }
+    };
     std::optional<std::thread> worker;
     if (split) {
         try {
-            worker.emplace(besides);
+            worker.emplace(guarded);
         } catch (const std::system_error&) {
             worker.reset();
         }
     }
-    here();
+    std::exception_ptr hereFailed;
+    try {
+        here();
+    } catch (...) {
+        hereFailed = std::current_exception();
+    }
     if (worker) {
         worker->join();
-    } else {
-        besides();
+    } else if (!hereFailed) {
+        guarded();
+    }
+    for (const std::exception_ptr& failed : {hereFailed, besidesFailed}) {
+        if (failed) {
+            std::rethrow_exception(failed);
+        }
     }
 }
 
