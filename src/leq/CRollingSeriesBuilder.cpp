@@ -18,16 +18,19 @@
 #include "leq/LevelCertainty.h"
 #include "leq/PendingLevels.h"
 #include "leq/PeriodRewriter.h"
+#include "leq/RollingBuildSupport.h"
 #include "leq/SlidingWindowSums.h"
 #include "leq/SpanAccumulator.h"
 
 namespace quorvant {
 
 using rolling::EnergyBlocks;
+using rolling::ExactWindowLevel;
 using rolling::FastTerm;
 using rolling::kTermUncertainty;
 using rolling::Ordinary;
 using rolling::PeriodRewriter;
+using rolling::WindowLevelUncertainty;
 
 namespace {
 
@@ -116,16 +119,6 @@ private:
     std::size_t m_last = 0;
 };
 
-// The relative uncertainty of a window's mean energy, from fast sums of `terms` records within
-// `sumsError` of their own exact sums, against the exact mean: the per-record energy and time sums
-// in extended precision, ours, the energies of the records, and the division on each side.
-double WindowLevelUncertainty(std::size_t terms, double sumsError)
-{
-    return 1.01 *
-               (2.0 * static_cast<double>(terms) * kLongDoubleUnit + kTermUncertainty + sumsError) +
-           kLongDoubleUnit + kDoubleUnit;
-}
-
 // The relative uncertainty of the mean energy of the records the window sums hold, `terms` of
 // them, against the exact mean; false when the sums cannot stand in for the exact ones.
 bool WindowUncertainty(const SlidingWindowSums& sums, std::size_t terms, double& uncertainty)
@@ -144,84 +137,6 @@ bool WindowUncertainty(const SlidingWindowSums& sums, std::size_t terms, double&
     }
     uncertainty = WindowLevelUncertainty(terms, sumsError);
     return true;
-}
-
-// The rolling value of a window the exact way, as RollingLeq forms it: the first record seeds the
-// span with no time, each further one adds its energy.
-template <class Record>
-float ExactWindowLevel(const Record* records, std::size_t first, std::size_t last,
-                       double correction)
-{
-    SpanAccumulator span;
-    span.Seed(records[first].intervalLeq, 0.0);
-    for (std::size_t j = first + 1; j <= last; ++j) {
-        span.Add(records[j].intervalLeq, records[j].duration);
-    }
-    return static_cast<float>(span.Level() + correction);
-}
-
-// A log may be uniform when its first record lasts a whole number of seconds from 1 to 2^20 and
-// has an Ordinary level: then the duration, else 0. It is uniform when every record lasts that
-// long, has an Ordinary level and a later time than the one before; then RollingLeq's walk back
-// always adds the same number of records, and every window starts at the record it names.
-template <class Record>
-std::uint32_t UniformCandidate(const RecordList<Record>& records)
-{
-    if (records.size() < 2) {
-        return 0;
-    }
-    const float duration = records.front().duration;
-    const bool whole = duration >= 1.0f && duration <= 0x1p20f && duration == std::floor(duration);
-    return whole && std::fabs(records.front().intervalLeq) <= 400.0f
-               ? static_cast<std::uint32_t>(duration)
-               : 0;
-}
-
-// A log of this many records is worth a second thread where there is a second processor.
-bool WorthASecondThread(std::size_t records)
-{
-    constexpr std::size_t kParallelRecords = 100000;
-    return records >= kParallelRecords && std::thread::hardware_concurrency() >= 2;
-}
-
-// Runs `besides` on a thread of its own while `here` runs on this one when `split`; one after the
-// other here otherwise, or when no thread can be had. Either one's exception reaches the caller
-// as it would have without the thread, after both have ended.
-template <class Here, class Besides>
-void RunSideBySide(bool split, Here here, Besides besides)
-{
-    std::exception_ptr besidesFailed;
-    const auto guarded = [&] {
-        try {
-            besides();
-        } catch (...) {
-            besidesFailed = std::current_exception();
-        }
-    };
-    std::optional<std::thread> worker;
-    if (split) {
-        try {
-            worker.emplace(guarded);
-        } catch (const std::system_error&) {
-            worker.reset();
-        }
-    }
-    std::exception_ptr hereFailed;
-    try {
-        here();
-    } catch (...) {
-        hereFailed = std::current_exception();
-    }
-    if (worker) {
-        worker->join();
-    } else if (!hereFailed) {
-        guarded();
-    }
-    for (const std::exception_ptr& failed : {hereFailed, besidesFailed}) {
-        if (failed) {
-            std::rethrow_exception(failed);
-        }
-    }
 }
 
 // The span series as it was before a build, to put back when the walk is given up. A load leaves
@@ -341,90 +256,6 @@ void CRollingSeriesBuilder::Build(std::int32_t rollingLength)
     }
 }
 
-void CRollingSeriesBuilder::BuildBandPeriods(const std::uint8_t (&bandFlags)[kBandCount],
-                                             double& highest, double& lowest)
-{
-    m_periodFallbacks = 0;
-    if (!m_log.IsOctave()) {
-        return;
-    }
-    const std::size_t count = m_log.m_octaveRecords.size();
-    std::vector<int> bands;
-    for (int band = 0; band < kBandCount; ++band) {
-        if (bandFlags[band] != 0) {
-            bands.push_back(band);
-            ++m_log.m_rewrites;
-            if (m_log.m_bandPeriodSeries[band].size() != count) {
-                AssignZeros(m_log.m_bandPeriodSeries[band], count);  // every value is written
-            }
-        }
-    }
-    // Half the bands on a second processor for a long log.
-    const std::size_t half = bands.size() / 2;
-    BandOutcome first{0, highest, lowest};
-    BandOutcome second = first;
-    RunSideBySide(
-        WorthASecondThread(count) && half > 0,
-        [&] {
-            first = BuildBandGroup({bands.begin(), bands.begin() + half}, first);
-        },
-        [&] {
-            second = BuildBandGroup({bands.begin() + half, bands.end()}, second);
-        });
-    m_periodFallbacks = first.fallbacks + second.fallbacks;
-    highest = std::max(first.highest, second.highest);
-    lowest = std::min(first.lowest, second.lowest);
-}
-
-// The period series of `bands`, a block of records at a time: a block whose records all last the
-// same time and whose band levels are all Ordinary is taken in one go, any other record by record.
-CRollingSeriesBuilder::BandOutcome CRollingSeriesBuilder::BuildBandGroup(
-    const std::vector<int>& bands, BandOutcome outcome)
-{
-    using Record = OctaveLogRecord;
-    using Values = rolling::BandPeriodValues<Record>;
-    const RecordList<Record>& records = m_log.m_octaveRecords;
-    std::vector<PeriodRewriter<Record, Values>> rewriters;
-    std::vector<EnergyBlocks<Record, Values>> energies;
-    for (const int band : bands) {
-        const Values values{band, m_log.m_bandPeriodSeries[band].data()};
-        rewriters.emplace_back(records, values, m_log.ChosenPeriodSettings(true),
-                               m_log.m_header.leqCorrection);
-        energies.emplace_back(records, values);
-    }
-    constexpr std::size_t kBlock = EnergyBlocks<Record, Values>::kBlock;
-    for (std::size_t begin = 0; begin < records.size(); begin += kBlock) {
-        const std::size_t end = std::min(begin + kBlock, records.size());
-        const float duration = records[begin].duration;
-        const bool even = duration > 0.0f && rolling::Ordinary(0.0, duration);
-        for (std::size_t k = 0; k < bands.size(); ++k) {
-            if (even && energies[k].FillUniform(begin, end, duration)) {
-                rewriters[k].TakeUniform(begin, end - begin, energies[k].Energies(),
-                                         energies[k].Times(), duration);
-                continue;
-            }
-            for (std::size_t j = begin; j < end; ++j) {
-                const FastTerm term = energies[k].TermOf(j);
-                rewriters[k].Take(j, term.energy, term.ordinary);
-            }
-        }
-        // The chosen bands' session levels, while the block is at hand.
-        for (std::size_t j = begin; j < end; ++j) {
-            for (const int band : bands) {
-                const double session = records[j].bandSessionLeq[band];
-                outcome.highest = session > outcome.highest ? session : outcome.highest;
-                outcome.lowest =
-                    session > 0.0 && session < outcome.lowest ? session : outcome.lowest;
-            }
-        }
-    }
-    for (auto& rewriter : rewriters) {
-        rewriter.Flush();
-        outcome.fallbacks += rewriter.Fallbacks();
-    }
-    return outcome;
-}
-
 void CRollingSeriesBuilder::BuildPerRecord(std::int32_t rollingLength)
 {
     const std::size_t count = m_log.RecordCount();
@@ -542,227 +373,6 @@ std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>& pe
         });
 }
 
-// A uniform log (see UniformCandidate): each window holds the same number of records, so the
-// window sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and
-// sums that subtract, and each window starts one record after the one before. The values, the
-// period values and the span series are those the sliding walk gives. A long log is done in parts
-// by two threads where there is a second processor. False as soon as a record is not uniform.
-template <class Record>
-bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32_t rollingLength)
-{
-    UniformPlan plan;
-    plan.duration = UniformCandidate(records);
-    if (plan.duration == 0) {
-        return false;
-    }
-    ++m_log.m_rewrites;
-    const std::size_t count = records.size();
-    plan.rollingLength = rollingLength;
-    // The records RollingLeq's walk back adds: enough to reach the rolling seconds, at least one.
-    const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
-    plan.width = std::max<std::uint64_t>(1, (seconds + plan.duration - 1) / plan.duration);
-    // Records from `rolling` on have a window, their times rising (a log found not to be uniform
-    // further on is given up); the last one spans the whole log when it starts at record 0, and
-    // takes the stored session Leq instead.
-    plan.rolling = static_cast<std::size_t>(std::find_if(records.begin(), records.end(),
-                                                         [rollingLength](const Record& record) {
-                                                             return std::int64_t{rollingLength} <
-                                                                    std::int64_t{record.time};
-                                                         }) -
-                                            records.begin());
-    plan.windowsEnd = plan.FirstOf(count - 1) == 0 ? count - 1 : count;
-    // Each window but the last leaves its first record's own level in the span series.
-    plan.spanFrom = plan.FirstOf(plan.rolling);
-    plan.spanTo = plan.rolling < plan.windowsEnd ? plan.FirstOf(plan.windowsEnd - 1) : 0;
-    // The two series a week long are mapped side by side; the span series of a loaded log is
-    // formed here, as the windows write into it.
-    RunSideBySide(
-        WorthASecondThread(count), [&] { AssignZeros(m_log.m_rollingSeries, count); },
-        [&] {
-            m_log.FormPendingSpanSeries();
-            if (plan.rolling < plan.windowsEnd && m_log.m_spanSeries.size() < count) {
-                m_log.m_spanSeries.resize(count, 0.0f);
-            }
-        });
-    const UniformOutcome outcome = BuildUniformParts(records, plan);
-    if (!outcome.uniform) {
-        return false;
-    }
-    m_fallbacks = outcome.fallbacks;
-    m_periodFallbacks = outcome.periodFallbacks;
-    if (plan.rolling < plan.windowsEnd) {
-        const std::size_t last = plan.windowsEnd - 1;
-        RewriteSpanWindow(records, Window{plan.FirstOf(last), last}, nullptr);
-    }
-    return true;
-}
-
-// A long log in parts that two threads take in turn, so that neither waits for the other however
-// their speeds differ, where the second processor is there and a part need not go back far for
-// its first window and period; otherwise the whole log here.
-template <class Record>
-CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformParts(
-    RecordList<Record>& records, const UniformPlan& plan)
-{
-    constexpr std::size_t kParts = 4;
-    const std::size_t count = records.size();
-    const std::size_t partLength = count / kParts;
-    std::array<std::size_t, kParts + 1> bounds{};
-    std::array<std::size_t, kParts> periodStarts{};
-    bool split = WorthASecondThread(count) && plan.width <= partLength / 4;
-    for (std::size_t part = 0; part < kParts && split; ++part) {
-        bounds[part] = part * partLength;
-        periodStarts[part] = part == 0 ? 0 : RecordPeriods(records).FirstOfPeriod(bounds[part]);
-        split = bounds[part] - periodStarts[part] <= partLength / 4;
-    }
-    bounds[kParts] = count;
-    if (!split) {
-        return BuildUniformRange(records, plan, 0, count, 0);
-    }
-    std::array<UniformOutcome, kParts> outcomes;
-    std::atomic<std::size_t> next{0};
-    const auto takeParts = [&] {
-        for (std::size_t part = next++; part < kParts; part = next++) {
-            outcomes[part] = BuildUniformRange(records, plan, bounds[part], bounds[part + 1],
-                                               periodStarts[part]);
-        }
-    };
-    RunSideBySide(true, takeParts, takeParts);
-    UniformOutcome total;
-    for (const UniformOutcome& outcome : outcomes) {
-        total.uniform = total.uniform && outcome.uniform;
-        total.fallbacks += outcome.fallbacks;
-        total.periodFallbacks += outcome.periodFallbacks;
-    }
-    return total;
-}
-
-// The rolling values of records [first, last), whose windows all hold `width` records, from their
-// window sums, a block at a time: certified, or formed the exact way. Records of the span series
-// among them get their own levels. How many were formed the exact way.
-template <class Record>
-std::size_t CRollingSeriesBuilder::FullWindows(const RecordList<Record>& records,
-                                               const UniformPlan& plan, std::size_t first,
-                                               std::size_t last, const double* windowEnergies,
-                                               double sumsError)
-{
-    constexpr std::size_t kMost = EnergyBlocks<Record>::kBlock;
-    const std::size_t count = last - first;
-    const double correction = m_log.m_header.leqCorrection;
-    std::array<double, kMost> times;
-    std::array<double, kMost> uncertainties;
-    std::array<float, kMost> levels;
-    std::array<std::uint8_t, kMost> certain;
-    times.fill(static_cast<double>(plan.width) * plan.duration);
-    uncertainties.fill(WindowLevelUncertainty(plan.width, sumsError));
-    BatchCertainLevelFloats(windowEnergies, times.data(), uncertainties.data(), correction,
-                            levels.data(), certain.data(), count);
-    std::vector<float>& series = m_log.m_rollingSeries;
-    std::size_t exact = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t i = first + k;
-        if (certain[k] != 0) {
-            series[i] = levels[k];
-        } else {
-            series[i] = ExactWindowLevel(records.data(), i - plan.width, i, correction);
-            ++exact;
-        }
-    }
-    std::vector<float>& span = m_log.m_spanSeries;
-    for (std::size_t i = std::max(first, plan.spanFrom); i < std::min(last, plan.spanTo); ++i) {
-        span[i] = static_cast<float>(records[i].intervalLeq + correction);
-    }
-    return exact;
-}
-
-// The values of records [begin, end), reading the records from `periodStart` (the first of
-// begin's period) and the window before `begin` for their sums.
-template <class Record>
-CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
-    RecordList<Record>& records, const UniformPlan& plan, std::size_t begin, std::size_t end,
-    std::size_t periodStart)
-{
-    const double correction = m_log.m_header.leqCorrection;
-    const double duration = plan.duration;
-    PeriodRewriter<Record> periods = RecordPeriods(records);
-    ChunkedWindowSums sums(plan.width, end - begin + plan.width);
-    EnergyBlocks<Record> energies(records);
-    std::array<double, EnergyBlocks<Record>::kBlock> windowEnergies{};  // the block's window sums
-    PendingLevels<WindowValue> pending(correction);
-    std::vector<float>& series = m_log.m_rollingSeries;
-    std::vector<float>& span = m_log.m_spanSeries;
-    UniformOutcome outcome;
-    // The windows hold the records after their first one: record 0 never adds to a sum.
-    const std::size_t sumsFrom =
-        std::max<std::size_t>(1, begin > plan.width ? begin - plan.width : 0);
-    const std::size_t from = std::min(periodStart, sumsFrom);
-    for (std::size_t block = from; block < end; block += energies.Filled()) {
-        // Blocks before the range end where it begins.
-        if (!energies.FillUniform(block, block < begin ? begin : end,
-                                  static_cast<float>(plan.duration))) {
-            outcome.uniform = false;
-            return outcome;
-        }
-        const std::size_t blockEnd = block + energies.Filled();
-        const double* energy = energies.Energies();
-        if (block < begin) {
-            // Only the sums of the records before the range.
-            if (blockEnd > periodStart) {
-                const std::size_t at = std::max(block, periodStart);
-                periods.PrimeUniform(at, blockEnd - at, energy + (at - block),
-                                     energies.Times() + (at - block), duration);
-            }
-            if (blockEnd > sumsFrom) {
-                const std::size_t at = std::max(block, sumsFrom);
-                sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data());
-            }
-            continue;
-        }
-        periods.TakeUniform(block, energies.Filled(), energy, energies.Times(), duration);
-        // The windows hold the records after their first one: record 0 never adds to a sum.
-        const std::size_t at = std::max(block, sumsFrom);
-        sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data() + (at - block));
-        if (block > plan.width && block >= plan.rolling && blockEnd <= plan.windowsEnd) {
-            outcome.fallbacks += FullWindows(records, plan, block, blockEnd, windowEnergies.data(),
-                                             sums.RelativeError());
-            continue;
-        }
-        for (std::size_t i = block; i < blockEnd; ++i) {
-            const Record& record = records[i];
-            if (i >= plan.spanFrom && i < plan.spanTo) {
-                span[i] = static_cast<float>(record.intervalLeq + correction);
-            }
-            const double windowEnergy = windowEnergies[i - block];
-            if (i < plan.rolling) {
-                series[i] = record.sessionLeq;
-                continue;
-            }
-            if (i >= plan.windowsEnd) {
-                // The whole log: the stored session Leq, as SpanLeq answers it.
-                const double leq = record.sessionLeq;
-                series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
-                continue;
-            }
-            const Window window{plan.FirstOf(i), i};
-            const std::size_t terms = i - window.first;
-            if (terms == 0) {
-                // No time beyond the seed: the seed's own level.
-                series[i] = static_cast<float>(double{record.intervalLeq} + correction);
-                continue;
-            }
-            const double uncertainty = WindowLevelUncertainty(terms, sums.RelativeError());
-            if (!pending.Add({i, window}, windowEnergy, static_cast<double>(terms) * duration,
-                             uncertainty)) {
-                outcome.fallbacks += ResolveWindows(pending, records);
-            }
-        }
-    }
-    outcome.fallbacks += ResolveWindows(pending, records);
-    periods.Flush();
-    outcome.periodFallbacks = periods.Fallbacks();
-    return outcome;
-}
-
 // The span series ends up as the last RollingLeq call that reached each record left it: windows
 // only move forward, so each record belongs to the last window that starts at or before it. A
 // window is rewritten as soon as the next one is known; what it covers lies before that next
@@ -801,5 +411,19 @@ void CRollingSeriesBuilder::RewriteSpanRun(const RecordList<Record>& records, st
         span[j] = running.LevelAsFloat(correction);
     }
 }
+
+// The uniform build (CRollingSeriesBuilderUniform.cpp) uses these for both kinds of record.
+template rolling::PeriodRewriter<LogRecord> CRollingSeriesBuilder::RecordPeriods(
+    RecordList<LogRecord>&) const;
+template rolling::PeriodRewriter<OctaveLogRecord> CRollingSeriesBuilder::RecordPeriods(
+    RecordList<OctaveLogRecord>&) const;
+template std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>&,
+                                                           const RecordList<LogRecord>&);
+template std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>&,
+                                                           const RecordList<OctaveLogRecord>&);
+template void CRollingSeriesBuilder::RewriteSpanWindow(const RecordList<LogRecord>&, const Window&,
+                                                       const Window*);
+template void CRollingSeriesBuilder::RewriteSpanWindow(const RecordList<OctaveLogRecord>&,
+                                                       const Window&, const Window*);
 
 }  // namespace quorvant

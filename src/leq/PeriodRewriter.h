@@ -171,10 +171,7 @@ private:
     void TakeUniformBlock(std::size_t first, std::size_t count, const double* energies,
                           const std::uint32_t* times, double duration)
     {
-        std::array<double, kTermBlock> energySums;
-        std::array<double, kTermBlock> timeSums;
-        std::array<double, kTermBlock> uncertainties;
-        std::array<std::size_t, kTermBlock> starts;
+        auto& [energySums, timeSums, uncertainties, starts, levels, certain] = m_block;
         // The sums stay in a local: the stores into the arrays cannot touch it.
         FastSum fast = m_fast;
         for (std::size_t k = 0; k < count; ++k) {
@@ -191,8 +188,6 @@ private:
             starts[k] = m_start;
         }
         m_fast = fast;
-        std::array<float, kTermBlock> levels;
-        std::array<std::uint8_t, kTermBlock> certain;
         BatchCertainLevelFloats(energySums.data(), timeSums.data(), uncertainties.data(),
                                 m_correction, levels.data(), certain.data(), count);
         for (std::size_t k = 0; k < count; ++k) {
@@ -246,6 +241,16 @@ private:
         return m_exact->LevelAsFloat(m_correction);
     }
 
+    // What TakeUniformBlock forms for each record of a block.
+    struct UniformBlock {
+        std::array<double, kTermBlock> energySums;
+        std::array<double, kTermBlock> timeSums;
+        std::array<double, kTermBlock> uncertainties;
+        std::array<std::size_t, kTermBlock> starts;
+        std::array<float, kTermBlock> levels;
+        std::array<std::uint8_t, kTermBlock> certain;
+    };
+
     const Record* m_records;
     Values m_values;
     PeriodCursor m_periodOf;
@@ -259,6 +264,7 @@ private:
     std::size_t m_exactStart = 0;
     std::size_t m_exactNext = 0;  // the first record m_exact has not added
     std::size_t m_fallbacks = 0;
+    UniformBlock m_block;
 };
 
 }  // namespace quorvant::rolling

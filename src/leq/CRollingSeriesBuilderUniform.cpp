@@ -1,0 +1,271 @@
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "leq/CLeqData.h"
+#include "leq/CRollingSeriesBuilder.h"
+#include "leq/ChunkedWindowSums.h"
+#include "leq/FastRecordTerms.h"
+#include "leq/HugePageAdvice.h"
+#include "leq/LevelBatch.h"
+#include "leq/RollingBuildSupport.h"
+
+// The series of a uniform log: see BuildUniform.
+namespace quorvant {
+
+using rolling::EnergyBlocks;
+using rolling::ExactWindowLevel;
+using rolling::PeriodRewriter;
+using rolling::RunSideBySide;
+using rolling::WindowLevelUncertainty;
+using rolling::WorthASecondThread;
+
+namespace {
+
+// A log may be uniform when its first record lasts a whole number of seconds from 1 to 2^20 and
+// has an Ordinary level: then the duration, else 0. It is uniform when every record lasts that
+// long, has an Ordinary level and a later time than the one before; then RollingLeq's walk back
+// always adds the same number of records, and every window starts at the record it names.
+template <class Record>
+std::uint32_t UniformCandidate(const RecordList<Record>& records)
+{
+    if (records.size() < 2) {
+        return 0;
+    }
+    const float duration = records.front().duration;
+    const bool whole = duration >= 1.0f && duration <= 0x1p20f && duration == std::floor(duration);
+    return whole && std::fabs(records.front().intervalLeq) <= 400.0f
+               ? static_cast<std::uint32_t>(duration)
+               : 0;
+}
+
+}  // namespace
+
+// A uniform log (see UniformCandidate): each window holds the same number of records, so the
+// window sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and
+// sums that subtract, and each window starts one record after the one before. The values, the
+// period values and the span series are those the sliding walk gives. A long log is done in parts
+// by two threads where there is a second processor. False as soon as a record is not uniform.
+template <class Record>
+bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32_t rollingLength)
+{
+    UniformPlan plan;
+    plan.duration = UniformCandidate(records);
+    if (plan.duration == 0) {
+        return false;
+    }
+    ++m_log.m_rewrites;
+    const std::size_t count = records.size();
+    plan.rollingLength = rollingLength;
+    // The records RollingLeq's walk back adds: enough to reach the rolling seconds, at least one.
+    const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
+    plan.width = std::max<std::uint64_t>(1, (seconds + plan.duration - 1) / plan.duration);
+    // Records from `rolling` on have a window, their times rising (a log found not to be uniform
+    // further on is given up); the last one spans the whole log when it starts at record 0, and
+    // takes the stored session Leq instead.
+    plan.rolling = static_cast<std::size_t>(std::find_if(records.begin(), records.end(),
+                                                         [rollingLength](const Record& record) {
+                                                             return std::int64_t{rollingLength} <
+                                                                    std::int64_t{record.time};
+                                                         }) -
+                                            records.begin());
+    plan.windowsEnd = plan.FirstOf(count - 1) == 0 ? count - 1 : count;
+    // Each window but the last leaves its first record's own level in the span series.
+    plan.spanFrom = plan.FirstOf(plan.rolling);
+    plan.spanTo = plan.rolling < plan.windowsEnd ? plan.FirstOf(plan.windowsEnd - 1) : 0;
+    // The two series a week long are mapped side by side; the span series of a loaded log is
+    // formed here, as the windows write into it.
+    RunSideBySide(
+        WorthASecondThread(count), [&] { AssignZeros(m_log.m_rollingSeries, count); },
+        [&] {
+            m_log.FormPendingSpanSeries();
+            if (plan.rolling < plan.windowsEnd && m_log.m_spanSeries.size() < count) {
+                m_log.m_spanSeries.resize(count, 0.0f);
+            }
+        });
+    const UniformOutcome outcome = BuildUniformParts(records, plan);
+    if (!outcome.uniform) {
+        return false;
+    }
+    m_fallbacks = outcome.fallbacks;
+    m_periodFallbacks = outcome.periodFallbacks;
+    if (plan.rolling < plan.windowsEnd) {
+        const std::size_t last = plan.windowsEnd - 1;
+        RewriteSpanWindow(records, Window{plan.FirstOf(last), last}, nullptr);
+    }
+    return true;
+}
+
+// A long log in parts that two threads take in turn, so that neither waits for the other however
+// their speeds differ, where the second processor is there and a part need not go back far for
+// its first window and period; otherwise the whole log here.
+template <class Record>
+CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformParts(
+    RecordList<Record>& records, const UniformPlan& plan)
+{
+    constexpr std::size_t kParts = 4;
+    const std::size_t count = records.size();
+    const std::size_t partLength = count / kParts;
+    std::array<std::size_t, kParts + 1> bounds{};
+    std::array<std::size_t, kParts> periodStarts{};
+    bool split = WorthASecondThread(count) && plan.width <= partLength / 4;
+    for (std::size_t part = 0; part < kParts && split; ++part) {
+        bounds[part] = part * partLength;
+        periodStarts[part] = part == 0 ? 0 : RecordPeriods(records).FirstOfPeriod(bounds[part]);
+        split = bounds[part] - periodStarts[part] <= partLength / 4;
+    }
+    bounds[kParts] = count;
+    if (!split) {
+        return BuildUniformRange(records, plan, 0, count, 0);
+    }
+    std::array<UniformOutcome, kParts> outcomes;
+    std::atomic<std::size_t> next{0};
+    const auto takeParts = [&] {
+        for (std::size_t part = next++; part < kParts; part = next++) {
+            outcomes[part] = BuildUniformRange(records, plan, bounds[part], bounds[part + 1],
+                                               periodStarts[part]);
+        }
+    };
+    RunSideBySide(true, takeParts, takeParts);
+    UniformOutcome total;
+    for (const UniformOutcome& outcome : outcomes) {
+        total.uniform = total.uniform && outcome.uniform;
+        total.fallbacks += outcome.fallbacks;
+        total.periodFallbacks += outcome.periodFallbacks;
+    }
+    return total;
+}
+
+// The rolling values of records [first, last), whose windows all hold `width` records, from their
+// window sums, a block at a time: certified, or formed the exact way. Records of the span series
+// among them get their own levels. How many were formed the exact way.
+template <class Record>
+std::size_t CRollingSeriesBuilder::FullWindows(const RecordList<Record>& records,
+                                               const UniformPlan& plan, std::size_t first,
+                                               std::size_t last, const double* windowEnergies,
+                                               double sumsError)
+{
+    constexpr std::size_t kMost = EnergyBlocks<Record>::kBlock;
+    const std::size_t count = last - first;
+    const double correction = m_log.m_header.leqCorrection;
+    std::array<double, kMost> times;
+    std::array<double, kMost> uncertainties;
+    std::array<float, kMost> levels;
+    std::array<std::uint8_t, kMost> certain;
+    times.fill(static_cast<double>(plan.width) * plan.duration);
+    uncertainties.fill(WindowLevelUncertainty(plan.width, sumsError));
+    BatchCertainLevelFloats(windowEnergies, times.data(), uncertainties.data(), correction,
+                            levels.data(), certain.data(), count);
+    std::vector<float>& series = m_log.m_rollingSeries;
+    std::size_t exact = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = first + k;
+        if (certain[k] != 0) {
+            series[i] = levels[k];
+        } else {
+            series[i] = ExactWindowLevel(records.data(), i - plan.width, i, correction);
+            ++exact;
+        }
+    }
+    std::vector<float>& span = m_log.m_spanSeries;
+    for (std::size_t i = std::max(first, plan.spanFrom); i < std::min(last, plan.spanTo); ++i) {
+        span[i] = static_cast<float>(records[i].intervalLeq + correction);
+    }
+    return exact;
+}
+
+// The values of records [begin, end), reading the records from `periodStart` (the first of
+// begin's period) and the window before `begin` for their sums.
+template <class Record>
+CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
+    RecordList<Record>& records, const UniformPlan& plan, std::size_t begin, std::size_t end,
+    std::size_t periodStart)
+{
+    const double correction = m_log.m_header.leqCorrection;
+    const double duration = plan.duration;
+    PeriodRewriter<Record> periods = RecordPeriods(records);
+    ChunkedWindowSums sums(plan.width, end - begin + plan.width);
+    EnergyBlocks<Record> energies(records);
+    std::array<double, EnergyBlocks<Record>::kBlock> windowEnergies{};  // the block's window sums
+    PendingLevels<WindowValue> pending(correction);
+    std::vector<float>& series = m_log.m_rollingSeries;
+    std::vector<float>& span = m_log.m_spanSeries;
+    UniformOutcome outcome;
+    // The windows hold the records after their first one: record 0 never adds to a sum.
+    const std::size_t sumsFrom =
+        std::max<std::size_t>(1, begin > plan.width ? begin - plan.width : 0);
+    const std::size_t from = std::min(periodStart, sumsFrom);
+    for (std::size_t block = from; block < end; block += energies.Filled()) {
+        // Blocks before the range end where it begins.
+        if (!energies.FillUniform(block, block < begin ? begin : end,
+                                  static_cast<float>(plan.duration))) {
+            outcome.uniform = false;
+            return outcome;
+        }
+        const std::size_t blockEnd = block + energies.Filled();
+        const double* energy = energies.Energies();
+        if (block < begin) {
+            // Only the sums of the records before the range.
+            if (blockEnd > periodStart) {
+                const std::size_t at = std::max(block, periodStart);
+                periods.PrimeUniform(at, blockEnd - at, energy + (at - block),
+                                     energies.Times() + (at - block), duration);
+            }
+            if (blockEnd > sumsFrom) {
+                const std::size_t at = std::max(block, sumsFrom);
+                sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data());
+            }
+            continue;
+        }
+        periods.TakeUniform(block, energies.Filled(), energy, energies.Times(), duration);
+        // The windows hold the records after their first one: record 0 never adds to a sum.
+        const std::size_t at = std::max(block, sumsFrom);
+        sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data() + (at - block));
+        if (block > plan.width && block >= plan.rolling && blockEnd <= plan.windowsEnd) {
+            outcome.fallbacks += FullWindows(records, plan, block, blockEnd, windowEnergies.data(),
+                                             sums.RelativeError());
+            continue;
+        }
+        for (std::size_t i = block; i < blockEnd; ++i) {
+            const Record& record = records[i];
+            if (i >= plan.spanFrom && i < plan.spanTo) {
+                span[i] = static_cast<float>(record.intervalLeq + correction);
+            }
+            const double windowEnergy = windowEnergies[i - block];
+            if (i < plan.rolling) {
+                series[i] = record.sessionLeq;
+                continue;
+            }
+            if (i >= plan.windowsEnd) {
+                // The whole log: the stored session Leq, as SpanLeq answers it.
+                const double leq = record.sessionLeq;
+                series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
+                continue;
+            }
+            const Window window{plan.FirstOf(i), i};
+            const std::size_t terms = i - window.first;
+            if (terms == 0) {
+                // No time beyond the seed: the seed's own level.
+                series[i] = static_cast<float>(double{record.intervalLeq} + correction);
+                continue;
+            }
+            const double uncertainty = WindowLevelUncertainty(terms, sums.RelativeError());
+            if (!pending.Add({i, window}, windowEnergy, static_cast<double>(terms) * duration,
+                             uncertainty)) {
+                outcome.fallbacks += ResolveWindows(pending, records);
+            }
+        }
+    }
+    outcome.fallbacks += ResolveWindows(pending, records);
+    periods.Flush();
+    outcome.periodFallbacks = periods.Fallbacks();
+    return outcome;
+}
+
+template bool CRollingSeriesBuilder::BuildUniform(RecordList<LogRecord>&, std::int32_t);
+template bool CRollingSeriesBuilder::BuildUniform(RecordList<OctaveLogRecord>&, std::int32_t);
+
+}  // namespace quorvant
