@@ -156,6 +156,7 @@ std::uint32_t CLeqData::RecordTime(std::size_t i) const
 
 RecordList<LogRecord>& CLeqData::MutableRecords()
 {
+    FormPendingSpanSeries();  // from the records as they were loaded
     m_summaryValid = false;
     ++m_rewrites;
     return m_records;
@@ -163,6 +164,7 @@ RecordList<LogRecord>& CLeqData::MutableRecords()
 
 RecordList<OctaveLogRecord>& CLeqData::MutableOctaveRecords()
 {
+    FormPendingSpanSeries();  // from the records as they were loaded
     m_summaryValid = false;
     ++m_rewrites;
     return m_octaveRecords;
@@ -172,12 +174,18 @@ void CLeqData::ZeroSpanSeriesWhenUsed()
 {
     m_spanSeries.clear();
     m_spanSeriesPending = true;
+    m_pendingUniformSpan.reset();
 }
 
 void CLeqData::FormSpanSeries() const
 {
     m_spanSeriesPending = false;
     AssignZeros(m_spanSeries, RecordCount());
+    if (m_pendingUniformSpan) {
+        IsOctave() ? WriteUniformSpan(m_octaveRecords, m_spanSeries, *m_pendingUniformSpan)
+                   : WriteUniformSpan(m_records, m_spanSeries, *m_pendingUniformSpan);
+        m_pendingUniformSpan.reset();
+    }
 }
 
 void CLeqData::SetExtremes(double highestLevel, double lowestLevel, double highestPeak)
@@ -206,6 +214,7 @@ void CLeqData::ClearRecordsAndSeries()
     m_rollingSeries.clear();
     m_spanSeries.clear();
     m_spanSeriesPending = false;
+    m_pendingUniformSpan.reset();
     for (auto& series : m_bandPeriodSeries) {
         series.clear();
     }

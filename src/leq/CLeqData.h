@@ -13,6 +13,7 @@
 #include "leq/LogInfoRecord.h"
 #include "leq/LogRecord.h"
 #include "leq/RecordList.h"
+#include "leq/UniformSpan.h"
 
 namespace quorvant {
 
@@ -212,6 +213,8 @@ private:
     std::vector<float> m_rollingSeries;
     mutable std::vector<float> m_spanSeries;  // formed on first use after a load, see above
     mutable bool m_spanSeriesPending = false;
+    // What a uniform British log's rolling windows leave in it, formed with it.
+    mutable std::optional<UniformSpan> m_pendingUniformSpan;
     std::array<std::vector<float>, kBandCount> m_bandPeriodSeries;
     LogInfoRecord m_currentInfo{};
     LogInfoRecord m_logInfo{};

@@ -21,6 +21,7 @@
 #include "leq/RollingBuildSupport.h"
 #include "leq/SlidingWindowSums.h"
 #include "leq/SpanAccumulator.h"
+#include "leq/UniformSpan.h"
 
 namespace quorvant {
 
@@ -393,22 +394,7 @@ void CRollingSeriesBuilder::RewriteSpanWindow(const RecordList<Record>& records,
         next != nullptr ? std::min(window.last + 1, next->first) : window.last + 1;
     span[window.first] = static_cast<float>(records[window.first].intervalLeq + correction);
     if (window.first + 1 < end) {
-        RewriteSpanRun(records, window.first, end);
-    }
-}
-
-// The running span levels of records (first, end), as the span from `first` reaches each.
-template <class Record>
-void CRollingSeriesBuilder::RewriteSpanRun(const RecordList<Record>& records, std::size_t first,
-                                           std::size_t end)
-{
-    const double correction = m_log.m_header.leqCorrection;
-    std::vector<float>& span = m_log.m_spanSeries;
-    SpanAccumulator running;
-    running.Seed(records[first].intervalLeq, 0.0);
-    for (std::size_t j = first + 1; j < end; ++j) {
-        running.Add(records[j].intervalLeq, records[j].duration);
-        span[j] = running.LevelAsFloat(correction);
+        WriteRunningSpan(records, span, window.first, end, correction);
     }
 }
 
@@ -421,9 +407,5 @@ template std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowV
                                                            const RecordList<LogRecord>&);
 template std::size_t CRollingSeriesBuilder::ResolveWindows(PendingLevels<WindowValue>&,
                                                            const RecordList<OctaveLogRecord>&);
-template void CRollingSeriesBuilder::RewriteSpanWindow(const RecordList<LogRecord>&, const Window&,
-                                                       const Window*);
-template void CRollingSeriesBuilder::RewriteSpanWindow(const RecordList<OctaveLogRecord>&,
-                                                       const Window&, const Window*);
 
 }  // namespace quorvant

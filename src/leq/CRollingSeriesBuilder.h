@@ -72,8 +72,6 @@ private:
         std::size_t width = 1;       // records a window adds
         std::size_t rolling = 0;     // the first record with a window
         std::size_t windowsEnd = 0;  // one past the last record with a window
-        std::size_t spanFrom = 0;    // the span series' records set to their own level
-        std::size_t spanTo = 0;
         // The first record of record i's window.
         std::size_t FirstOf(std::size_t i) const { return i > width ? i - width : 0; }
     };
@@ -100,6 +98,8 @@ private:
     UniformOutcome BuildUniformRange(RecordList<Record>& records, const UniformPlan& plan,
                                      std::size_t begin, std::size_t end, std::size_t periodStart);
     template <class Record>
+    void LeaveSpan(const RecordList<Record>& records, const UniformPlan& plan);
+    template <class Record>
     std::size_t FullWindows(const RecordList<Record>& records, const UniformPlan& plan,
                             std::size_t first, std::size_t last, const double* windowEnergies,
                             double sumsError);
@@ -112,8 +112,6 @@ private:
     template <class Record>
     void RewriteSpanWindow(const RecordList<Record>& records, const Window& window,
                            const Window* next);
-    template <class Record>
-    void RewriteSpanRun(const RecordList<Record>& records, std::size_t first, std::size_t end);
 
     CLeqData& m_log;
     std::size_t m_fallbacks = 0;

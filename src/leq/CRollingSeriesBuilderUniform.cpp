@@ -12,6 +12,7 @@
 #include "leq/HugePageAdvice.h"
 #include "leq/LevelBatch.h"
 #include "leq/RollingBuildSupport.h"
+#include "leq/UniformSpan.h"
 
 // The series of a uniform log: see BuildUniform.
 namespace quorvant {
@@ -73,30 +74,38 @@ bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32
                                                          }) -
                                             records.begin());
     plan.windowsEnd = plan.FirstOf(count - 1) == 0 ? count - 1 : count;
-    // Each window but the last leaves its first record's own level in the span series.
-    plan.spanFrom = plan.FirstOf(plan.rolling);
-    plan.spanTo = plan.rolling < plan.windowsEnd ? plan.FirstOf(plan.windowsEnd - 1) : 0;
-    // The two series a week long are mapped side by side; the span series of a loaded log is
-    // formed here, as the windows write into it.
-    RunSideBySide(
-        WorthASecondThread(count), [&] { AssignZeros(m_log.m_rollingSeries, count); },
-        [&] {
-            m_log.FormPendingSpanSeries();
-            if (plan.rolling < plan.windowsEnd && m_log.m_spanSeries.size() < count) {
-                m_log.m_spanSeries.resize(count, 0.0f);
-            }
-        });
+    AssignZeros(m_log.m_rollingSeries, count);
     const UniformOutcome outcome = BuildUniformParts(records, plan);
     if (!outcome.uniform) {
         return false;
     }
     m_fallbacks = outcome.fallbacks;
     m_periodFallbacks = outcome.periodFallbacks;
-    if (plan.rolling < plan.windowsEnd) {
-        const std::size_t last = plan.windowsEnd - 1;
-        RewriteSpanWindow(records, Window{plan.FirstOf(last), last}, nullptr);
-    }
+    LeaveSpan(records, plan);
     return true;
+}
+
+// What the windows leave in the span series. A loaded log's series, still to be formed, keeps it
+// until the series is first used: reading a log's header and statistics never maps it.
+template <class Record>
+void CRollingSeriesBuilder::LeaveSpan(const RecordList<Record>& records, const UniformPlan& plan)
+{
+    if (plan.rolling >= plan.windowsEnd) {
+        return;  // no window
+    }
+    const std::size_t last = plan.windowsEnd - 1;
+    // Each window but the last leaves its first record's own level.
+    const UniformSpan windows{plan.FirstOf(plan.rolling), plan.FirstOf(last), plan.FirstOf(last),
+                              last, m_log.m_header.leqCorrection};
+    if (m_log.m_spanSeriesPending) {
+        m_log.m_pendingUniformSpan = windows;
+        return;
+    }
+    std::vector<float>& span = m_log.m_spanSeries;
+    if (span.size() < records.size()) {
+        span.resize(records.size(), 0.0f);
+    }
+    WriteUniformSpan(records, span, windows);
 }
 
 // A long log in parts that two threads take in turn, so that neither waits for the other however
@@ -140,8 +149,8 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformParts(
 }
 
 // The rolling values of records [first, last), whose windows all hold `width` records, from their
-// window sums, a block at a time: certified, or formed the exact way. Records of the span series
-// among them get their own levels. How many were formed the exact way.
+// window sums, a block at a time: certified, or formed the exact way. How many were formed the
+// exact way.
 template <class Record>
 std::size_t CRollingSeriesBuilder::FullWindows(const RecordList<Record>& records,
                                                const UniformPlan& plan, std::size_t first,
@@ -170,10 +179,6 @@ std::size_t CRollingSeriesBuilder::FullWindows(const RecordList<Record>& records
             ++exact;
         }
     }
-    std::vector<float>& span = m_log.m_spanSeries;
-    for (std::size_t i = std::max(first, plan.spanFrom); i < std::min(last, plan.spanTo); ++i) {
-        span[i] = static_cast<float>(records[i].intervalLeq + correction);
-    }
     return exact;
 }
 
@@ -192,7 +197,6 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
     std::array<double, EnergyBlocks<Record>::kBlock> windowEnergies{};  // the block's window sums
     PendingLevels<WindowValue> pending(correction);
     std::vector<float>& series = m_log.m_rollingSeries;
-    std::vector<float>& span = m_log.m_spanSeries;
     UniformOutcome outcome;
     // The windows hold the records after their first one: record 0 never adds to a sum.
     const std::size_t sumsFrom =
@@ -231,9 +235,6 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
         }
         for (std::size_t i = block; i < blockEnd; ++i) {
             const Record& record = records[i];
-            if (i >= plan.spanFrom && i < plan.spanTo) {
-                span[i] = static_cast<float>(record.intervalLeq + correction);
-            }
             const double windowEnergy = windowEnergies[i - block];
             if (i < plan.rolling) {
                 series[i] = record.sessionLeq;
