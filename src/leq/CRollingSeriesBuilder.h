@@ -68,7 +68,6 @@ private:
     // How a log whose records all last the same whole number of seconds is built.
     struct UniformPlan {
         std::uint32_t duration = 0;
-        std::int32_t rollingLength = 0;
         std::size_t width = 1;       // records a window adds
         std::size_t rolling = 0;     // the first record with a window
         std::size_t windowsEnd = 0;  // one past the last record with a window

@@ -60,7 +60,6 @@ bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32
     }
     ++m_log.m_rewrites;
     const std::size_t count = records.size();
-    plan.rollingLength = rollingLength;
     // The records RollingLeq's walk back adds: enough to reach the rolling seconds, at least one.
     const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
     plan.width = std::max<std::uint64_t>(1, (seconds + plan.duration - 1) / plan.duration);
