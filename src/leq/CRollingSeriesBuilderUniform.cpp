@@ -119,10 +119,11 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformParts(
     const std::size_t partLength = count / kParts;
     std::array<std::size_t, kParts + 1> bounds{};
     std::array<std::size_t, kParts> periodStarts{};
+    rolling::PeriodCursor periodOf(m_log.ChosenPeriodSettings(true));
     bool split = WorthASecondThread(count) && plan.width <= partLength / 4;
     for (std::size_t part = 0; part < kParts && split; ++part) {
         bounds[part] = part * partLength;
-        periodStarts[part] = part == 0 ? 0 : RecordPeriods(records).FirstOfPeriod(bounds[part]);
+        periodStarts[part] = part == 0 ? 0 : periodOf.FirstOfPeriod(records, bounds[part]);
         split = bounds[part] - periodStarts[part] <= partLength / 4;
     }
     bounds[kParts] = count;

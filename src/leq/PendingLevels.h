@@ -54,7 +54,6 @@ public:
         m_count = 0;
         return exactCount;
     }
-    void Discard() { m_count = 0; }
 
 private:
     double m_offset;

@@ -39,6 +39,16 @@ public:
         }
         return m_index;
     }
+    // The first record of record j's period, the records before it walked back in time order.
+    template <class Record>
+    std::size_t FirstOfPeriod(const RecordList<Record>& records, std::size_t j)
+    {
+        const std::int64_t period = (*this)(records[j].time);
+        while (j > 0 && (*this)(records[j - 1].time) == period) {
+            --j;
+        }
+        return j;
+    }
 
 private:
     PeriodSettings m_settings;
@@ -130,15 +140,6 @@ public:
             }
             m_fast.Add(energies[k], duration, true);
         }
-    }
-    // The first record of record j's period, the records before it walked back in time order.
-    std::size_t FirstOfPeriod(std::size_t j)
-    {
-        const std::int64_t period = m_periodOf(m_records[j].time);
-        while (j > 0 && m_periodOf(m_records[j - 1].time) == period) {
-            --j;
-        }
-        return j;
     }
     // Every value taken is in its record.
     void Flush()
