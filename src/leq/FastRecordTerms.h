@@ -92,6 +92,7 @@ public:
             return false;
         }
         m_durations.fill(duration);
+        m_ordinary.fill(1);  // so that TermOf gives the same terms for the block
         BatchEnergies(m_levels.data(), m_durations.data(), m_energies.data(), m_end - m_begin);
         return true;
     }
