@@ -29,3 +29,9 @@ add_custom_command(OUTPUT ${changelog}.gz
   VERBATIM)
 add_custom_target(quorvant_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${packaging}/copyright ${changelog}.gz DESTINATION ${QUORVANT_INSTALL_DOCDIR})
+
+# quorvant-cli is linked statically where the toolchain can (src/cli/CMakeLists.txt): say so.
+if(QUORVANT_LINKS_STATIC_PIE)
+  install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME quorvant)
+endif()

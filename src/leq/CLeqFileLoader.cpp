@@ -4,11 +4,14 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "leq/CLeqData.h"
 #include "leq/CRollingSeriesBuilder.h"
+#include "leq/CatchUpWorker.h"
 #include "leq/HugePageAdvice.h"
 #include "leq/OldSpInfoConversion.h"
+#include "leq/RollingBuildSupport.h"
 
 namespace quorvant {
 
@@ -83,6 +86,8 @@ bool CLeqFileLoader::Load(const std::string& path, bool& noData)
         // A log that does not fit in memory is a failed load, not a crash.
     }
     m_source.Close();
+    m_loadingBuild.reset();
+    m_octaveLoadingBuild.reset();
     if (m_started) {
         EmptyLog();
     }
@@ -248,19 +253,34 @@ bool CLeqFileLoader::ReadStoredForm(const Reader& reader,
     constexpr std::size_t kPieceRecords = (std::size_t{1} << 20) / sizeof(Record);
     const std::size_t expected = ExpectedRecordCount(sizeof(Record));
     std::size_t kept = records.size();
-    // The room was reserved for them all: mapped now, before a single byte of it is written.
+    // The room was reserved for them all: large pages are asked for before a byte of it is written.
     AdviseHugePages(records.data(), records.capacity() * sizeof(Record));
-    PrefaultForWriting(records.data() + kept, expected * sizeof(Record));
     records.resize(kept + expected);
+    // The series are built a piece at a time behind the reading: alongside it where a second
+    // processor is there, else right after each piece, while its records are still in the cache.
+    std::optional<CatchUpWorker> series;
+    if (auto* build = BeginLoadingBuild(records)) {
+        series.emplace([build](std::size_t loaded) { build->Advance(loaded); },
+                       rolling::WorthASecondThread(expected));
+    }
     bool whole = true;
     for (std::size_t next = kept, end = kept + expected; next < end && whole;) {
         Record* piece = records.data() + next;
         const std::size_t wanted = std::min(kPieceRecords, end - next);
+        // Mapped piece by piece, just before the read fills it, so that it is still in the cache
+        // when its records are checked.
+        PrefaultForWriting(piece, wanted * sizeof(Record));
         const std::size_t got = m_source.ReadStraight(piece, wanted * sizeof(Record));
         const std::size_t count = got / sizeof(Record);
         whole = count == wanted;
         kept = KeepAccepted(reader, records.data(), kept, piece, count, context);
         next += count;
+        if (series) {
+            series->Announce(kept);
+        }
+    }
+    if (series) {
+        series->Stop();  // the records stay where they are until the series are built this far
     }
     records.resize(kept);
     // The record summary is formed when a statistic first asks for it, not paid for by every load.
@@ -301,6 +321,42 @@ std::size_t CLeqFileLoader::KeepAccepted(const Reader& reader, typename Reader::
     return kept;
 }
 
+bool CLeqFileLoader::DerivesRollingSeries() const
+{
+    const LogInfoRecord& info = m_log.m_logInfo;
+    return info.guideline != kGuidelineOldSpInfo && HasPeriods(info);
+}
+
+template <class Record>
+CRollingSeriesBuilder::LoadingBuild<Record>* CLeqFileLoader::BeginLoadingBuild(
+    RecordList<Record>& records)
+{
+    if (!DerivesRollingSeries()) {
+        return nullptr;
+    }
+    m_log.SetPeriodPhase(true);
+    auto build = std::make_unique<CRollingSeriesBuilder::LoadingBuild<Record>>(
+        m_log, records, RollingLength(m_log.m_logInfo));
+    auto* begun = build.get();
+    if constexpr (std::is_same_v<Record, OctaveLogRecord>) {
+        m_octaveLoadingBuild = std::move(build);
+    } else {
+        m_loadingBuild = std::move(build);
+    }
+    return begun;
+}
+
+// Builds what the reading left of the series; false when nothing was begun or the log turned out
+// not to be uniform.
+bool CLeqFileLoader::FinishLoadingBuild()
+{
+    const bool built = (m_loadingBuild && m_loadingBuild->Finish()) ||
+                       (m_octaveLoadingBuild && m_octaveLoadingBuild->Finish());
+    m_loadingBuild.reset();
+    m_octaveLoadingBuild.reset();
+    return built;
+}
+
 void CLeqFileLoader::DeriveSeries()
 {
     LogInfoRecord& info = m_log.m_logInfo;
@@ -308,12 +364,15 @@ void CLeqFileLoader::DeriveSeries()
         m_log.m_header.uncertainty = ConvertOldSpInfo(info);
         return;
     }
-    if (!HasPeriods(info)) {
+    if (!DerivesRollingSeries()) {
         return;
     }
     m_log.SetPeriodPhase(true);
-    // The period values and the rolling series in one pass over the records.
-    CRollingSeriesBuilder(m_log).Build(RollingLength(info));
+    // The period values and the rolling series in one pass over the records: the one that read
+    // them where it could.
+    if (!FinishLoadingBuild()) {
+        CRollingSeriesBuilder(m_log).Build(RollingLength(info));
+    }
     if (info.guideline == kGuidelineBritishIndustrial) {
         DeriveBritishIndustrialBands();
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "leq/CRollingSeriesBuilder.h"
 #include "leq/LogFileSource.h"
 #include "leq/LogRecordReaders.h"
 #include "leq/RecordList.h"
@@ -35,6 +37,12 @@ private:
                              std::size_t kept, const typename Reader::Record* piece,
                              std::size_t count, record_readers::ReadContext& context);
     std::size_t ExpectedRecordCount(std::size_t recordSize) const;
+    // Whether the log's rolling series and period values are derived from its records.
+    bool DerivesRollingSeries() const;
+    // The series built as the records are read, begun for a log that derives them.
+    template <class Record>
+    CRollingSeriesBuilder::LoadingBuild<Record>* BeginLoadingBuild(RecordList<Record>& records);
+    bool FinishLoadingBuild();
     void DeriveSeries();
     void DeriveBritishIndustrialBands();
     void EmptyLog();
@@ -43,6 +51,8 @@ private:
     LogFileSource m_source;
     std::size_t m_dataOffset = 0;  // where the records start in the file
     bool m_started = false;        // the log was emptied: a failure must not leave it half filled
+    std::unique_ptr<CRollingSeriesBuilder::LoadingBuild<LogRecord>> m_loadingBuild;
+    std::unique_ptr<CRollingSeriesBuilder::LoadingBuild<OctaveLogRecord>> m_octaveLoadingBuild;
 };
 
 }  // namespace quorvant

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "leq/LogRecord.h"
@@ -43,6 +44,13 @@ public:
     void BuildBandPeriods(const std::uint8_t (&bandFlags)[kBandCount], double& highest,
                           double& lowest);
 
+    // A British log's series built while its records are still being read, a stretch at a time
+    // as they come into place: each record is then taken while it is fresh in the cache, in the
+    // one pass over the records that reads them. Only a uniform log (see BuildUniform) is built
+    // this way; Finish says whether it was, and Build does a log that was not.
+    template <class Record>
+    class LoadingBuild;
+
     // Records whose rolling value Build had to compute per record.
     std::size_t FallbackCount() const { return m_fallbacks; }
     // Records whose period value Build (or BuildBandPeriods, over all bands) had to compute the
@@ -62,6 +70,8 @@ private:
     };
     template <class Record>
     class RecordStream;
+    template <class Record>
+    class UniformRun;
 
     template <class Record>
     bool BuildSliding(RecordList<Record>& records, std::int32_t rollingLength);
@@ -73,6 +83,15 @@ private:
         std::size_t windowsEnd = 0;  // one past the last record with a window
         // The first record of record i's window.
         std::size_t FirstOf(std::size_t i) const { return i > width ? i - width : 0; }
+        // Plans the windows of records lasting `recordSeconds` (a candidate's duration): the
+        // records RollingLeq's walk back adds, enough to reach the rolling seconds, at least one.
+        void SetWindow(std::uint32_t recordSeconds, std::int32_t rollingLength);
+        // The end of the windows in a log of `count` records: the last record spans the whole
+        // log when its window starts at record 0, and takes the stored session Leq instead.
+        void EndWindowsAt(std::size_t count)
+        {
+            windowsEnd = FirstOf(count - 1) == 0 ? count - 1 : count;
+        }
     };
     struct UniformOutcome {
         bool uniform = true;
@@ -96,6 +115,10 @@ private:
     template <class Record>
     UniformOutcome BuildUniformRange(RecordList<Record>& records, const UniformPlan& plan,
                                      std::size_t begin, std::size_t end, std::size_t periodStart);
+    // What BuildUniform does once all windows are built: the counts, and the span series.
+    template <class Record>
+    void CompleteUniform(const RecordList<Record>& records, const UniformPlan& plan,
+                         const UniformOutcome& outcome);
     template <class Record>
     void LeaveSpan(const RecordList<Record>& records, const UniformPlan& plan);
     template <class Record>
@@ -115,6 +138,38 @@ private:
     CLeqData& m_log;
     std::size_t m_fallbacks = 0;
     std::size_t m_periodFallbacks = 0;
+};
+
+template <class Record>
+class CRollingSeriesBuilder::LoadingBuild {
+public:
+    // The series of `log`, whose records are read into `records`: their room is there already,
+    // and the records do not move while Advance is called.
+    LoadingBuild(CLeqData& log, RecordList<Record>& records, std::int32_t rollingLength);
+    ~LoadingBuild();
+    LoadingBuild(const LoadingBuild&) = delete;
+    LoadingBuild& operator=(const LoadingBuild&) = delete;
+
+    // Records [0, loaded) are in place and stay as they are (the ones after them may still be
+    // replaced): builds what it can of them. Called with `loaded` rising.
+    void Advance(std::size_t loaded);
+    // Every record is in place, the list of them at its final length: builds the rest. True when
+    // the series are complete, as Build leaves them; false when the log was not uniform after all.
+    bool Finish();
+
+private:
+    bool Begin(std::size_t loaded);
+    // What the first `loaded` records tell of the first record with a window.
+    void FindRolling(std::size_t loaded);
+
+    CRollingSeriesBuilder m_builder;
+    RecordList<Record>& m_records;
+    std::int32_t m_rollingLength;
+    UniformPlan m_plan;
+    std::unique_ptr<UniformRun<Record>> m_run;
+    std::size_t m_searched = 0;  // records searched for the first with a window
+    bool m_rollingFound = false;
+    bool m_givenUp = false;
 };
 
 }  // namespace quorvant

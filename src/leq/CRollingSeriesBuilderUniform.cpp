@@ -12,6 +12,7 @@
 #include "leq/HugePageAdvice.h"
 #include "leq/LevelBatch.h"
 #include "leq/RollingBuildSupport.h"
+#include "leq/UniformRun.h"
 #include "leq/UniformSpan.h"
 
 // The series of a uniform log: see BuildUniform.
@@ -19,7 +20,6 @@ namespace quorvant {
 
 using rolling::EnergyBlocks;
 using rolling::ExactWindowLevel;
-using rolling::PeriodRewriter;
 using rolling::RunSideBySide;
 using rolling::WindowLevelUncertainty;
 using rolling::WorthASecondThread;
@@ -33,17 +33,18 @@ namespace {
 template <class Record>
 std::uint32_t UniformCandidate(const RecordList<Record>& records)
 {
-    if (records.size() < 2) {
-        return 0;
-    }
-    const float duration = records.front().duration;
-    const bool whole = duration >= 1.0f && duration <= 0x1p20f && duration == std::floor(duration);
-    return whole && std::fabs(records.front().intervalLeq) <= 400.0f
-               ? static_cast<std::uint32_t>(duration)
-               : 0;
+    return records.size() < 2 ? 0 : rolling::UniformDuration(records.front());
 }
 
 }  // namespace
+
+void CRollingSeriesBuilder::UniformPlan::SetWindow(std::uint32_t recordSeconds,
+                                                   std::int32_t rollingLength)
+{
+    duration = recordSeconds;
+    const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
+    width = std::max<std::uint64_t>(1, (seconds + duration - 1) / duration);
+}
 
 // A uniform log (see UniformCandidate): each window holds the same number of records, so the
 // window sums come from ChunkedWindowSums with a fixed bound instead of a walk, two cursors and
@@ -54,34 +55,33 @@ template <class Record>
 bool CRollingSeriesBuilder::BuildUniform(RecordList<Record>& records, std::int32_t rollingLength)
 {
     UniformPlan plan;
-    plan.duration = UniformCandidate(records);
-    if (plan.duration == 0) {
+    const std::uint32_t duration = UniformCandidate(records);
+    if (duration == 0) {
         return false;
     }
     ++m_log.m_rewrites;
     const std::size_t count = records.size();
-    // The records RollingLeq's walk back adds: enough to reach the rolling seconds, at least one.
-    const std::uint64_t seconds = static_cast<std::uint64_t>(std::max(rollingLength, 0));
-    plan.width = std::max<std::uint64_t>(1, (seconds + plan.duration - 1) / plan.duration);
+    plan.SetWindow(duration, rollingLength);
     // Records from `rolling` on have a window, their times rising (a log found not to be uniform
-    // further on is given up); the last one spans the whole log when it starts at record 0, and
-    // takes the stored session Leq instead.
-    plan.rolling = static_cast<std::size_t>(std::find_if(records.begin(), records.end(),
-                                                         [rollingLength](const Record& record) {
-                                                             return std::int64_t{rollingLength} <
-                                                                    std::int64_t{record.time};
-                                                         }) -
-                                            records.begin());
-    plan.windowsEnd = plan.FirstOf(count - 1) == 0 ? count - 1 : count;
+    // further on is given up).
+    plan.rolling = rolling::FirstRollingRecord(records.data(), 0, count, rollingLength);
+    plan.EndWindowsAt(count);
     AssignZeros(m_log.m_rollingSeries, count);
     const UniformOutcome outcome = BuildUniformParts(records, plan);
     if (!outcome.uniform) {
         return false;
     }
+    CompleteUniform(records, plan, outcome);
+    return true;
+}
+
+template <class Record>
+void CRollingSeriesBuilder::CompleteUniform(const RecordList<Record>& records,
+                                            const UniformPlan& plan, const UniformOutcome& outcome)
+{
     m_fallbacks = outcome.fallbacks;
     m_periodFallbacks = outcome.periodFallbacks;
     LeaveSpan(records, plan);
-    return true;
 }
 
 // What the windows leave in the span series. A loaded log's series, still to be formed, keeps it
@@ -189,84 +189,23 @@ CRollingSeriesBuilder::UniformOutcome CRollingSeriesBuilder::BuildUniformRange(
     RecordList<Record>& records, const UniformPlan& plan, std::size_t begin, std::size_t end,
     std::size_t periodStart)
 {
-    const double correction = m_log.m_header.leqCorrection;
-    const double duration = plan.duration;
-    PeriodRewriter<Record> periods = RecordPeriods(records);
-    ChunkedWindowSums sums(plan.width, end - begin + plan.width);
-    EnergyBlocks<Record> energies(records);
-    std::array<double, EnergyBlocks<Record>::kBlock> windowEnergies{};  // the block's window sums
-    PendingLevels<WindowValue> pending(correction);
-    std::vector<float>& series = m_log.m_rollingSeries;
-    UniformOutcome outcome;
-    // The windows hold the records after their first one: record 0 never adds to a sum.
-    const std::size_t sumsFrom =
-        std::max<std::size_t>(1, begin > plan.width ? begin - plan.width : 0);
-    const std::size_t from = std::min(periodStart, sumsFrom);
-    for (std::size_t block = from; block < end; block += energies.Filled()) {
-        // Blocks before the range end where it begins.
-        if (!energies.FillUniform(block, block < begin ? begin : end,
-                                  static_cast<float>(plan.duration))) {
-            outcome.uniform = false;
-            return outcome;
-        }
-        const std::size_t blockEnd = block + energies.Filled();
-        const double* energy = energies.Energies();
-        if (block < begin) {
-            // Only the sums of the records before the range.
-            if (blockEnd > periodStart) {
-                const std::size_t at = std::max(block, periodStart);
-                periods.PrimeUniform(at, blockEnd - at, energy + (at - block),
-                                     energies.Times() + (at - block), duration);
-            }
-            if (blockEnd > sumsFrom) {
-                const std::size_t at = std::max(block, sumsFrom);
-                sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data());
-            }
-            continue;
-        }
-        periods.TakeUniform(block, energies.Filled(), energy, energies.Times(), duration);
-        // The windows hold the records after their first one: record 0 never adds to a sum.
-        const std::size_t at = std::max(block, sumsFrom);
-        sums.PushAll(energy + (at - block), blockEnd - at, windowEnergies.data() + (at - block));
-        if (block > plan.width && block >= plan.rolling && blockEnd <= plan.windowsEnd) {
-            outcome.fallbacks += FullWindows(records, plan, block, blockEnd, windowEnergies.data(),
-                                             sums.RelativeError());
-            continue;
-        }
-        for (std::size_t i = block; i < blockEnd; ++i) {
-            const Record& record = records[i];
-            const double windowEnergy = windowEnergies[i - block];
-            if (i < plan.rolling) {
-                series[i] = record.sessionLeq;
-                continue;
-            }
-            if (i >= plan.windowsEnd) {
-                // The whole log: the stored session Leq, as SpanLeq answers it.
-                const double leq = record.sessionLeq;
-                series[i] = leq > 0.0 ? static_cast<float>(leq) : 0.0f;
-                continue;
-            }
-            const Window window{plan.FirstOf(i), i};
-            const std::size_t terms = i - window.first;
-            if (terms == 0) {
-                // No time beyond the seed: the seed's own level.
-                series[i] = static_cast<float>(double{record.intervalLeq} + correction);
-                continue;
-            }
-            const double uncertainty = WindowLevelUncertainty(terms, sums.RelativeError());
-            if (!pending.Add({i, window}, windowEnergy, static_cast<double>(terms) * duration,
-                             uncertainty)) {
-                outcome.fallbacks += ResolveWindows(pending, records);
-            }
-        }
-    }
-    outcome.fallbacks += ResolveWindows(pending, records);
-    periods.Flush();
-    outcome.periodFallbacks = periods.Fallbacks();
-    return outcome;
+    UniformRun<Record> run(*this, records, plan, begin, periodStart);
+    run.RunTo(end);
+    return run.Finish();
 }
 
 template bool CRollingSeriesBuilder::BuildUniform(RecordList<LogRecord>&, std::int32_t);
 template bool CRollingSeriesBuilder::BuildUniform(RecordList<OctaveLogRecord>&, std::int32_t);
+// A log built as it is read (LoadingBuild) ends as the whole log here does.
+template void CRollingSeriesBuilder::CompleteUniform(const RecordList<LogRecord>&,
+                                                     const UniformPlan&, const UniformOutcome&);
+template void CRollingSeriesBuilder::CompleteUniform(const RecordList<OctaveLogRecord>&,
+                                                     const UniformPlan&, const UniformOutcome&);
+template std::size_t CRollingSeriesBuilder::FullWindows(const RecordList<LogRecord>&,
+                                                        const UniformPlan&, std::size_t,
+                                                        std::size_t, const double*, double);
+template std::size_t CRollingSeriesBuilder::FullWindows(const RecordList<OctaveLogRecord>&,
+                                                        const UniformPlan&, std::size_t,
+                                                        std::size_t, const double*, double);
 
 }  // namespace quorvant

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <system_error>
@@ -35,6 +37,31 @@ float ExactWindowLevel(const Record* records, std::size_t first, std::size_t las
         span.Add(records[j].intervalLeq, records[j].duration);
     }
     return static_cast<float>(span.Level() + correction);
+}
+
+// The duration of a uniform log's records when `first` can begin one: a whole number of seconds
+// from 1 to 2^20 and an Ordinary level; else 0.
+template <class Record>
+std::uint32_t UniformDuration(const Record& first)
+{
+    const float duration = first.duration;
+    const bool whole = duration >= 1.0f && duration <= 0x1p20f && duration == std::floor(duration);
+    return whole && std::fabs(first.intervalLeq) <= 400.0f ? static_cast<std::uint32_t>(duration)
+                                                           : 0;
+}
+
+// The first of records [from, to) later than the rolling length, which is the first with a rolling
+// window when their times rise; `to` when there is none.
+template <class Record>
+std::size_t FirstRollingRecord(const Record* records, std::size_t from, std::size_t to,
+                               std::int32_t rollingLength)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        if (std::int64_t{rollingLength} < std::int64_t{records[i].time}) {
+            return i;
+        }
+    }
+    return to;
 }
 
 // A log of this many records is worth a second thread where there is a second processor.

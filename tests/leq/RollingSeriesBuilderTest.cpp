@@ -484,45 +484,80 @@ TEST(CRollingSeriesBuilderTest, BandPeriodsAreThoseRecomputedBandByBand)
     EXPECT_LT(fallbacks * 2, values);
 }
 
-// Through the real loader: a British file's rolling series is the per-record one.
+// What is odd about a British file the loader builds the series of while it reads.
+enum class FileOddity {
+    None,
+    DamagedRecords,  // records the loader rejects, so that later ones move down as they are read
+    LongRecord,      // one record lasting two seconds: the log is not uniform half way through
+};
+
+struct LoadedFileCase {
+    const char* name;
+    std::uint32_t records;  // from 100,000 on, the series are built on a thread of their own
+    FileOddity oddity;
+};
+
+// Through the real loader, which builds the series as it reads the file: they and the period
+// values are the per-record ones.
 TEST(CRollingSeriesBuilderTest, LoadedBritishLogCarriesThePerRecordSeries)
 {
-    test::TempDir dir;
-    LogHeader header{};
-    header.version = kCurrentLogVersion;
-    header.startTime = 1700000000;
-    header.leqCorrection = 0.7;
-    LogInfoRecord info{};
-    info.tag = kLogInfoTag;
-    info.guideline = kGuidelineBritish;
-    info.guidelineParams.british.periodLength = 900;
-    info.guidelineParams.british.rollingLength = 600;
-    std::vector<LogRecord> records;
-    for (std::uint32_t t = 1; t <= 5000; ++t) {
-        LogRecord record{};
-        record.time = t;
-        record.duration = 1.0f;
-        record.intervalLeq = record.level = 40.0f + static_cast<float>((t * 7919) % 60);
-        record.maxLevel = record.level + 2.0f;
-        record.sessionLeq = 70.0f;
-        record.temperature = record.humidity = record.windSpeed = record.windDirection =
-            record.reserved = kNotRecorded;
-        records.push_back(record);
+    constexpr std::int32_t kRolling = 60;
+    const LoadedFileCase cases[] = {
+        {"short", 5000, FileOddity::None},
+        {"long", 130000, FileOddity::None},
+        {"long with damaged records", 130000, FileOddity::DamagedRecords},
+        {"long, not uniform half way", 130000, FileOddity::LongRecord},
+        {"short, not uniform half way", 5000, FileOddity::LongRecord},
+    };
+    for (const LoadedFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        LogHeader header{};
+        header.version = kCurrentLogVersion;
+        header.startTime = 1700000000;
+        header.leqCorrection = 0.7;
+        LogInfoRecord info{};
+        info.tag = kLogInfoTag;
+        info.guideline = kGuidelineBritish;
+        info.guidelineParams.british.periodLength = 300;
+        info.guidelineParams.british.rollingLength = kRolling;
+        std::vector<LogRecord> records;
+        std::uint32_t time = 0;
+        for (std::uint32_t i = 0; i < c.records; ++i) {
+            LogRecord record{};
+            const bool long_ = c.oddity == FileOddity::LongRecord && i == c.records / 2;
+            record.duration = long_ ? 2.0f : 1.0f;
+            time += static_cast<std::uint32_t>(record.duration);
+            record.time = time;
+            record.intervalLeq = record.level = 40.0f + static_cast<float>((i * 7919) % 60);
+            record.maxLevel = record.level + 2.0f;
+            record.sessionLeq = 70.0f;
+            record.temperature = record.humidity = record.windSpeed = record.windDirection =
+                record.reserved = kNotRecorded;
+            // Unknown flags: rejected. One in the first piece read, two in later ones.
+            if (c.oddity == FileOddity::DamagedRecords &&
+                (i == 1000 || i == c.records / 2 || i == c.records / 2 + 1)) {
+                record.flags = 0x100;
+            }
+            records.push_back(record);
+        }
+        const std::string path = dir.File("british.leq");
+        ASSERT_TRUE(WriteLeqFile(path, header, info, records));
+        TestLog loaded;
+        bool noData = false;
+        ASSERT_TRUE(loaded.Load(path, noData));
+        EXPECT_EQ(loaded.RecordCount(),
+                  c.records - (c.oddity == FileOddity::DamagedRecords ? 3u : 0u));
+        const std::vector<float> fromLoad = loaded.RollingSeries();
+        const std::vector<float> spanFromLoad = loaded.SpanSeries();
+        const std::vector<float> periodFromLoad = PeriodValues(loaded);
+        loaded.MutableSpanSeries().assign(loaded.RecordCount(), 0.0f);
+        loaded.RecomputePeriodLeq(true);
+        CRollingSeriesBuilder(loaded).BuildPerRecord(kRolling);
+        EXPECT_TRUE(SameFloats(loaded.RollingSeries(), fromLoad));
+        EXPECT_TRUE(SameFloats(loaded.SpanSeries(), spanFromLoad));
+        EXPECT_TRUE(SameFloats(PeriodValues(loaded), periodFromLoad));
     }
-    const std::string path = dir.File("british.leq");
-    ASSERT_TRUE(WriteLeqFile(path, header, info, records));
-    TestLog loaded;
-    bool noData = false;
-    ASSERT_TRUE(loaded.Load(path, noData));
-    const std::vector<float> fromLoad = loaded.RollingSeries();
-    const std::vector<float> spanFromLoad = loaded.SpanSeries();
-    const std::vector<float> periodFromLoad = PeriodValues(loaded);
-    loaded.MutableSpanSeries().assign(loaded.RecordCount(), 0.0f);
-    loaded.RecomputePeriodLeq(true);
-    CRollingSeriesBuilder(loaded).BuildPerRecord(600);
-    EXPECT_TRUE(SameFloats(loaded.RollingSeries(), fromLoad));
-    EXPECT_TRUE(SameFloats(loaded.SpanSeries(), spanFromLoad));
-    EXPECT_TRUE(SameFloats(PeriodValues(loaded), periodFromLoad));
 }
 
 }  // namespace
