@@ -177,9 +177,12 @@ void CExportTable::WeatherCells(const RowLevels& levels)
 
 void CExportTable::NumberCell(double value, int precision, std::size_t width)
 {
-    const std::size_t cellStart = m_row.size();
-    AppendFixed(m_row, value, precision);
-    EndCell(cellStart, width);
+    if (m_tab) {
+        AppendFixed(m_row, value, precision);
+        m_row.push_back('\t');
+    } else {
+        AppendFixedCell(m_row, value, precision, width);
+    }
 }
 
 void CExportTable::TextCell(const char* text, std::size_t width)

@@ -12,6 +12,9 @@ namespace quorvant {
 // common case needs no general-purpose conversion.
 void AppendFixed(std::string& out, double value, int precision);
 
+// AppendFixed, then blanks up to `width` characters, as PadTo gives them.
+void AppendFixedCell(std::string& out, double value, int precision, std::size_t width);
+
 // Fills the cell that began at `cellStart` with blanks up to `width` characters; a longer cell
 // is left as it is (columns never cut a value).
 void PadTo(std::string& out, std::size_t cellStart, std::size_t width);

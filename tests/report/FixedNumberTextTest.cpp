@@ -77,5 +77,23 @@ TEST(FixedNumberText, PadsShortCellsAndLeavesLongOnes)
     EXPECT_EQ(row, "ab123   1234567");
 }
 
+// A cell is the number then blanks to its width, whichever way it was formed: padded in place,
+// through the general conversion, or wider than what is padded in place.
+TEST(FixedNumberText, CellIsTheNumberPaddedToItsWidth)
+{
+    const double values[] = {0.0, -0.0, 65.25f, -255.0, 1.0 / 3.0, -3e38f, 1e300};
+    for (const double value : values) {
+        for (const int precision : {0, 1}) {
+            for (const std::size_t width : {0u, 1u, 4u, 9u, 31u, 32u, 33u, 60u}) {
+                std::string cell = "x";
+                AppendFixedCell(cell, value, precision, width);
+                std::string expected = "x" + Printf(value, precision);
+                PadTo(expected, 1, width);
+                EXPECT_EQ(cell, expected) << value << " " << precision << " " << width;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvant
