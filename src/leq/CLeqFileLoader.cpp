@@ -11,6 +11,7 @@
 #include "leq/CatchUpWorker.h"
 #include "leq/HugePageAdvice.h"
 #include "leq/OldSpInfoConversion.h"
+#include "leq/PlainRecordCheck.h"
 #include "leq/RollingBuildSupport.h"
 
 namespace quorvant {
@@ -68,6 +69,17 @@ bool AllAccepted(const Reader& reader, const typename Reader::Record* piece, std
         context.previousTime = piece[i].time;
     }
     return all;
+}
+
+// The plain records as they are stored today, checked the faster way.
+bool AllAccepted(const CurrentRecordReader<LogRecord>&, const LogRecord* piece, std::size_t count,
+                 ReadContext context, PieceExtremes& extremes)
+{
+    const PlainPieceCheck check = CheckPlainPiece(piece, count, context.previousTime);
+    extremes.peak = check.peak;
+    extremes.maxLevel = check.maxLevel;
+    extremes.minLevel = check.minLevel;
+    return check.allAccepted;
 }
 
 // In old SP-INFO records the second repeatability field was never set; it means 1.0.
