@@ -100,6 +100,7 @@ bool CLeqFileLoader::Load(const std::string& path, bool& noData)
     m_source.Close();
     m_loadingBuild.reset();
     m_octaveLoadingBuild.reset();
+    m_loadingBands.reset();
     if (m_started) {
         EmptyLog();
     }
@@ -271,9 +272,8 @@ bool CLeqFileLoader::ReadStoredForm(const Reader& reader,
     // The series are built a piece at a time behind the reading: alongside it where a second
     // processor is there, else right after each piece, while its records are still in the cache.
     std::optional<CatchUpWorker> series;
-    if (auto* build = BeginLoadingBuild(records)) {
-        series.emplace([build](std::size_t loaded) { build->Advance(loaded); },
-                       rolling::WorthASecondThread(expected));
+    if (auto step = BeginLoadingBuild(records)) {
+        series.emplace(std::move(step), rolling::WorthASecondThread(expected));
     }
     bool whole = true;
     for (std::size_t next = kept, end = kept + expected; next < end && whole;) {
@@ -340,22 +340,29 @@ bool CLeqFileLoader::DerivesRollingSeries() const
 }
 
 template <class Record>
-CRollingSeriesBuilder::LoadingBuild<Record>* CLeqFileLoader::BeginLoadingBuild(
-    RecordList<Record>& records)
+std::function<void(std::size_t)> CLeqFileLoader::BeginLoadingBuild(RecordList<Record>& records)
 {
     if (!DerivesRollingSeries()) {
-        return nullptr;
+        return {};
     }
     m_log.SetPeriodPhase(true);
     auto build = std::make_unique<CRollingSeriesBuilder::LoadingBuild<Record>>(
         m_log, records, RollingLength(m_log.m_logInfo));
-    auto* begun = build.get();
+    auto* broadband = build.get();
     if constexpr (std::is_same_v<Record, OctaveLogRecord>) {
         m_octaveLoadingBuild = std::move(build);
+        if (m_log.m_logInfo.guideline == kGuidelineBritishIndustrial) {
+            m_loadingBands = std::make_unique<CRollingSeriesBuilder::LoadingBands>(
+                m_log, m_log.m_logInfo.guidelineParams.britishIndustrial.bandFlags);
+            return [broadband, bands = m_loadingBands.get()](std::size_t loaded) {
+                broadband->Advance(loaded);
+                bands->Advance(loaded);
+            };
+        }
     } else {
         m_loadingBuild = std::move(build);
     }
-    return begun;
+    return [broadband](std::size_t loaded) { broadband->Advance(loaded); };
 }
 
 // Builds what the reading left of the series; false when nothing was begun or the log turned out
@@ -393,6 +400,11 @@ void CLeqFileLoader::DeriveSeries()
 void CLeqFileLoader::DeriveBritishIndustrialBands()
 {
     // The chosen bands' session levels count towards the log's extremes.
+    if (m_loadingBands) {
+        m_loadingBands->Finish(m_log.m_highestLevel, m_log.m_lowestLevel);
+        m_loadingBands.reset();
+        return;
+    }
     const auto& flags = m_log.m_logInfo.guidelineParams.britishIndustrial.bandFlags;
     CRollingSeriesBuilder(m_log).BuildBandPeriods(flags, m_log.m_highestLevel, m_log.m_lowestLevel);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,9 +40,10 @@ private:
     std::size_t ExpectedRecordCount(std::size_t recordSize) const;
     // Whether the log's rolling series and period values are derived from its records.
     bool DerivesRollingSeries() const;
-    // The series built as the records are read, begun for a log that derives them.
+    // The series built as the records are read, begun for a log that derives them: what to do
+    // each time more records are in place, or nothing.
     template <class Record>
-    CRollingSeriesBuilder::LoadingBuild<Record>* BeginLoadingBuild(RecordList<Record>& records);
+    std::function<void(std::size_t)> BeginLoadingBuild(RecordList<Record>& records);
     bool FinishLoadingBuild();
     void DeriveSeries();
     void DeriveBritishIndustrialBands();
@@ -53,6 +55,7 @@ private:
     bool m_started = false;        // the log was emptied: a failure must not leave it half filled
     std::unique_ptr<CRollingSeriesBuilder::LoadingBuild<LogRecord>> m_loadingBuild;
     std::unique_ptr<CRollingSeriesBuilder::LoadingBuild<OctaveLogRecord>> m_octaveLoadingBuild;
+    std::unique_ptr<CRollingSeriesBuilder::LoadingBands> m_loadingBands;
 };
 
 }  // namespace quorvant

@@ -50,6 +50,8 @@ public:
     // this way; Finish says whether it was, and Build does a log that was not.
     template <class Record>
     class LoadingBuild;
+    // The same for the band period series of a British Industrial octave log (BuildBandPeriods).
+    class LoadingBands;
 
     // Records whose rolling value Build had to compute per record.
     std::size_t FallbackCount() const { return m_fallbacks; }
@@ -105,6 +107,9 @@ private:
         double highest;
         double lowest;
     };
+    class BandRun;
+    // The bands whose flag is set, their series sized for `count` records.
+    std::vector<int> ChosenBands(const std::uint8_t (&bandFlags)[kBandCount], std::size_t count);
     BandOutcome BuildBandGroup(const std::vector<int>& bands, BandOutcome outcome);
     template <class Record>
     rolling::PeriodRewriter<Record> RecordPeriods(RecordList<Record>& records) const;
@@ -167,9 +172,36 @@ private:
     std::int32_t m_rollingLength;
     UniformPlan m_plan;
     std::unique_ptr<UniformRun<Record>> m_run;
+    // Where the records were and how many there was room for when the run began.
+    const Record* m_recordsAt = nullptr;
+    std::size_t m_room = 0;
     std::size_t m_searched = 0;  // records searched for the first with a window
     bool m_rollingFound = false;
     bool m_givenUp = false;
+};
+
+class CRollingSeriesBuilder::LoadingBands {
+public:
+    // The series of the chosen bands of `log`, whose octave records are read into their list: their
+    // room is there already, and the records do not move while Advance is called.
+    LoadingBands(CLeqData& log, const std::uint8_t (&bandFlags)[kBandCount]);
+    ~LoadingBands();
+    LoadingBands(const LoadingBands&) = delete;
+    LoadingBands& operator=(const LoadingBands&) = delete;
+
+    // Records [0, loaded) are in place and stay as they are: builds their values.
+    void Advance(std::size_t loaded);
+    // Every record is in place: builds the rest, and raises `highest` and lowers `lowest` as
+    // BuildBandPeriods does.
+    void Finish(double& highest, double& lowest);
+
+private:
+    CRollingSeriesBuilder m_builder;
+    std::uint8_t m_bandFlags[kBandCount];
+    std::unique_ptr<BandRun> m_run;  // begun with the first records
+    // Where the records were and how many there was room for when the run began.
+    const OctaveLogRecord* m_recordsAt = nullptr;
+    std::size_t m_room = 0;
 };
 
 }  // namespace quorvant

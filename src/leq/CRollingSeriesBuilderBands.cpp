@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "leq/CLeqData.h"
@@ -17,14 +21,89 @@ using rolling::PeriodRewriter;
 using rolling::RunSideBySide;
 using rolling::WorthASecondThread;
 
-void CRollingSeriesBuilder::BuildBandPeriods(const std::uint8_t (&bandFlags)[kBandCount],
-                                             double& highest, double& lowest)
-{
-    m_periodFallbacks = 0;
-    if (!m_log.IsOctave()) {
-        return;
+// The period series of a group of bands, a block of records at a time and as far as each call
+// asks: a block whose records all last the same time and whose band levels are all Ordinary is
+// taken in one go, any other record by record.
+class CRollingSeriesBuilder::BandRun {
+public:
+    BandRun(CRollingSeriesBuilder& builder, std::vector<int> bands)
+        : m_records(builder.m_log.m_octaveRecords), m_bands(std::move(bands))
+    {
+        for (const int band : m_bands) {
+            const Values values{band, builder.m_log.m_bandPeriodSeries[band].data()};
+            m_rewriters.emplace_back(m_records, values, builder.m_log.ChosenPeriodSettings(true),
+                                     builder.m_log.m_header.leqCorrection);
+            m_energies.emplace_back(m_records, values);
+        }
     }
-    const std::size_t count = m_log.m_octaveRecords.size();
+
+    // The values of the records before `end`.
+    void RunTo(std::size_t end)
+    {
+        while (m_next < end) {
+            const std::size_t blockEnd = std::min(m_next + kBlock, end);
+            TakeBlock(m_next, blockEnd);
+            m_next = blockEnd;
+        }
+    }
+
+    // `outcome` with the run's fallbacks added, and its extremes raised and lowered by the bands'
+    // session levels; every value taken is in its series.
+    BandOutcome Finish(BandOutcome outcome)
+    {
+        for (auto& rewriter : m_rewriters) {
+            rewriter.Flush();
+            outcome.fallbacks += rewriter.Fallbacks();
+        }
+        // As if the levels had been taken one by one after the extremes given: the first of equal
+        // levels is kept either way.
+        outcome.highest = m_highest > outcome.highest ? m_highest : outcome.highest;
+        outcome.lowest = m_lowest > 0.0 && m_lowest < outcome.lowest ? m_lowest : outcome.lowest;
+        return outcome;
+    }
+
+private:
+    using Record = OctaveLogRecord;
+    using Values = rolling::BandPeriodValues<Record>;
+    static constexpr std::size_t kBlock = EnergyBlocks<Record, Values>::kBlock;
+
+    void TakeBlock(std::size_t begin, std::size_t end)
+    {
+        const float duration = m_records[begin].duration;
+        const bool even = duration > 0.0f && rolling::Ordinary(0.0, duration);
+        for (std::size_t k = 0; k < m_bands.size(); ++k) {
+            if (even && m_energies[k].FillUniform(begin, end, duration)) {
+                m_rewriters[k].TakeUniform(begin, end - begin, m_energies[k].Energies(),
+                                           m_energies[k].Times(), duration);
+                continue;
+            }
+            for (std::size_t j = begin; j < end; ++j) {
+                const FastTerm term = m_energies[k].TermOf(j);
+                m_rewriters[k].Take(j, term.energy, term.ordinary);
+            }
+        }
+        // The chosen bands' session levels, while the block is at hand.
+        for (std::size_t j = begin; j < end; ++j) {
+            for (const int band : m_bands) {
+                const double session = m_records[j].bandSessionLeq[band];
+                m_highest = session > m_highest ? session : m_highest;
+                m_lowest = session > 0.0 && session < m_lowest ? session : m_lowest;
+            }
+        }
+    }
+
+    const RecordList<Record>& m_records;
+    std::vector<int> m_bands;
+    std::vector<PeriodRewriter<Record, Values>> m_rewriters;
+    std::vector<EnergyBlocks<Record, Values>> m_energies;
+    std::size_t m_next = 0;  // the first record not yet taken
+    double m_highest = -std::numeric_limits<double>::infinity();
+    double m_lowest = std::numeric_limits<double>::infinity();
+};
+
+std::vector<int> CRollingSeriesBuilder::ChosenBands(const std::uint8_t (&bandFlags)[kBandCount],
+                                                    std::size_t count)
+{
     std::vector<int> bands;
     for (int band = 0; band < kBandCount; ++band) {
         if (bandFlags[band] != 0) {
@@ -35,6 +114,18 @@ void CRollingSeriesBuilder::BuildBandPeriods(const std::uint8_t (&bandFlags)[kBa
             }
         }
     }
+    return bands;
+}
+
+void CRollingSeriesBuilder::BuildBandPeriods(const std::uint8_t (&bandFlags)[kBandCount],
+                                             double& highest, double& lowest)
+{
+    m_periodFallbacks = 0;
+    if (!m_log.IsOctave()) {
+        return;
+    }
+    const std::size_t count = m_log.m_octaveRecords.size();
+    const std::vector<int> bands = ChosenBands(bandFlags, count);
     // Half the bands on a second processor for a long log.
     const std::size_t half = bands.size() / 2;
     BandOutcome first{0, highest, lowest};
@@ -52,53 +143,57 @@ void CRollingSeriesBuilder::BuildBandPeriods(const std::uint8_t (&bandFlags)[kBa
     lowest = std::min(first.lowest, second.lowest);
 }
 
-// The period series of `bands`, a block of records at a time: a block whose records all last the
-// same time and whose band levels are all Ordinary is taken in one go, any other record by record.
 CRollingSeriesBuilder::BandOutcome CRollingSeriesBuilder::BuildBandGroup(
     const std::vector<int>& bands, BandOutcome outcome)
 {
-    using Record = OctaveLogRecord;
-    using Values = rolling::BandPeriodValues<Record>;
-    const RecordList<Record>& records = m_log.m_octaveRecords;
-    std::vector<PeriodRewriter<Record, Values>> rewriters;
-    std::vector<EnergyBlocks<Record, Values>> energies;
-    for (const int band : bands) {
-        const Values values{band, m_log.m_bandPeriodSeries[band].data()};
-        rewriters.emplace_back(records, values, m_log.ChosenPeriodSettings(true),
-                               m_log.m_header.leqCorrection);
-        energies.emplace_back(records, values);
+    BandRun run(*this, bands);
+    run.RunTo(m_log.m_octaveRecords.size());
+    return run.Finish(outcome);
+}
+
+CRollingSeriesBuilder::LoadingBands::LoadingBands(CLeqData& log,
+                                                  const std::uint8_t (&bandFlags)[kBandCount])
+    : m_builder(log)
+{
+    std::copy(std::begin(bandFlags), std::end(bandFlags), std::begin(m_bandFlags));
+}
+
+CRollingSeriesBuilder::LoadingBands::~LoadingBands() = default;
+
+void CRollingSeriesBuilder::LoadingBands::Advance(std::size_t loaded)
+{
+    if (!m_run) {
+        const RecordList<OctaveLogRecord>& records = m_builder.m_log.m_octaveRecords;
+        m_recordsAt = records.data();
+        m_room = records.size();
+        m_run = std::make_unique<BandRun>(m_builder, m_builder.ChosenBands(m_bandFlags, m_room));
     }
-    constexpr std::size_t kBlock = EnergyBlocks<Record, Values>::kBlock;
-    for (std::size_t begin = 0; begin < records.size(); begin += kBlock) {
-        const std::size_t end = std::min(begin + kBlock, records.size());
-        const float duration = records[begin].duration;
-        const bool even = duration > 0.0f && rolling::Ordinary(0.0, duration);
-        for (std::size_t k = 0; k < bands.size(); ++k) {
-            if (even && energies[k].FillUniform(begin, end, duration)) {
-                rewriters[k].TakeUniform(begin, end - begin, energies[k].Energies(),
-                                         energies[k].Times(), duration);
-                continue;
-            }
-            for (std::size_t j = begin; j < end; ++j) {
-                const FastTerm term = energies[k].TermOf(j);
-                rewriters[k].Take(j, term.energy, term.ordinary);
-            }
+    m_run->RunTo(loaded);
+}
+
+void CRollingSeriesBuilder::LoadingBands::Finish(double& highest, double& lowest)
+{
+    const RecordList<OctaveLogRecord>& records = m_builder.m_log.m_octaveRecords;
+    const std::size_t count = records.size();
+    if (m_run && (records.data() != m_recordsAt || count > m_room)) {
+        // The file grew while it was read, and the records moved: built afresh.
+        m_run.reset();
+    }
+    if (!m_run) {
+        m_builder.BuildBandPeriods(m_bandFlags, highest, lowest);
+        return;
+    }
+    for (int band = 0; band < kBandCount; ++band) {
+        if (m_bandFlags[band] != 0) {
+            // No more records than there was room for: the values stay where they are.
+            m_builder.m_log.m_bandPeriodSeries[band].resize(count);
         }
-        // The chosen bands' session levels, while the block is at hand.
-        for (std::size_t j = begin; j < end; ++j) {
-            for (const int band : bands) {
-                const double session = records[j].bandSessionLeq[band];
-                outcome.highest = session > outcome.highest ? session : outcome.highest;
-                outcome.lowest =
-                    session > 0.0 && session < outcome.lowest ? session : outcome.lowest;
-            }
-        }
     }
-    for (auto& rewriter : rewriters) {
-        rewriter.Flush();
-        outcome.fallbacks += rewriter.Fallbacks();
-    }
-    return outcome;
+    m_run->RunTo(count);
+    const BandOutcome outcome = m_run->Finish({0, highest, lowest});
+    m_builder.m_periodFallbacks = outcome.fallbacks;
+    highest = outcome.highest;
+    lowest = outcome.lowest;
 }
 
 }  // namespace quorvant

@@ -38,7 +38,9 @@ template <class Record>
 bool CRollingSeriesBuilder::LoadingBuild<Record>::Finish()
 {
     const std::size_t count = m_records.size();
-    if (m_givenUp || count < 2 || (!m_run && !Begin(count))) {
+    // A file that grew while it was read may have moved the records: Build does it all then.
+    const bool moved = m_run && (m_records.data() != m_recordsAt || count > m_room);
+    if (m_givenUp || moved || count < 2 || (!m_run && !Begin(count))) {
         return false;
     }
     FindRolling(count);
@@ -70,7 +72,9 @@ bool CRollingSeriesBuilder::LoadingBuild<Record>::Begin(std::size_t loaded)
     FindRolling(loaded);
     // No record in place yet spans the whole log: its final length decides that (Finish).
     m_plan.windowsEnd = static_cast<std::size_t>(-1);
-    AssignZeros(m_builder.m_log.m_rollingSeries, m_records.size());
+    m_recordsAt = m_records.data();
+    m_room = m_records.size();
+    AssignZeros(m_builder.m_log.m_rollingSeries, m_room);
     m_run = std::make_unique<UniformRun<Record>>(m_builder, m_records, m_plan, 0, 0);
     return true;
 }

@@ -560,5 +560,75 @@ TEST(CRollingSeriesBuilderTest, LoadedBritishLogCarriesThePerRecordSeries)
     }
 }
 
+// Through the real loader, a British Industrial octave log long enough to be built on a thread
+// of its own, with a rejected record: the chosen bands' period series are those recomputed band
+// by band, and their session levels set the log's extremes.
+TEST(CRollingSeriesBuilderTest, LoadedBritishIndustrialLogCarriesTheRecomputedBandSeries)
+{
+    test::TempDir dir;
+    LogHeader header{};
+    header.version = kCurrentLogVersion;
+    header.startTime = 1700000000;
+    header.flags = kLogFlagOctave;
+    header.leqCorrection = 0.4;
+    LogInfoRecord info{};
+    info.tag = kLogInfoTag;
+    info.guideline = kGuidelineBritishIndustrial;
+    auto& params = info.guidelineParams.britishIndustrial;
+    params.periodLength = 300;
+    params.rollingLength = 60;
+    const std::uint8_t flags[kBandCount] = {0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 0};
+    std::copy(std::begin(flags), std::end(flags), std::begin(params.bandFlags));
+    constexpr std::uint32_t kCount = 130000;
+    std::vector<OctaveLogRecord> records(kCount);
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        OctaveLogRecord& r = records[i];
+        r = {};
+        r.time = i + 1;
+        r.duration = 1.0f;
+        r.intervalLeq = r.level = 40.0f + static_cast<float>((i * 7919) % 30);
+        r.minLevel = r.level - 3.0f;
+        r.maxLevel = r.level + 2.0f;
+        r.sessionLeq = 60.0f;
+        for (int band = 0; band < kBandCount; ++band) {
+            r.bandIntervalLeq[band] = r.intervalLeq - static_cast<float>((i * 31 + band) % 17);
+            // Beyond every record's levels, both ways, so that they decide the extremes.
+            r.bandSessionLeq[band] = 20.0f + static_cast<float>((i * 13 + band * 7) % 80);
+        }
+        r.temperature = r.humidity = r.windSpeed = r.windDirection = r.reserved = kNotRecorded;
+    }
+    records[kCount / 2].level = std::numeric_limits<float>::quiet_NaN();
+    // Only that record carries the highest and lowest band levels: they must not count.
+    records[kCount / 2].bandSessionLeq[3] = 150.0f;
+    records[kCount / 2].bandSessionLeq[4] = 5.0f;
+    const std::string path = dir.File("industrial.leq");
+    ASSERT_TRUE(WriteLeqFile(path, header, info, records));
+    TestLog loaded;
+    bool noData = false;
+    ASSERT_TRUE(loaded.Load(path, noData));
+    ASSERT_EQ(loaded.RecordCount(), kCount - 1);
+    double highest = -200.0;
+    double lowest = 200.0;
+    for (const OctaveLogRecord& record : loaded.OctaveRecords()) {
+        for (int band = 0; band < kBandCount; ++band) {
+            if (flags[band] != 0) {
+                highest = std::max<double>(highest, record.bandSessionLeq[band]);
+                lowest = std::min<double>(lowest, record.bandSessionLeq[band]);
+            }
+        }
+    }
+    EXPECT_EQ(loaded.HighestLevel(), highest);
+    EXPECT_EQ(loaded.LowestLevel(), lowest);
+    for (int band = 0; band < kBandCount; ++band) {
+        if (flags[band] == 0) {
+            continue;
+        }
+        const std::vector<float> fromLoad = loaded.BandPeriodSeries(band);
+        ASSERT_EQ(fromLoad.size(), loaded.RecordCount());
+        loaded.RecomputeBandPeriodLeq(band, true);
+        EXPECT_TRUE(SameFloats(loaded.BandPeriodSeries(band), fromLoad)) << "band " << band;
+    }
+}
+
 }  // namespace
 }  // namespace quorvant
