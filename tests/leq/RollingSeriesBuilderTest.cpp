@@ -560,6 +560,55 @@ TEST(CRollingSeriesBuilderTest, LoadedBritishLogCarriesThePerRecordSeries)
     }
 }
 
+// A file can grow while it is read: the records read after the first pass are appended, and the
+// list may move. What was built while the records stood still is then given up, and the series
+// are those of the whole log all the same.
+TEST(CRollingSeriesBuilderTest, BuildsBegunWhileReadingSurviveRecordsThatMoved)
+{
+    GeneratedLog generated = Segments({{50.0f, 3000}, {70.0f, 2000}}, 60, 0.3);
+    generated.octave = true;
+    TestLog expected, loading;
+    Fill(expected, generated);
+    Fill(loading, generated);
+    FillBands(expected, 5);
+    FillBands(loading, 5);
+    const std::uint8_t flags[kBandCount] = {0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0};
+    for (TestLog* log : {&expected, &loading}) {
+        log->MutableLogInfo().guideline = kGuidelineBritishIndustrial;
+        auto& params = log->MutableLogInfo().guidelineParams.britishIndustrial;
+        params.periodLength = 900;
+        params.rollingLength = 60;
+    }
+    RecordList<OctaveLogRecord>& records = loading.MutableOctaveRecords();
+    const std::vector<OctaveLogRecord> later(records.begin() + 4000, records.end());
+    records.resize(4000);
+    records.shrink_to_fit();
+    CRollingSeriesBuilder::LoadingBuild<OctaveLogRecord> build(loading, records, 60);
+    CRollingSeriesBuilder::LoadingBands bands(loading, flags);
+    build.Advance(3000);
+    bands.Advance(3000);
+    records.insert(records.end(), later.begin(), later.end());  // more than there was room for
+    double highest = 0.0;
+    double lowest = 1000.0;
+    if (!build.Finish()) {
+        CRollingSeriesBuilder(loading).Build(60);
+    }
+    bands.Finish(highest, lowest);
+
+    double expectedHighest = 0.0;
+    double expectedLowest = 1000.0;
+    CRollingSeriesBuilder(expected).Build(60);
+    CRollingSeriesBuilder(expected).BuildBandPeriods(flags, expectedHighest, expectedLowest);
+    EXPECT_TRUE(SameFloats(expected.RollingSeries(), loading.RollingSeries()));
+    EXPECT_TRUE(SameFloats(expected.SpanSeries(), loading.SpanSeries()));
+    for (int band = 0; band < kBandCount; ++band) {
+        EXPECT_TRUE(SameFloats(expected.BandPeriodSeries(band), loading.BandPeriodSeries(band)))
+            << "band " << band;
+    }
+    EXPECT_EQ(highest, expectedHighest);
+    EXPECT_EQ(lowest, expectedLowest);
+}
+
 // Through the real loader, a British Industrial octave log long enough to be built on a thread
 // of its own, with a rejected record: the chosen bands' period series are those recomputed band
 // by band, and their session levels set the log's extremes.
