@@ -40,6 +40,9 @@ public:
     // The values of the records before `end`.
     void RunTo(std::size_t end)
     {
+        for (auto& energies : m_energies) {
+            energies.ReadOnlyBefore(end);
+        }
         while (m_next < end) {
             const std::size_t blockEnd = std::min(m_next + kBlock, end);
             TakeBlock(m_next, blockEnd);

@@ -70,6 +70,10 @@ public:
 
     static constexpr std::size_t kBlock = kTermBlock;
 
+    // Only the records before `count` are read from now on: the ones after it may not be in
+    // place yet. A block is formed a whole kBlock ahead otherwise.
+    void ReadOnlyBefore(std::size_t count) { m_count = count; }
+
     // Forms the energies of the block of records from `first`, and before `end`, when each of
     // them lasts `duration`, has a level within ±400 dB and a later time than the record before
     // it; false, with nothing formed, otherwise.

@@ -609,6 +609,43 @@ TEST(CRollingSeriesBuilderTest, BuildsBegunWhileReadingSurviveRecordsThatMoved)
     EXPECT_EQ(lowest, expectedLowest);
 }
 
+// While a file is read, the records after those in place hold whatever the read has not yet
+// replaced: band values taken record by record must not be formed from them ahead of time.
+TEST(CRollingSeriesBuilderTest, BandsBuiltWhileReadingReadOnlyTheRecordsInPlace)
+{
+    GeneratedLog generated = Segments({{50.0f, 4000}}, 60, 0.0);
+    generated.octave = true;
+    TestLog expected, loading;
+    Fill(expected, generated);
+    Fill(loading, generated);
+    FillBands(expected, 9);
+    FillBands(loading, 9);
+    constexpr std::size_t kInPlace = 1000;
+    // An odd level just before the records in place end, and a record without time right after
+    // them: both blocks are taken record by record.
+    for (TestLog* log : {&expected, &loading}) {
+        log->MutableOctaveRecords()[kInPlace - 10].bandIntervalLeq[2] = 401.0f;
+        log->MutableOctaveRecords()[kInPlace].duration = 0.0f;
+        // Periods short enough that the odd level leaves the next one to the fast sums.
+        log->MutableLogInfo().guidelineParams.british.periodLength = 100;
+        log->MutableLogInfo().guidelineParams.british.periodPhase = 0;
+    }
+    const std::uint8_t flags[kBandCount] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    RecordList<OctaveLogRecord>& records = loading.MutableOctaveRecords();
+    const std::vector<OctaveLogRecord> read(records.begin(), records.end());
+    for (std::size_t j = kInPlace; j < records.size(); ++j) {
+        records[j].bandIntervalLeq[2] = 90.0f;  // not read yet
+    }
+    CRollingSeriesBuilder::LoadingBands bands(loading, flags);
+    bands.Advance(kInPlace);
+    std::copy(read.begin(), read.end(), records.begin());
+    double highest = 0.0;
+    double lowest = 1000.0;
+    bands.Finish(highest, lowest);
+    expected.RecomputeBandPeriodLeq(2, true);
+    EXPECT_TRUE(SameFloats(expected.BandPeriodSeries(2), loading.BandPeriodSeries(2)));
+}
+
 // Through the real loader, a British Industrial octave log long enough to be built on a thread
 // of its own, with a rejected record: the chosen bands' period series are those recomputed band
 // by band, and their session levels set the log's extremes.
