@@ -43,7 +43,12 @@ char* PutCommonFixed(char* at, double value, int precision)
         !(magnitude * scale < kFastPathLimit)) {
         return nullptr;
     }
-    const auto scaled = static_cast<std::uint64_t>(std::nearbyint(magnitude * scale));
+    // Rounded to an integer as nearbyint rounds it, without the library call: below 2^52, adding
+    // 2^52 leaves no fraction bits, so the sum is rounded in the current mode and the difference
+    // is exact.
+    constexpr double kNoFraction = 0x1p52;
+    static_assert(kFastPathLimit < kNoFraction);
+    const auto scaled = static_cast<std::uint64_t>((magnitude * scale + kNoFraction) - kNoFraction);
     if (std::signbit(value)) {
         *at++ = '-';
     }
