@@ -20,6 +20,9 @@ constexpr std::size_t kDirectionWidth = 12;
 constexpr std::size_t kSpeedWidth = 16;
 constexpr std::size_t kHumidityWidth = 16;
 
+// Rows go to the file once they fill this much.
+constexpr std::size_t kRowsWrittenAtOnce = std::size_t{1} << 16;
+
 template <class Record>
 RowLevels OwnLevels(const Record& record)
 {
@@ -89,10 +92,15 @@ void CExportTable::WriteRows(CTextExportWriter& writer, const RecordList<Record>
         // The row's own record is not folded in: it stamps the row and gives its Leq columns.
         const RowLevels levels = m_interval.Count() > 0 ? m_interval.Mean() : OwnLevels(records[k]);
         FormatRow(records, k, levels, range.leqFromSpanSeries);
-        writer.WriteBytes(m_row);
+        if (m_rows.Size() >= kRowsWrittenAtOnce) {
+            writer.WriteBytes(m_rows.Text());
+            m_rows.Clear();
+        }
         m_interval.Clear();
         lastRowTime = records[k].time;
     }
+    writer.WriteBytes(m_rows.Text());
+    m_rows.Clear();
 }
 
 template <class Record>
@@ -119,10 +127,8 @@ void CExportTable::FormatRow(const RecordList<Record>& records, std::size_t k,
                              const RowLevels& levels, bool leqFromSpanSeries)
 {
     const Record& record = records[k];
-    m_row.clear();
-    const std::string_view clock = m_clock.Text(record.time);
-    std::size_t cellStart = m_row.size();
-    m_row.append(clock);
+    const std::size_t cellStart = m_rows.Size();
+    m_rows.Append(m_clock.Text(record.time));
     EndCell(cellStart, kTimeWidth);
     TextCell(record.overload != 0 ? "*" : " ", kOverloadWidth);
     const std::vector<float>& spanSeries = m_log.SpanSeries();
@@ -149,9 +155,9 @@ void CExportTable::FormatRow(const RecordList<Record>& records, std::size_t k,
         WeatherCells(levels);
     }
     if (m_layout.periodMarkers && k > 0 && OpensPeriod(records[k - 1].time, record.time)) {
-        m_row.append(m_tab ? "\tNew Period" : "  New Period");
+        m_rows.Append(m_tab ? "\tNew Period" : "  New Period");
     }
-    m_row.append(kLineEnd);
+    m_rows.Append(kLineEnd);
 }
 
 void CExportTable::WeatherCells(const RowLevels& levels)
@@ -177,27 +183,29 @@ void CExportTable::WeatherCells(const RowLevels& levels)
 
 void CExportTable::NumberCell(double value, int precision, std::size_t width)
 {
+    char* at = m_rows.Room(kFixedTextRoom + width + 1);
     if (m_tab) {
-        AppendFixed(m_row, value, precision);
-        m_row.push_back('\t');
+        char* end = PutFixed(at, value, precision);
+        *end++ = '\t';
+        m_rows.Commit(end);
     } else {
-        AppendFixedCell(m_row, value, precision, width);
+        m_rows.Commit(PutFixedCell(at, value, precision, width));
     }
 }
 
 void CExportTable::TextCell(const char* text, std::size_t width)
 {
-    const std::size_t cellStart = m_row.size();
-    m_row.append(text);
+    const std::size_t cellStart = m_rows.Size();
+    m_rows.Append(text);
     EndCell(cellStart, width);
 }
 
 void CExportTable::EndCell(std::size_t cellStart, std::size_t width)
 {
     if (m_tab) {
-        m_row.push_back('\t');
+        m_rows.Append("\t");
     } else {
-        PadTo(m_row, cellStart, width);
+        m_rows.PadTo(cellStart, width);
     }
 }
 

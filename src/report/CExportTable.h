@@ -9,6 +9,7 @@
 #include "report/CClockTextCache.h"
 #include "report/IntervalAccumulator.h"
 #include "report/ReportResults.h"
+#include "report/TextRows.h"
 
 namespace quorvant {
 
@@ -67,7 +68,7 @@ private:
     bool m_useLogInfo;
     CClockTextCache m_clock;
     IntervalAccumulator m_interval;
-    std::string m_row;  // one row, formatted cell by cell and written whole
+    TextRows m_rows;  // rows formed cell by cell, written a block at a time
 };
 
 }  // namespace quorvant

@@ -18,21 +18,12 @@ bool IsExactlyFloat(double value)
     return static_cast<double>(static_cast<float>(value)) == value;
 }
 
-void AppendGeneral(std::string& out, double value, int precision)
-{
-    char text[400];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
-    out.append(text, static_cast<std::size_t>(result.ptr - text));
-}
+// Blanks are written this many at a time, a fixed count the compiler fills in place.
+constexpr std::size_t kBlankRun = 32;
+static_assert(kFixedTextRoom >= 400 + kBlankRun);
 
-// Room for the common form: a sign, the digits of an integer below 2^64, the point and a digit.
-constexpr std::size_t kCommonRoom = 24;
-// The widest cell padded in place; a wider one is padded with PadTo.
-constexpr std::size_t kPaddedRoom = 32;
-
-// Writes the common form of `value` at `at`, which has kCommonRoom characters: one past its last
-// character, or nullptr when the value needs the general conversion.
+// Writes the common form of `value` at `at`: one past its last character, or nullptr when the
+// value needs the general conversion.
 char* PutCommonFixed(char* at, double value, int precision)
 {
     const double scale = precision == 1 ? 10.0 : 1.0;
@@ -63,32 +54,33 @@ char* PutCommonFixed(char* at, double value, int precision)
 
 }  // namespace
 
+char* PutFixed(char* at, double value, int precision)
+{
+    if (char* end = PutCommonFixed(at, value, precision)) {
+        return end;
+    }
+    // Any double in fixed notation with one decimal fits in 400 characters.
+    return std::to_chars(at, at + 400, value, std::chars_format::fixed, precision).ptr;
+}
+
+char* PutFixedCell(char* at, double value, int precision, std::size_t width)
+{
+    char* const numberEnd = PutFixed(at, value, precision);
+    char* const cellEnd = at + width;
+    // Blanks a fixed run at a time, each filled in place; what goes past the cell is room, not
+    // text.
+    for (char* blank = numberEnd; blank < cellEnd; blank += kBlankRun) {
+        std::memset(blank, ' ', kBlankRun);
+    }
+    return std::max(numberEnd, cellEnd);
+}
+
 // A number is a handful of characters written millions of times: it is formed in place and
 // appended by count, once, since each append of a few characters costs a library call.
 void AppendFixed(std::string& out, double value, int precision)
 {
-    char text[kCommonRoom];
-    if (const char* end = PutCommonFixed(text, value, precision)) {
-        out.append(text, static_cast<std::size_t>(end - text));
-        return;
-    }
-    AppendGeneral(out, value, precision);
-}
-
-void AppendFixedCell(std::string& out, double value, int precision, std::size_t width)
-{
-    char text[kCommonRoom + kPaddedRoom];
-    char* end = width <= kPaddedRoom ? PutCommonFixed(text, value, precision) : nullptr;
-    if (end == nullptr) {
-        const std::size_t cellStart = out.size();
-        AppendFixed(out, value, precision);
-        PadTo(out, cellStart, width);
-        return;
-    }
-    // Blanks after the number, as many as the widest cell: a fixed count is filled in place.
-    std::memset(end, ' ', kPaddedRoom);
-    const auto used = static_cast<std::size_t>(end - text);
-    out.append(text, std::max(used, width));
+    char text[kFixedTextRoom];
+    out.append(text, static_cast<std::size_t>(PutFixed(text, value, precision) - text));
 }
 
 void PadTo(std::string& out, std::size_t cellStart, std::size_t width)

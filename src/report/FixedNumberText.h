@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace quorvant {
@@ -12,8 +13,13 @@ namespace quorvant {
 // common case needs no general-purpose conversion.
 void AppendFixed(std::string& out, double value, int precision);
 
-// AppendFixed, then blanks up to `width` characters, as PadTo gives them.
-void AppendFixedCell(std::string& out, double value, int precision, std::size_t width);
+// What PutFixed needs at `at`, and PutFixedCell besides the cell's width.
+inline constexpr std::size_t kFixedTextRoom = 448;
+// Writes `value` as AppendFixed appends it, where a row is being formed: one past its last
+// character.
+char* PutFixed(char* at, double value, int precision);
+// PutFixed, then blanks up to `width` characters, as PadTo gives them.
+char* PutFixedCell(char* at, double value, int precision, std::size_t width);
 
 // Fills the cell that began at `cellStart` with blanks up to `width` characters; a longer cell
 // is left as it is (columns never cut a value).

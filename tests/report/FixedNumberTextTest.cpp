@@ -7,6 +7,7 @@
 #include <string>
 
 #include "report/FixedNumberText.h"
+#include "report/TextRows.h"
 
 namespace quorvant {
 namespace {
@@ -77,22 +78,44 @@ TEST(FixedNumberText, PadsShortCellsAndLeavesLongOnes)
     EXPECT_EQ(row, "ab123   1234567");
 }
 
-// A cell is the number then blanks to its width, whichever way it was formed: padded in place,
-// through the general conversion, or wider than what is padded in place.
+// A cell is the number then blanks to its width, written in place into room with text after it:
+// through the common path or the general conversion, narrower or wider than the blanks written
+// at a time, never beyond what it reports.
 TEST(FixedNumberText, CellIsTheNumberPaddedToItsWidth)
 {
     const double values[] = {0.0, -0.0, 65.25f, -255.0, 1.0 / 3.0, -3e38f, 1e300};
     for (const double value : values) {
         for (const int precision : {0, 1}) {
-            for (const std::size_t width : {0u, 1u, 4u, 9u, 31u, 32u, 33u, 60u}) {
-                std::string cell = "x";
-                AppendFixedCell(cell, value, precision, width);
-                std::string expected = "x" + Printf(value, precision);
-                PadTo(expected, 1, width);
-                EXPECT_EQ(cell, expected) << value << " " << precision << " " << width;
+            for (const std::size_t width : {0u, 1u, 4u, 9u, 31u, 32u, 33u, 60u, 100u}) {
+                std::string room(kFixedTextRoom + width, '#');
+                const char* end = PutFixedCell(room.data(), value, precision, width);
+                std::string expected = Printf(value, precision);
+                PadTo(expected, 0, width);
+                EXPECT_EQ(std::string(room.c_str(), end), expected)
+                    << value << " " << precision << " " << width;
             }
         }
     }
+}
+
+TEST(FixedNumberText, RowsGrowAndPadAsTheStringWould)
+{
+    TextRows rows;
+    std::string expected;
+    for (int row = 0; row < 5000; ++row) {
+        const std::size_t cellStart = rows.Size();
+        rows.Append("23:59:59");
+        rows.PadTo(cellStart, 11);
+        char* at = rows.Room(kFixedTextRoom + 9);
+        rows.Commit(PutFixedCell(at, row * 0.25, 1, 9));
+        rows.Append("\r\n");
+        expected += "23:59:59   " + Printf(row * 0.25, 1);
+        PadTo(expected, expected.size() - Printf(row * 0.25, 1).size(), 9);
+        expected += "\r\n";
+    }
+    EXPECT_EQ(rows.Text(), expected);
+    rows.Clear();
+    EXPECT_TRUE(rows.Text().empty());
 }
 
 }  // namespace
