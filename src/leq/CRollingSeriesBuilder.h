@@ -172,9 +172,7 @@ private:
     std::int32_t m_rollingLength;
     UniformPlan m_plan;
     std::unique_ptr<UniformRun<Record>> m_run;
-    // Where the records were and how many there was room for when the run began.
-    const Record* m_recordsAt = nullptr;
-    std::size_t m_room = 0;
+    RecordRoom<Record> m_room;   // of the records when the run began
     std::size_t m_searched = 0;  // records searched for the first with a window
     bool m_rollingFound = false;
     bool m_givenUp = false;
@@ -198,10 +196,8 @@ public:
 private:
     CRollingSeriesBuilder m_builder;
     std::uint8_t m_bandFlags[kBandCount];
-    std::unique_ptr<BandRun> m_run;  // begun with the first records
-    // Where the records were and how many there was room for when the run began.
-    const OctaveLogRecord* m_recordsAt = nullptr;
-    std::size_t m_room = 0;
+    std::unique_ptr<BandRun> m_run;      // begun with the first records
+    RecordRoom<OctaveLogRecord> m_room;  // of the records when the run began
 };
 
 }  // namespace quorvant

@@ -166,10 +166,9 @@ CRollingSeriesBuilder::LoadingBands::~LoadingBands() = default;
 void CRollingSeriesBuilder::LoadingBands::Advance(std::size_t loaded)
 {
     if (!m_run) {
-        const RecordList<OctaveLogRecord>& records = m_builder.m_log.m_octaveRecords;
-        m_recordsAt = records.data();
-        m_room = records.size();
-        m_run = std::make_unique<BandRun>(m_builder, m_builder.ChosenBands(m_bandFlags, m_room));
+        m_room.Note(m_builder.m_log.m_octaveRecords);
+        m_run =
+            std::make_unique<BandRun>(m_builder, m_builder.ChosenBands(m_bandFlags, m_room.room));
     }
     m_run->RunTo(loaded);
 }
@@ -178,7 +177,7 @@ void CRollingSeriesBuilder::LoadingBands::Finish(double& highest, double& lowest
 {
     const RecordList<OctaveLogRecord>& records = m_builder.m_log.m_octaveRecords;
     const std::size_t count = records.size();
-    if (m_run && (records.data() != m_recordsAt || count > m_room)) {
+    if (m_run && m_room.LeftBehind(records)) {
         // The file grew while it was read, and the records moved: built afresh.
         m_run.reset();
     }

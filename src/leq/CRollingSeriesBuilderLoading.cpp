@@ -39,7 +39,7 @@ bool CRollingSeriesBuilder::LoadingBuild<Record>::Finish()
 {
     const std::size_t count = m_records.size();
     // A file that grew while it was read may have moved the records: Build does it all then.
-    const bool moved = m_run && (m_records.data() != m_recordsAt || count > m_room);
+    const bool moved = m_run && m_room.LeftBehind(m_records);
     if (m_givenUp || moved || count < 2 || (!m_run && !Begin(count))) {
         return false;
     }
@@ -72,9 +72,8 @@ bool CRollingSeriesBuilder::LoadingBuild<Record>::Begin(std::size_t loaded)
     FindRolling(loaded);
     // No record in place yet spans the whole log: its final length decides that (Finish).
     m_plan.windowsEnd = static_cast<std::size_t>(-1);
-    m_recordsAt = m_records.data();
-    m_room = m_records.size();
-    AssignZeros(m_builder.m_log.m_rollingSeries, m_room);
+    m_room.Note(m_records);
+    AssignZeros(m_builder.m_log.m_rollingSeries, m_room.room);
     m_run = std::make_unique<UniformRun<Record>>(m_builder, m_records, m_plan, 0, 0);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -49,5 +50,23 @@ bool operator==(const DefaultInitAllocator<T>&, const DefaultInitAllocator<U>&) 
 // record is left as it is (`resize(n)` does not clear); a record made with `{}` is zero as ever.
 template <class T>
 using RecordList = std::vector<T, DefaultInitAllocator<T>>;
+
+// Where a record list was, and how many records it had room for, when a build that keeps
+// pointers into it began: a list that has moved or outgrown that room since has left them behind.
+template <class T>
+struct RecordRoom {
+    const T* at = nullptr;
+    std::size_t room = 0;
+
+    void Note(const RecordList<T>& records)
+    {
+        at = records.data();
+        room = records.size();
+    }
+    bool LeftBehind(const RecordList<T>& records) const
+    {
+        return records.data() != at || records.size() > room;
+    }
+};
 
 }  // namespace quorvant
