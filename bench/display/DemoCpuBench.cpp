@@ -12,7 +12,7 @@
 #include <string>
 
 #include "DemoProgram.h"
-#include "app/CMainView.h"
+#include "app/shell/CMainView.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace {

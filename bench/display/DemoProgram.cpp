@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CMainView.h"
+#include "app/shell/CMainView.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant::bench {

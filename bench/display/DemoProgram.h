@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/CDemoDevice.h"
-#include "app/CMainFrame.h"
+#include "app/services/CDemoDevice.h"
+#include "app/shell/CMainFrame.h"
 
 namespace quorvant::bench {
 

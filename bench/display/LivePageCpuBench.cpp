@@ -13,10 +13,10 @@
 #include <string>
 
 #include "DemoProgram.h"
-#include "app/CLogPage.h"
-#include "app/CMainView.h"
-#include "app/CMeterToolbar.h"
-#include "app/CStartLogDlg.h"
+#include "app/dialogs/CStartLogDlg.h"
+#include "app/shell/CLogPage.h"
+#include "app/shell/CMainView.h"
+#include "app/shell/CMeterToolbar.h"
 #include "display/CHoverToggleButton.h"
 #include "leq/CLeqData.h"
 #include "monitor/CMonitorEngine.h"

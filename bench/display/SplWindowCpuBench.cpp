@@ -14,7 +14,7 @@
 #include <string>
 
 #include "DemoProgram.h"
-#include "app/CMainView.h"
+#include "app/shell/CMainView.h"
 #include "display/CZoomedWindow.h"
 #include "monitor/CMonitorEngine.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/AppHelp.h"
-#include "app/CLRApp.h"
+#include "app/shell/AppHelp.h"
+#include "app/shell/CLRApp.h"
 #include "core/ProgramVersion.h"
 
 int main(int argc, char** argv)

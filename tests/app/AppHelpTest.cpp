@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppHelp.h"
+#include "app/shell/AppHelp.h"
 #include "core/ProgramVersion.h"
 
 namespace quorvant {

@@ -1,7 +1,7 @@
 // When the main window's commands are enabled and ticked.
 #include <gtest/gtest.h>
 
-#include "app/CommandRules.h"
+#include "app/shell/CommandRules.h"
 
 namespace quorvant {
 namespace {

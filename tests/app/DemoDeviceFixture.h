@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "app/CDemoDevice.h"
-#include "app/CMainView.h"
+#include "app/services/CDemoDevice.h"
+#include "app/shell/CMainView.h"
 
 namespace quorvant::test {
 

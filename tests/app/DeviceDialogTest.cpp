@@ -7,8 +7,8 @@
 
 #include "DemoDeviceFixture.h"
 #include "RecordingSink.h"
-#include "app/CNorvexDeviceDlg.h"
-#include "app/ReadingRates.h"
+#include "app/dialogs/CNorvexDeviceDlg.h"
+#include "app/dialogs/ReadingRates.h"
 
 namespace quorvant {
 namespace {

@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "RecordingSink.h"
-#include "app/CEmailSetupDlg.h"
-#include "app/CSmtpAuthDlg.h"
+#include "app/dialogs/CEmailSetupDlg.h"
+#include "app/dialogs/CSmtpAuthDlg.h"
 #include "core/FixedText.h"
 #include "display/GIntSpinButton.h"
 

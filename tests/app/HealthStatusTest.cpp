@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CHealthStatus.h"
+#include "app/services/CHealthStatus.h"
 
 namespace quorvant {
 namespace {

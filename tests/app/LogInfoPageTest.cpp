@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CLogInfoFrame.h"
+#include "app/shell/CLogInfoFrame.h"
 #include "core/FixedText.h"
 
 namespace quorvant {

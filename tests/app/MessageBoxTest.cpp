@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "WhenShown.h"
-#include "app/CQtMessageSink.h"
+#include "app/shell/CQtMessageSink.h"
 
 namespace quorvant {
 namespace {

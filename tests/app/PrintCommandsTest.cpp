@@ -15,9 +15,9 @@
 #include "DemoDeviceFixture.h"
 #include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
-#include "app/CLogPage.h"
-#include "app/CMainFrame.h"
-#include "app/CReportPrinter.h"
+#include "app/services/CReportPrinter.h"
+#include "app/shell/CLogPage.h"
+#include "app/shell/CMainFrame.h"
 #include "display/graph/CLogFrame.h"
 #include "leq/LogInfoRecord.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/IAppMessageSink.h"
+#include "app/shell/IAppMessageSink.h"
 
 namespace quorvant::test {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CRemoteViewDlg.h"
-#include "app/QrCodeImage.h"
+#include "app/dialogs/CRemoteViewDlg.h"
+#include "app/services/QrCodeImage.h"
 
 namespace quorvant {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "RecordingSink.h"
 #include "SimProcess.h"
-#include "app/CMainFrame.h"
-#include "app/CMainView.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CMainView.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant {

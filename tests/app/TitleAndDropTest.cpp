@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TitleText.h"
+#include "app/shell/TitleText.h"
 
 namespace quorvant {
 namespace {

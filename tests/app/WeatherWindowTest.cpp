@@ -8,9 +8,9 @@
 
 #include "DemoDeviceFixture.h"
 #include "RecordingSink.h"
-#include "app/CMainFrame.h"
-#include "app/CWeatherDlg.h"
-#include "app/CommandRules.h"
+#include "app/dialogs/CWeatherDlg.h"
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CommandRules.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant {
