@@ -11,6 +11,26 @@
 
 namespace quorvant {
 
+namespace {
+
+constexpr int kSpacing = 4;
+constexpr int kSmallestFont = 8;
+constexpr int kLargestFont = 48;
+
+// Room for the largest performance time and the spin arrows.
+int FieldWidth(const QFontMetrics& metrics)
+{
+    return metrics.horizontalAdvance(QStringLiteral("100800")) + 2 * metrics.height();
+}
+
+// The button's whole text with a little frame, not the style's wider default.
+int ButtonWidth(const QFontMetrics& metrics, const QString& text)
+{
+    return metrics.horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + metrics.height();
+}
+
+}  // namespace
+
 CRemLeqPanel::CRemLeqPanel(CRemainingLEQ& calculator, QWidget* parent)
     : QWidget(parent),
       m_calculator(calculator),
@@ -21,9 +41,9 @@ CRemLeqPanel::CRemLeqPanel(CRemainingLEQ& calculator, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(kSpacing);
     m_minutes->SetRange(1, kMaximumMinutes);
-    FitFieldWidth();
+    SizeControls();
     m_restart->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_minutes);
     layout->addWidget(m_restart);
@@ -33,23 +53,34 @@ CRemLeqPanel::CRemLeqPanel(CRemainingLEQ& calculator, QWidget* parent)
     adjustSize();
 }
 
-void CRemLeqPanel::FitFieldWidth()
+int CRemLeqPanel::WidthFor(const QFont& font) const
 {
-    const QFontMetrics metrics(font());
-    m_minutes->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("100800")) +
-                             2 * metrics.height());
+    const QFontMetrics metrics(font);
+    return FieldWidth(metrics) + kSpacing + ButtonWidth(metrics, m_restart->text());
 }
 
-void CRemLeqPanel::FitToLineHeight(int lineHeight)
+void CRemLeqPanel::SizeControls()
 {
-    if (lineHeight == m_lineHeight) {
+    const QFontMetrics metrics(font());
+    m_minutes->setFixedWidth(FieldWidth(metrics));
+    m_restart->setFixedWidth(ButtonWidth(metrics, m_restart->text()));
+}
+
+void CRemLeqPanel::FitTo(int lineHeight, int room)
+{
+    if (lineHeight == m_lineHeight && room == m_room) {
         return;
     }
     m_lineHeight = lineHeight;
+    m_room = room;
     QFont scaled = font();
-    scaled.setPixelSize(std::clamp(lineHeight * 3 / 5, 10, 48));
+    int pixels = std::clamp(lineHeight * 3 / 5, kSmallestFont, kLargestFont);
+    scaled.setPixelSize(pixels);
+    while (room > 0 && pixels > kSmallestFont && WidthFor(scaled) > room) {
+        scaled.setPixelSize(--pixels);
+    }
     setFont(scaled);
-    FitFieldWidth();
+    SizeControls();
     adjustSize();
 }
 

@@ -21,8 +21,9 @@ public:
 
     // Shows the calculator's performance time again (after the dialog changed it).
     void UpdatePanel();
-    // Sizes the controls to the window's text lines, so they grow and shrink with the window.
-    void FitToLineHeight(int lineHeight);
+    // Sizes the controls to the window's text lines, so they grow and shrink with the window,
+    // and no wider than `room` pixels: a smaller face where the line's face would not fit.
+    void FitTo(int lineHeight, int room);
 
     GIntSpinButton* PerformanceTime() const { return m_minutes; }
     QPushButton* RestartButton() const { return m_restart; }
@@ -33,13 +34,16 @@ Q_SIGNALS:
 
 private:
     void PerformanceTimeEdited();
-    void FitFieldWidth();
+    // The panel's width with the controls sized for `font`.
+    int WidthFor(const QFont& font) const;
+    void SizeControls();
     void Restart();
 
     CRemainingLEQ& m_calculator;
     GIntSpinButton* m_minutes;
     QPushButton* m_restart;
     int m_lineHeight = 0;
+    int m_room = 0;
 };
 
 }  // namespace quorvant

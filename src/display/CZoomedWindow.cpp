@@ -1,16 +1,20 @@
 #include "display/CZoomedWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 
 #include "display/CRemLeqPanel.h"
 #include "display/CSPLWndLayout.h"
 #include "display/SplColourScheme.h"
 #include "display/SplWindowPainter.h"
+#include "display/WindowPlacement.h"
 
 namespace quorvant {
 namespace {
@@ -19,6 +23,14 @@ const QString kFooterText = QStringLiteral("www.velmark.example");
 constexpr QSize kLogoSize(400, 82);
 // Makes a budget that waits for its threshold start at once.
 constexpr double kLevelAboveAnyThreshold = 999.0;
+
+QRect AvailableArea(const QScreen* screen)
+{
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
 
 bool IsPlainRelease(const QKeyEvent& event, int key)
 {
@@ -173,8 +185,17 @@ void CZoomedWindow::Show(bool visible)
 void CZoomedWindow::ApplyPlacement()
 {
     const auto& edges = m_settings.windowRect;
+    const int titleRoom = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     if (edges[0] < edges[2] && edges[1] < edges[3]) {
-        setGeometry(QRect(QPoint(edges[0], edges[1]), QPoint(edges[2] - 1, edges[3] - 1)));
+        // A stored place on a screen that is gone, or now smaller, is brought onto one.
+        const QRect stored(QPoint(edges[0], edges[1]), QPoint(edges[2] - 1, edges[3] - 1));
+        const QScreen* screen = QGuiApplication::screenAt(stored.center());
+        setGeometry(KeptInside(stored, AvailableArea(screen), titleRoom));
+    } else {
+        // The first time: on the screen the user works on, wholly.
+        const QWidget* active = QApplication::activeWindow();
+        setGeometry(CentredIn(size(), AvailableArea(active != nullptr ? active->screen() : nullptr),
+                              titleRoom));
     }
     if (m_settings.maximized) {
         showMaximized();
@@ -315,10 +336,13 @@ void CZoomedWindow::paintEvent(QPaintEvent*)
     m_state.remaining = m_remaining.Values();
     const SplPaintResult result = SplWindowPainter::Paint(painter, rect(), m_state);
     m_resetButton = result.resetButton;
-    if (result.lineHeight != m_lineHeight) {
+    // Without a panel position the room is unknown; the last one stands.
+    const int room = result.panelPosition ? result.panelRoom : m_panelRoom;
+    if (result.lineHeight != m_lineHeight || room != m_panelRoom) {
         m_lineHeight = result.lineHeight;
+        m_panelRoom = room;
         QMetaObject::invokeMethod(
-            this, [this] { m_panel->FitToLineHeight(m_lineHeight); }, Qt::QueuedConnection);
+            this, [this] { m_panel->FitTo(m_lineHeight, m_panelRoom); }, Qt::QueuedConnection);
     }
     const bool panelWanted = m_state.showRemainingControls && m_state.showRemaining;
     if (result.panelPosition != m_panelPosition || m_panel->isVisible() != panelWanted) {

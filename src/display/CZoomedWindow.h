@@ -121,6 +121,7 @@ private:
     QRect m_resetButton;
     std::optional<QPoint> m_panelPosition;
     int m_lineHeight = 0;
+    int m_panelRoom = 0;  // how wide the panel may be where it stands
     QString m_deviceName;
     QString m_deviceSerial;
     bool m_resetPressed = false;

@@ -136,7 +136,7 @@ QRect PaintResetButton(const SplPaintContext& c)
 }
 
 // The remaining-Leq block; returns the bottom of its last line.
-int PaintRemaining(const SplPaintContext& c, std::optional<QPoint>& panelPosition)
+int PaintRemaining(const SplPaintContext& c, SplPaintResult& result)
 {
     const SplFont& f = c.small;
     const bool running = c.state.remaining.running;
@@ -151,7 +151,9 @@ int PaintRemaining(const SplPaintContext& c, std::optional<QPoint>& panelPositio
         if (item == kSplPerformanceTime && c.state.showRemainingControls) {
             // The panel's spin field stands in for the value.
             c.DrawBelow(f, QStringLiteral(":"), valueX, y, Align::Left, colour);
-            panelPosition = QPoint(valueX + f.mWidth - f.mWidth / 4, y + f.mHeight / 4);
+            const QPoint at(valueX + f.mWidth - f.mWidth / 4, y + f.mHeight / 4);
+            result.panelPosition = at;
+            result.panelRoom = std::max(0, c.lower.right - kMargin - at.x());
             y += f.mHeight;
         } else {
             c.DrawBelow(f, SplItemTexts::LineValue(item, c.state), valueX, y, Align::Left, colour);
@@ -222,7 +224,7 @@ SplPaintResult SplWindowPainter::Paint(QPainter& painter, const QRect& area,
     int lastLine = PaintInformation(c);
     result.resetButton = PaintResetButton(c);
     if (state.showRemaining) {
-        lastLine = std::max(lastLine, PaintRemaining(c, result.panelPosition));
+        lastLine = std::max(lastLine, PaintRemaining(c, result));
     }
     const Edges strip{c.area.left + 9,
                       c.area.bottom - kRulerClearance - c.small.mHeight - c.small.mHeight / 2,

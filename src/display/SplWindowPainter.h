@@ -17,6 +17,7 @@ namespace quorvant {
 struct SplPaintResult {
     QRect resetButton;                    // the "Reset Peaks" button
     std::optional<QPoint> panelPosition;  // where the panel goes, when it is shown
+    int panelRoom = 0;                    // its width up to the lower area's right edge
     int lineHeight = 0;                   // of the information and remaining-Leq lines
     bool rulerDrawn = false;
     bool footerDrawn = false;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "display/CZoomedWindow.h"
 #include "display/GFloatSpinButton.h"
 #include "display/GIntSpinButton.h"
+#include "display/WindowPlacement.h"
 #include "leq/CRemainingLEQ.h"
 #include "settings/SettingsRecord.h"
 
@@ -163,6 +165,42 @@ TEST_F(SplWindow, SettingsAreKeptBetweenRuns)
     EXPECT_TRUE(again.Remaining().Running());
 }
 
+TEST(WindowPlacement, AWindowIsMovedAndShrunkOntoTheScreenWithRoomForItsTitle)
+{
+    const QRect screen(0, 0, 1920, 1040);
+    const struct {
+        QRect wanted;
+        QRect placed;
+    } cases[] = {
+        {{100, 200, 640, 480}, {100, 200, 640, 480}},     // inside: kept
+        {{2, 615, 640, 480}, {2, 560, 640, 480}},         // lower part below the screen
+        {{3000, 2000, 640, 480}, {1280, 560, 640, 480}},  // on a screen that is gone
+        {{-700, 0, 640, 480}, {0, 20, 640, 480}},         // left of it, title under the top
+        {{0, 0, 2500, 1500}, {0, 20, 1920, 1020}},        // larger than the screen
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeptInside(c.wanted, screen, 20), c.placed)
+            << c.wanted.x() << "," << c.wanted.y();
+    }
+    EXPECT_EQ(CentredIn(QSize(640, 480), screen, 20), QRect(640, 280, 640, 480));
+}
+
+TEST_F(SplWindow, OpensWhollyOnTheScreenFirstAndFromAStoredPlaceOffIt)
+{
+    const auto onScreen = [](const CZoomedWindow& window) {
+        return window.screen()->availableGeometry().contains(window.geometry());
+    };
+    {
+        auto window = ShownWindow();
+        EXPECT_TRUE(onScreen(*window)) << window->geometry().x() << "," << window->geometry().y();
+        window->setGeometry(5000, 4000, 640, 480);
+        window->Destroy();
+    }
+    auto again = ShownWindow();
+    EXPECT_TRUE(onScreen(*again)) << again->geometry().x() << "," << again->geometry().y();
+    EXPECT_EQ(again->size(), QSize(640, 480));
+}
+
 TEST_F(SplWindow, ReadingStopsAtTheFirstMissingOrBadValue)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmark"),
@@ -228,6 +266,37 @@ TEST_F(SplWindow, PanelSetsThePerformanceTimeAndRestarts)
     budget.Reset(1200, 90.0, false, 80.0, false);
     panel.UpdatePanel();
     EXPECT_EQ(panel.PerformanceTime()->Value(), 20);
+}
+
+// The controls beside "Performance Time" stay inside the window, their texts whole, from the
+// window's first size up to a full screen.
+TEST_F(SplWindow, ControlsPanelFitsTheWindowWithItsTextsWhole)
+{
+    auto window = ShownWindow();
+    window->SetShowRemainingControls(true);
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1920, 1080)}) {
+        window->resize(size);
+        // Paint, then let the panel take the size and place the paint asked for.
+        for (int round = 0; round < 3; ++round) {
+            window->repaint();
+            QApplication::processEvents();
+        }
+        CRemLeqPanel* panel = window->Panel();
+        ASSERT_TRUE(panel->isVisible()) << size.width();
+        const QRect inWindow(panel->mapTo(window.get(), QPoint(0, 0)), panel->size());
+        EXPECT_LE(inWindow.right(), window->width() - 4) << size.width();
+        QPushButton* restart = panel->RestartButton();
+        const QRect button(restart->mapTo(window.get(), QPoint(0, 0)), restart->size());
+        EXPECT_LE(button.right(), window->width() - 4) << size.width();
+        EXPECT_GE(restart->width(),
+                  restart->fontMetrics().horizontalAdvance(QStringLiteral("Restart")))
+            << size.width();
+        // The field holds the longest performance time.
+        EXPECT_GE(
+            panel->PerformanceTime()->width(),
+            panel->PerformanceTime()->fontMetrics().horizontalAdvance(QStringLiteral("10080")))
+            << size.width();
+    }
 }
 
 TEST_F(SplWindow, LayoutDialogKeepsEachItemInOnePlace)
