@@ -3,6 +3,7 @@
 `quorvant-cli monitor --serve` prints, on a phone-sized window, and shows the live values and the
 running log; a second look a moment later shows them moving on."""
 
+import json
 import os
 import re
 import shutil
@@ -32,6 +33,20 @@ def shown(dom, element):
     return match.group(1) if match else None
 
 
+def bar_colour(dom):
+    match = re.search(r'class="fill ?([^"]*)" id="barFill"', dom)
+    return match.group(1) if match else None
+
+
+def expected_bar_colour(level, warning):
+    """As the level tiles: above the warning level alarm, within 3 dB below it warn."""
+    if warning is None:
+        return "ok"
+    if level > warning:
+        return "alarm"
+    return "warn" if level > warning - 3 else "ok"
+
+
 def live_page(url, profile):
     """The page once it shows live values; a busy machine may need a second look."""
     for _ in range(4):
@@ -47,6 +62,8 @@ class PageInABrowser(unittest.TestCase):
         profile = tempfile.mkdtemp(prefix="quorvant-chromium-")
         try:
             first = live_page(run.url, profile)
+            _, body = run.get("/api/v1/status", run.token)
+            warnings = json.loads(body)["warnings"]
             time.sleep(2)
             second = live_page(run.url, profile)
             shot = os.path.join(profile, "page.png")
@@ -60,6 +77,11 @@ class PageInABrowser(unittest.TestCase):
             self.assertEqual(shown(dom, "file"), "run.leq")
             self.assertEqual(shown(dom, "link"), "live")
         self.assertGreater(int(shown(second, "records")), int(shown(first, "records")))
+        # The level bar is coloured by the warning level, not a fixed scale that ends in red.
+        for dom in (first, second):
+            level = float(shown(dom, "level"))
+            self.assertEqual(bar_colour(dom), expected_bar_colour(level, warnings["lmax"]),
+                             f"level {level}, warning {warnings['lmax']}")
         self.assertGreater(os.path.getsize(shot), 10000)
         shutil.rmtree(profile, ignore_errors=True)
 

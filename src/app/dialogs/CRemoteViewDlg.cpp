@@ -1,6 +1,7 @@
 #include "app/dialogs/CRemoteViewDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -26,16 +27,17 @@ constexpr int kQrModulePixels = 4;
 // Wide enough for the whole token and the address on one line each.
 constexpr int kMinimumWidth = 560;
 
-// Where a phone reaches a server that listens on every address: this computer's own address.
-QString ReachableHost(const QString& address)
+const QString kLoopback = QStringLiteral("127.0.0.1");
+
+bool ListensEverywhere(const QHostAddress& host)
 {
-    const QHostAddress host(address);
-    if (host == QHostAddress(QHostAddress::AnyIPv4) || host == QHostAddress(QHostAddress::Any) ||
-        host == QHostAddress(QHostAddress::AnyIPv6)) {
-        const std::uint32_t local = ProgramLocalAddress().address;
-        return local != 0 ? QHostAddress(local).toString() : QStringLiteral("127.0.0.1");
-    }
-    return host.protocol() == QAbstractSocket::IPv6Protocol
+    return host == QHostAddress(QHostAddress::AnyIPv4) || host == QHostAddress(QHostAddress::Any) ||
+           host == QHostAddress(QHostAddress::AnyIPv6);
+}
+
+QString HostInUrl(const QString& address)
+{
+    return QHostAddress(address).protocol() == QAbstractSocket::IPv6Protocol
                ? QLatin1Char('[') + address + QLatin1Char(']')
                : address;
 }
@@ -44,7 +46,13 @@ QString ReachableHost(const QString& address)
 
 CRemoteViewDlg::CRemoteViewDlg(const RemoteViewSettings& settings, const QString& token,
                                QWidget* parent)
-    : QDialog(parent), m_token(token)
+    : CRemoteViewDlg(settings, token, LanAddresses(), parent)
+{
+}
+
+CRemoteViewDlg::CRemoteViewDlg(const RemoteViewSettings& settings, const QString& token,
+                               QList<QHostAddress> lanAddresses, QWidget* parent)
+    : QDialog(parent), m_token(token), m_lanAddresses(std::move(lanAddresses))
 {
     setWindowTitle(QStringLiteral("Remote View"));
     setMinimumWidth(kMinimumWidth);
@@ -57,7 +65,15 @@ CRemoteViewDlg::CRemoteViewDlg(const RemoteViewSettings& settings, const QString
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
     grid->addWidget(new QLabel(QStringLiteral("Address:"), this), 0, 0);
-    m_address = new QLineEdit(settings.address, this);
+    m_address = new QComboBox(this);
+    m_address->setEditable(true);
+    m_address->setInsertPolicy(QComboBox::NoInsert);
+    for (const QHostAddress& lan : m_lanAddresses) {
+        m_address->addItem(lan.toString());
+    }
+    m_address->addItem(QStringLiteral("0.0.0.0"));
+    m_address->addItem(kLoopback);
+    m_address->setEditText(settings.address);
     m_address->setToolTip(QStringLiteral(
         "127.0.0.1 serves this computer only; 0.0.0.0 or this computer's network address "
         "serves the local network."));
@@ -93,7 +109,7 @@ CRemoteViewDlg::CRemoteViewDlg(const RemoteViewSettings& settings, const QString
     connect(buttons, &QDialogButtonBox::accepted, this, &CRemoteViewDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(newToken, &QPushButton::clicked, this, &CRemoteViewDlg::NewToken);
-    connect(m_address, &QLineEdit::textChanged, this, &CRemoteViewDlg::UpdateAddress);
+    connect(m_address, &QComboBox::editTextChanged, this, &CRemoteViewDlg::UpdateAddress);
     connect(m_port, &QSpinBox::valueChanged, this, &CRemoteViewDlg::UpdateAddress);
     connect(m_certificate, &QLineEdit::textChanged, this, &CRemoteViewDlg::UpdateAddress);
     connect(m_enabled, &QCheckBox::toggled, this, &CRemoteViewDlg::UpdateAddress);
@@ -125,22 +141,48 @@ RemoteViewSettings CRemoteViewDlg::Settings() const
 {
     RemoteViewSettings settings;
     settings.enabled = m_enabled->isChecked();
-    settings.address = m_address->text().trimmed();
+    settings.address = AddressText();
     settings.port = m_port->value();
     settings.certificateFile = m_certificate->text().trimmed();
     settings.keyFile = m_key->text().trimmed();
     return settings;
 }
 
+QString CRemoteViewDlg::AddressText() const
+{
+    return m_address->currentText().trimmed();
+}
+
+QString CRemoteViewDlg::UrlFor(const QString& host) const
+{
+    const bool tls = !m_certificate->text().trimmed().isEmpty();
+    return QStringLiteral("%1://%2:%3/?token=%4")
+        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), HostInUrl(host))
+        .arg(m_port->value())
+        .arg(m_token);
+}
+
+QStringList CRemoteViewDlg::NetworkUrls() const
+{
+    const QHostAddress bound(AddressText());
+    QStringList urls;
+    if (ListensEverywhere(bound)) {
+        for (const QHostAddress& lan : m_lanAddresses) {
+            urls.append(UrlFor(lan.toString()));
+        }
+        if (urls.isEmpty()) {
+            urls.append(UrlFor(kLoopback));  // nothing else to offer
+        }
+    } else if (!bound.isLoopback() || m_lanAddresses.isEmpty()) {
+        urls.append(UrlFor(AddressText()));
+    }
+    return urls;
+}
+
 QString CRemoteViewDlg::PageUrl() const
 {
-    const RemoteViewSettings settings = Settings();
-    const bool tls = !settings.certificateFile.isEmpty();
-    return QStringLiteral("%1://%2:%3/?token=%4")
-        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"),
-             ReachableHost(settings.address))
-        .arg(settings.port)
-        .arg(m_token);
+    const QStringList urls = NetworkUrls();
+    return urls.isEmpty() ? UrlFor(AddressText()) : urls.first();
 }
 
 void CRemoteViewDlg::NewToken()
@@ -152,11 +194,19 @@ void CRemoteViewDlg::NewToken()
 
 void CRemoteViewDlg::UpdateAddress()
 {
-    const bool valid = !QHostAddress(m_address->text().trimmed()).isNull();
-    const QString url = PageUrl();
-    m_url->setText(valid ? QStringLiteral("Open on a phone or another computer:\n") + url
-                         : QStringLiteral("The address must be an IP address."));
-    const QImage code = valid ? QrCodeImage(url, kQrModulePixels) : QImage();
+    const bool valid = !QHostAddress(AddressText()).isNull();
+    const QStringList urls = valid ? NetworkUrls() : QStringList();
+    if (!valid) {
+        m_url->setText(QStringLiteral("The address must be an IP address."));
+    } else if (urls.isEmpty()) {
+        m_url->setText(QStringLiteral("This computer only: %1\nFor a phone or another computer, "
+                                      "choose a network address of this computer (%2) or 0.0.0.0.")
+                           .arg(PageUrl(), m_lanAddresses.first().toString()));
+    } else {
+        m_url->setText(QStringLiteral("Open on a phone or another computer:\n") +
+                       urls.join(QLatin1Char('\n')));
+    }
+    const QImage code = urls.isEmpty() ? QImage() : QrCodeImage(urls.first(), kQrModulePixels);
     m_qrCode->setPixmap(code.isNull() ? QPixmap() : QPixmap::fromImage(code));
     m_qrCode->setEnabled(m_enabled->isChecked());
 }

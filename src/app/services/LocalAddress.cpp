@@ -45,4 +45,34 @@ std::uint32_t OfferedDeviceAddress(std::uint32_t stored, const LocalAddress& loc
     return local.mayOffer ? (local.address & 0xffffff00u) : 0;
 }
 
+QList<QHostAddress> ReachableFromTheNetwork(const QList<QHostAddress>& candidates)
+{
+    QList<QHostAddress> reachable;
+    for (const QHostAddress& address : candidates) {
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback() ||
+            address.isLinkLocal() || address.isNull() || reachable.contains(address)) {
+            continue;
+        }
+        reachable.append(address);
+    }
+    return reachable;
+}
+
+QList<QHostAddress> LanAddresses()
+{
+    QList<QHostAddress> candidates;
+    for (const QNetworkInterface& network : QNetworkInterface::allInterfaces()) {
+        const auto flags = network.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack)) {
+            continue;
+        }
+        for (const QNetworkAddressEntry& entry : network.addressEntries()) {
+            candidates.append(entry.ip());
+        }
+    }
+    return ReachableFromTheNetwork(candidates);
+}
+
 }  // namespace quorvant

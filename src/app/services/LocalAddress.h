@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QList>
+
 #include <cstdint>
 
 namespace quorvant {
@@ -16,5 +19,11 @@ LocalAddress ProgramLocalAddress();
 
 // The address the device setup shows first.
 std::uint32_t OfferedDeviceAddress(std::uint32_t stored, const LocalAddress& local);
+
+// The addresses other machines on the local network (a phone, say) can reach this computer at:
+// the IPv4 addresses of its interfaces that are up, without loopback and link-local ones, in the
+// order found, each once.
+QList<QHostAddress> LanAddresses();
+QList<QHostAddress> ReachableFromTheNetwork(const QList<QHostAddress>& candidates);
 
 }  // namespace quorvant
