@@ -69,41 +69,6 @@ bool IsValueOption(const std::string& name)
     return name == "--interval" || name == "--zoom" || name == "--comment-file";
 }
 
-// Length of the UTF-8 sequence a lead byte starts, 0 for a byte that cannot lead one.
-std::size_t Utf8SequenceLength(unsigned char lead)
-{
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-bool IsValidUtf8(const std::string& text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[i]));
-        if (length == 0 || i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
 // The printed comment is a few lines; far more than any comment, far less than a runaway read.
 constexpr std::size_t kLongestCommentFile = 256 * 1024;
 
@@ -115,7 +80,7 @@ bool ReadComment(const std::string& path, std::string& comment, std::string& err
     if (!ReadRegularFile(path, kLongestCommentFile, bytes, error)) {
         return false;
     }
-    comment = IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
+    comment = Utf8OrCp1252ToUtf8(bytes);
     return true;
 }
 

@@ -29,6 +29,18 @@ void SetFixedText(char (&field)[N], std::string_view text)
     std::memcpy(field, text.data(), length);
 }
 
+// The whole text or nothing, for texts a cut would spoil (a file name, a password): false, with
+// the field unchanged, when the text does not fit with its terminator.
+template <std::size_t N>
+bool SetWholeFixedText(char (&field)[N], std::string_view text)
+{
+    if (text.size() >= N) {
+        return false;
+    }
+    SetFixedText(field, text);
+    return true;
+}
+
 template <std::size_t N>
 bool IsAllZero(const char (&field)[N])
 {

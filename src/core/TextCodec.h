@@ -19,4 +19,13 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // UTF-8 sequences, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 
+// True for well-formed UTF-8: no stray continuation bytes, no cut, overlong or surrogate
+// sequences, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// Texts the program itself keeps as UTF-8 (file names, the stop password) but which files and
+// records of the Windows program hold in Windows-1252: text that is valid UTF-8 is taken as it
+// is, anything else is decoded as Windows-1252.
+std::string Utf8OrCp1252ToUtf8(std::string_view bytes);
+
 }  // namespace quorvant

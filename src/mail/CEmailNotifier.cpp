@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/TextCodec.h"
 #include "mail/CSmtpConnection.h"
 #include "mail/MailMessageBuilder.h"
 
@@ -92,7 +91,7 @@ void CEmailNotifier::PrepareMail(const std::string& logFileName)
     const MailLogFacts facts = m_logFacts ? m_logFacts() : MailLogFacts{};
     const std::lock_guard<std::mutex> lock(m_lock);
     m_retry = 0;
-    m_attachment = Cp1252ToUtf8(logFileName);
+    m_attachment = logFileName;
     m_facts = facts;
 }
 

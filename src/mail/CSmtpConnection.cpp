@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "mail/MailMessageBuilder.h"
+
 namespace quorvant {
 
 namespace {
@@ -103,6 +105,7 @@ struct CSmtpConnection::Exchange {
         curl_mime_free(mime);
         curl_slist_free_all(recipients);
         curl_slist_free_all(headers);
+        curl_slist_free_all(attachmentHeaders);
         if (curl != nullptr) {
             curl_easy_cleanup(curl);
         }
@@ -158,6 +161,7 @@ struct CSmtpConnection::Exchange {
     CURL* curl;
     curl_slist* recipients = nullptr;
     curl_slist* headers = nullptr;
+    curl_slist* attachmentHeaders = nullptr;
     curl_mime* mime = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     bool authAccepted = false;
@@ -283,7 +287,10 @@ SmtpOutcome CSmtpConnection::Send(const MailMessage& mail)
         curl_mimepart* file = curl_mime_addpart(exchange.mime);
         curl_mime_data(file, mail.attachmentBytes.data(), mail.attachmentBytes.size());
         curl_mime_type(file, "application/octet-stream");
-        curl_mime_filename(file, mail.attachmentName.c_str());
+        // Given whole, so that a name beyond ASCII reaches the reader in a form it decodes.
+        exchange.attachmentHeaders = curl_slist_append(
+            exchange.attachmentHeaders, AttachmentDisposition(mail.attachmentName).c_str());
+        curl_mime_headers(file, exchange.attachmentHeaders, 0);
         curl_mime_encoder(file, "base64");
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, exchange.mime);

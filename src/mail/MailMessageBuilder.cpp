@@ -1,6 +1,8 @@
 #include "mail/MailMessageBuilder.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <random>
 
@@ -149,6 +151,41 @@ std::string EncodeHeaderText(const std::string& cp1252Text)
         return cp1252Text;
     }
     return "=?UTF-8?B?" + Base64(Cp1252ToUtf8(cp1252Text)) + "?=";
+}
+
+std::string AttachmentDisposition(const std::string& utf8Name)
+{
+    const bool plain = std::all_of(utf8Name.begin(), utf8Name.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code >= 32 && code < 127;
+    });
+    std::string header = "Content-Disposition: attachment; ";
+    if (plain) {
+        header += "filename=\"";
+        for (char c : utf8Name) {
+            if (c == '"' || c == '\\') {
+                header += '\\';
+            }
+            header += c;
+        }
+        return header + "\"";
+    }
+    // Only letters, digits and the few marks RFC 2231 leaves unescaped stay as they are.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    header += "filename*=UTF-8''";
+    for (char c : utf8Name) {
+        const auto code = static_cast<unsigned char>(c);
+        if (std::isalnum(code) != 0 && code < 128) {
+            header += c;
+        } else if (c == '.' || c == '-' || c == '_' || c == '~') {
+            header += c;
+        } else {
+            header += '%';
+            header += kHex[code >> 4];
+            header += kHex[code & 0x0F];
+        }
+    }
+    return header;
 }
 
 MailMessage BuildMail(const EmailRecord& record, const MailLogFacts& facts, std::time_t now)

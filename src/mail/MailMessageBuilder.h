@@ -25,6 +25,11 @@ std::string MakeMessageId(const std::string& fromAddress, std::time_t now);
 // A header value in the RFC 2047 form when it holds anything but printable ASCII.
 std::string EncodeHeaderText(const std::string& cp1252Text);
 
+// The Content-Disposition header of an attachment named `utf8Name`: a quoted file name when it
+// is printable ASCII, else the RFC 2231 form (filename*=UTF-8''...), which mail readers decode
+// back to the name. Quotes and backslashes in a plain name are escaped.
+std::string AttachmentDisposition(const std::string& utf8Name);
+
 // The whole mail of `record` (recipients rule, Reply-To falling back to From, headers stripped
 // of line breaks). The attachment, when wanted, is added by the caller.
 MailMessage BuildMail(const EmailRecord& record, const MailLogFacts& facts, std::time_t now);

@@ -6,6 +6,7 @@
 #include "core/AtomicFile.h"
 #include "core/FixedText.h"
 #include "core/IMessageSink.h"
+#include "core/TextCodec.h"
 #include "leq/CRemainingLEQ.h"
 #include "leq/LogInfoRecord.h"
 #include "monitor/CAcquisitionCycle.h"
@@ -306,9 +307,8 @@ void CLogSession::Stop(bool automatic, bool forced)
         bool containedNoData = false;
         if (!context_.ports.prompts.LoadLog(GetFixedText(settings.currentLogFile),
                                             containedNoData)) {
+            // A log that cannot be read back is not sent: the receiver could not read it either.
             context_.ports.messages.ShowError(containedNoData ? kNoData : kOpenFailed);
-            // The log is finished all the same: whoever waits for it still gets it.
-            MailFinishedLog();
             return;
         }
     }
@@ -353,7 +353,8 @@ bool CLogSession::ComposeLogFileName()
     LogNameParts parts;
     parts.baseName = GetFixedText(settings.logBaseName);
     parts.currentName = GetFixedText(settings.currentLogFile);
-    parts.event = GetFixedText(context_.ports.logInfo.event);
+    // The event is kept in Windows-1252, as the log file stores it; names are UTF-8.
+    parts.event = Cp1252ToUtf8(GetFixedText(context_.ports.logInfo.event));
     parts.nameFlags = settings.nameAndStartupFlags;
     parts.guideline = context_.ports.logInfo.guideline;
     parts.year = local.tm_year + 1900;

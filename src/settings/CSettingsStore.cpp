@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/FixedText.h"
@@ -53,15 +54,41 @@ std::string FolderOf(const std::string& path)
     return separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
 }
 
+// The SMTP password is kept in Windows-1252 like the rest of the e-mail record, the stop password
+// in UTF-8 like the log names (SettingsRecord.h); the keyring holds both as text.
+enum class PasswordForm { Cp1252, Utf8 };
+
+// Earlier versions handed the stop password's UTF-8 bytes to the keyring as if they were
+// Windows-1252, so "s\u00e4ker" came back as "s\u00c3\u00a4ker". Such an entry is read back to
+// the password that was typed.
+std::string StopPasswordFromKeyring(const std::string& entry)
+{
+    const std::string bytes = Utf8ToCp1252(entry);
+    const bool keptByteForByte = Cp1252ToUtf8(bytes) == entry;
+    const bool nonAscii =
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    return keptByteForByte && nonAscii && IsValidUtf8(bytes) ? bytes : entry;
+}
+
 template <std::size_t N>
-bool ReadPasswordInto(CSecretStore& secrets, const QString& entry, char (&field)[N])
+bool ReadPasswordInto(CSecretStore& secrets, const QString& entry, PasswordForm form,
+                      char (&field)[N])
 {
     QString secret;
     if (!secrets.Read(entry, secret)) {
         return false;
     }
-    SetFixedText(field, Utf8ToCp1252(secret.toStdString()));
-    return true;
+    if (form == PasswordForm::Cp1252) {
+        SetFixedText(field, Utf8ToCp1252(secret.toStdString()));
+        return true;
+    }
+    // A password cut short could never be matched again.
+    return SetWholeFixedText(field, StopPasswordFromKeyring(secret.toStdString()));
+}
+
+QString KeyringText(const std::string& password, PasswordForm form)
+{
+    return QString::fromStdString(form == PasswordForm::Cp1252 ? Cp1252ToUtf8(password) : password);
 }
 
 }  // namespace
@@ -202,12 +229,13 @@ void CSettingsStore::LoadPasswords()
 {
     bool requiredButUnavailable = false;
     if (!m_smtpPasswordFromRecord &&
-        !ReadPasswordInto(m_secrets, kSmtpPasswordEntry, m_email.password) &&
+        !ReadPasswordInto(m_secrets, kSmtpPasswordEntry, PasswordForm::Cp1252, m_email.password) &&
         !m_secrets.KeyringAnswered() && m_email.authenticationRequired != 0) {
         requiredButUnavailable = true;
     }
     if (!m_stopPasswordFromRecord &&
-        !ReadPasswordInto(m_secrets, kStopPasswordEntry, m_settings.stopPassword) &&
+        !ReadPasswordInto(m_secrets, kStopPasswordEntry, PasswordForm::Utf8,
+                          m_settings.stopPassword) &&
         !m_secrets.KeyringAnswered() && m_settings.stopPasswordRequired != 0) {
         requiredButUnavailable = true;
     }
@@ -223,7 +251,7 @@ StartupCheck CSettingsStore::CheckLogFolder()
     const std::string current = GetFixedText(m_settings.currentLogFile);
     const std::string base = GetFixedText(m_settings.logBaseName);
     const std::string folder = FolderOf(current.empty() ? base : current);
-    if (folder.empty() || QFileInfo(QString::fromStdString(Cp1252ToUtf8(folder))).isDir()) {
+    if (folder.empty() || QFileInfo(QString::fromStdString(folder)).isDir()) {
         return result;
     }
     SetFixedText(m_settings.currentLogFile, {});
@@ -273,19 +301,21 @@ bool CSettingsStore::WriteValues(GRegistry& registry) const
 
 bool CSettingsStore::SavePasswords()
 {
-    const bool smtpSaved = SavePassword(kSmtpPasswordEntry, GetFixedText(m_email.password));
-    const bool stopSaved = SavePassword(kStopPasswordEntry, GetFixedText(m_settings.stopPassword));
+    const bool smtpSaved = SavePassword(
+        kSmtpPasswordEntry, KeyringText(GetFixedText(m_email.password), PasswordForm::Cp1252));
+    const bool stopSaved = SavePassword(
+        kStopPasswordEntry, KeyringText(GetFixedText(m_settings.stopPassword), PasswordForm::Utf8));
     return smtpSaved && stopSaved;
 }
 
-bool CSettingsStore::SavePassword(const QString& name, const std::string& password)
+bool CSettingsStore::SavePassword(const QString& name, const QString& password)
 {
-    if (password.empty()) {
+    if (password.isEmpty()) {
         // Nothing to keep; a keyring that cannot be reached holds nothing to remove either.
         m_secrets.Remove(name);
         return true;
     }
-    if (m_secrets.Write(name, QString::fromStdString(Cp1252ToUtf8(password)))) {
+    if (m_secrets.Write(name, password)) {
         return true;
     }
     TellPasswordsAreNotKept();

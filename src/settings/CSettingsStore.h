@@ -81,7 +81,7 @@ private:
     void ReadMailTransport(const GRegistry& registry);
     void LoadPasswords();
     bool SavePasswords();
-    bool SavePassword(const QString& name, const std::string& password);
+    bool SavePassword(const QString& name, const QString& password);
     bool WriteValues(GRegistry& registry) const;
     void TellPasswordsAreNotKept();
 

@@ -1,6 +1,7 @@
 #include "settings/SettingsRecord.h"
 
 #include "core/FixedText.h"
+#include "core/TextCodec.h"
 
 namespace quorvant {
 
@@ -9,6 +10,18 @@ constexpr std::uint32_t kDefaultRestartInterval = 86400;
 constexpr double kDefaultLcPeakWarningLevel = 135.0;
 constexpr std::uint32_t kDefaultGuidelinePeriodLength = 900;
 constexpr std::uint32_t kDefaultScheduledStart = 43200;
+
+// The log names and the stop password are UTF-8 wherever this program keeps them, in memory and
+// in the stored record: it is the file system's encoding and holds every name a user can type.
+// Records of the Windows program kept them in Windows-1252; a field that is not valid UTF-8 is
+// one of those. A name that no longer fits once converted is dropped, never cut.
+template <std::size_t N>
+void BringToUtf8(char (&field)[N])
+{
+    if (!SetWholeFixedText(field, Utf8OrCp1252ToUtf8(GetFixedText(field)))) {
+        SetFixedText(field, {});
+    }
+}
 }  // namespace
 
 SettingsRecord MakeDefaultSettingsRecord()
@@ -63,6 +76,9 @@ void ApplyLoadFixUps(SettingsRecord& record)
     TerminateFixedText(record.logBaseName);
     TerminateFixedText(record.currentLogFile);
     TerminateFixedText(record.stopPassword);
+    BringToUtf8(record.logBaseName);
+    BringToUtf8(record.currentLogFile);
+    BringToUtf8(record.stopPassword);
 }
 
 int MeterSlot(const SettingsRecord& record)

@@ -8,7 +8,8 @@ namespace quorvant {
 
 // The measurement, logging and start-up settings, stored whole as one binary value. The layout is
 // the stored one (little-endian, fixed offsets), so a record is copied to and from its bytes as
-// it is. Texts are Windows-1252 in zero-terminated, zero-padded fields; use core/FixedText.h.
+// it is. Texts are Windows-1252 in zero-terminated, zero-padded fields, except the log names and
+// the stop password, which are UTF-8 (see ApplyLoadFixUps); use core/FixedText.h.
 // Arrays of kSlotCount are per meter channel; this device always uses slot `meterChannel`.
 
 inline constexpr int kSlotCount = 16;
@@ -133,7 +134,8 @@ SettingsRecord MakeDefaultSettingsRecord();
 // Corrections made to a record read from the store before it is used: zero values that would
 // stall the program get their defaults, the scheduled start goes back to its default (a chosen
 // start time lasts only until the program ends), the flag bit 3 is cleared, a meter channel
-// outside the slots falls back to slot 0, and every text field is given a terminator.
+// outside the slots falls back to slot 0, and every text field is given a terminator. The log
+// names and the stop password are UTF-8 in memory; see BringToUtf8.
 void ApplyLoadFixUps(SettingsRecord& record);
 
 // The slot of the configured meter channel (always within the arrays).

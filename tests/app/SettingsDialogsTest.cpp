@@ -25,6 +25,15 @@ namespace {
 
 using test::Type;
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 class LevelMeterAndLog : public testing::Test {
 protected:
     LevelMeterAndLog()
@@ -67,17 +76,28 @@ TEST_F(LevelMeterAndLog, PasswordChecksKeepTheDialogOpen)
         const char* second;
         const char* message;  // empty: accepted
     };
+    const std::string twoByteLetters31 = Repeated("\u00e4", 31);  // 62 bytes: fits
+    const std::string twoByteLetters32 = Repeated("\u00e4", 32);  // 64 bytes: cannot be kept
+    const std::string twoByteLetters40 = Repeated("\u00e4", 40);
+    const char* const tooLong =
+        "The password is too long!\n\nIt may have at most 63 characters, fewer when it has "
+        "letters such as \u00e5, \u00e4 or \u00f6 (these count twice).";
     const Case cases[] = {
         {"", "", "You must enter a password with at least 4 characters!"},
         {"abc", "abc", "You must enter a password with at least 4 characters!"},
         {"abcd", "abce", "Both passwords must be the same!"},
         {"abcd", "abcd", ""},
+        {"S\u00e4kerStra\u00dfe", "S\u00e4kerStra\u00dfe", ""},
+        {"\u9759\u5bc6\u7801\u5b57", "\u9759\u5bc6\u7801\u5b57", ""},
+        {twoByteLetters31.c_str(), twoByteLetters31.c_str(), ""},
+        {twoByteLetters32.c_str(), twoByteLetters32.c_str(), tooLong},
+        {twoByteLetters40.c_str(), twoByteLetters40.c_str(), tooLong},
     };
     for (const Case& c : cases) {
         CSPLLog dialog(record, sink);
         dialog.PasswordRequired()->setChecked(true);
-        dialog.PasswordField(0)->setText(QString::fromLatin1(c.first));
-        dialog.PasswordField(1)->setText(QString::fromLatin1(c.second));
+        dialog.PasswordField(0)->setText(QString::fromUtf8(c.first));
+        dialog.PasswordField(1)->setText(QString::fromUtf8(c.second));
         sink.errors.clear();
         dialog.accept();
         if (*c.message == '\0') {

@@ -34,3 +34,27 @@ TEST(TextCodec, UnrepresentableAndMalformedInputBecomesQuestionMarks)
                            "b"),
               "?b");  // invalid lead byte
 }
+
+TEST(TextCodec, Utf8IsTakenAsItIsAndAnythingElseAsWindows1252)
+{
+    const struct {
+        const char* bytes;
+        bool utf8;
+    } cases[] = {
+        {"plain", true},
+        {"M\u00e4tning Stra\u00dfe \u6e2c\u5b9a \U0001F600", true},
+        {"M\xE4tning", false},        // Windows-1252
+        {"a\xC3", false},             // cut sequence
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xE0\x80\xAF", false},      // overlong "/" in three bytes
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\x80", false},              // stray continuation byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(quorvant::IsValidUtf8(c.bytes), c.utf8);
+        EXPECT_EQ(quorvant::Utf8OrCp1252ToUtf8(c.bytes),
+                  c.utf8 ? std::string(c.bytes) : Cp1252ToUtf8(c.bytes));
+    }
+}

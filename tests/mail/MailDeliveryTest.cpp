@@ -1,5 +1,6 @@
 // The notifier and the SMTP client against a real SMTP server (aiosmtpd) on loopback.
 #include <QByteArray>
+#include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -160,6 +161,43 @@ TEST(MailDelivery, FinishedLogArrivesAttachedWithTheStatusLines)
     EXPECT_EQ(file[QStringLiteral("encoding")].toString(), QStringLiteral("base64"));
     EXPECT_EQ(QByteArray::fromHex(file[QStringLiteral("hex")].toString().toLatin1()),
               QByteArray::fromStdString(LogBytes()));
+}
+
+// Log names are UTF-8; the attachment keeps the name in a form the reader decodes back.
+TEST(MailDelivery, LogsInNonAsciiFoldersArriveUnderTheirOwnNames)
+{
+    SmtpSink sink;
+    ASSERT_TRUE(sink.Start());
+    Notifier rig(sink.Port());
+    const struct {
+        const char* folder;
+        const char* file;
+    } cases[] = {
+        {"M\u00e4tning", "Run - Hall \u00e4.leq"},
+        {"Stra\u00dfe", "Gro\u00df \"1\".leq"},
+        {"\u6e2c\u5b9a", "\u4f1a\u5834(1).leq"},
+    };
+    std::size_t mailed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString folder = rig.folder.filePath(QString::fromUtf8(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        rig.logPath = (folder + QLatin1Char('/') + QString::fromUtf8(c.file)).toStdString();
+        std::ofstream(rig.logPath, std::ios::binary) << LogBytes();
+        rig.Mail();
+        EXPECT_EQ(rig.SettledCounters().sent, ++mailed) << rig.lastFailure;
+        EXPECT_EQ(rig.notifier.CurrentCounters().failed, 0u) << rig.lastFailure;
+        const auto mails = sink.WaitForMails(mailed);
+        ASSERT_EQ(mails.size(), mailed);
+        const QJsonObject& mail = mails.back();
+        EXPECT_EQ(mail[QStringLiteral("defects")].toInt(), 0);
+        const QJsonArray attachments = mail[QStringLiteral("attachments")].toArray();
+        ASSERT_EQ(attachments.size(), 1);
+        const QJsonObject file = attachments[0].toObject();
+        EXPECT_EQ(file[QStringLiteral("filename")].toString(), QString::fromUtf8(c.file));
+        EXPECT_EQ(QByteArray::fromHex(file[QStringLiteral("hex")].toString().toLatin1()),
+                  QByteArray::fromStdString(LogBytes()));
+    }
 }
 
 TEST(MailDelivery, SpInfoLogsGetTheSwedishLinesAndNoAttachmentWhenNotWanted)

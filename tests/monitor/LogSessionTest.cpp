@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "MonitorFakes.h"
@@ -260,6 +261,37 @@ TEST(LogSession, DateAndEventNameOnTheDayOfTheLog)
     ASSERT_TRUE(rig.engine->ComposeLogFileName());
     EXPECT_EQ(GetFixedText(rig.settings.currentLogFile),
               rig.LogPath("Run - Hall - Feb 9 2009.leq"));
+}
+
+// Names are UTF-8 throughout; the event comes from the log information, which keeps it in
+// Windows-1252 as the log file does.
+TEST(LogSession, NonAsciiEventsAndFoldersMakeUtf8Names)
+{
+    const struct {
+        const char* folder;
+        const char* event;  // Windows-1252
+        const char* expected;
+    } cases[] = {
+        {"M\u00e4tning", "Hall \xE4", "M\u00e4tning/Run - Hall \u00e4.leq"},
+        {"Stra\u00dfe", "Gro\xDF", "Stra\u00dfe/Run - Gro\u00df.leq"},
+        {"\u6e2c\u5b9a", "Hall", "\u6e2c\u5b9a/Run - Hall.leq"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EngineRig rig(250, 1.0);
+        std::filesystem::create_directory(rig.folder / c.folder);
+        SetFixedText(rig.settings.logBaseName, rig.LogPath(std::string(c.folder) + "/Run.leq"));
+        rig.settings.nameAndStartupFlags = kFlagAppendEvent;
+        SetFixedText(rig.logInfo.event, c.event);
+        ASSERT_TRUE(rig.engine->ComposeLogFileName());
+        EXPECT_EQ(GetFixedText(rig.settings.currentLogFile), rig.LogPath(c.expected));
+        // The next start of the same name is numbered.
+        std::ofstream(rig.LogPath(c.expected)).put('x');
+        ASSERT_TRUE(rig.engine->ComposeLogFileName());
+        const std::string expected(c.expected);
+        EXPECT_EQ(GetFixedText(rig.settings.currentLogFile),
+                  rig.LogPath(expected.substr(0, expected.size() - 4) + "(1).leq"));
+    }
 }
 
 TEST(NotificationQueue, KeepsOrderAndCoalescesRepeats)

@@ -94,7 +94,8 @@ TEST(MailTiming, OnlyWhenFinishedAndDisabled)
     EXPECT_EQ(disabled.hook.wakes, 0);
 }
 
-TEST(MailTiming, FinishedLogIsMailedEvenWhenItCannotBeShown)
+// A log that cannot be read back would reach its receiver just as unreadable: it is not sent.
+TEST(MailTiming, FinishedLogThatCannotBeReloadedIsNotMailed)
 {
     MailRig mail({true, true, 60});
     mail.rig->StartLog();
@@ -102,10 +103,19 @@ TEST(MailTiming, FinishedLogIsMailedEvenWhenItCannotBeShown)
     mail.rig->prompts.loadOk = false;
     mail.rig->engine->StartStopLog(false, true, false);
     mail.rig->engine->ProcessPendingRequests();
-    EXPECT_EQ(mail.rig->messages.errors.size(), 1u);
+    ASSERT_EQ(mail.rig->messages.errors.size(), 1u);
+    EXPECT_EQ(mail.rig->messages.errors[0], "Failed to open the logfile!");
+    EXPECT_TRUE(mail.hook.prepared.empty());
+    EXPECT_EQ(mail.hook.wakes, 0);
+
+    // The next log that reloads is mailed again.
+    mail.rig->prompts.loadOk = true;
+    mail.rig->StartLog();
+    mail.LogFor(5);
+    mail.rig->engine->StartStopLog(false, true, false);
+    mail.rig->engine->ProcessPendingRequests();
     ASSERT_EQ(mail.hook.prepared.size(), 1u);
     EXPECT_EQ(mail.hook.prepared[0], mail.LogFile());
-    EXPECT_EQ(mail.hook.wakes, 1);
 }
 
 TEST(MailTiming, NoPeriodicMailWithoutALog)

@@ -334,3 +334,57 @@ TEST_F(CSettingsStoreTest, WithoutAKeyringPasswordsStayInMemoryAndTheUserIsToldO
     EXPECT_EQ(GetFixedText(next.Email().password), "");
     EXPECT_EQ(nextSink.errors.size(), 1u);
 }
+
+// Log names are UTF-8 in memory and in the stored record; records of the Windows program kept
+// them in Windows-1252 and are brought over.
+TEST_F(CSettingsStoreTest, NonAsciiLogNamesRoundTripAndFindTheirFolder)
+{
+    QTemporaryDir root;
+    const struct {
+        const char* what;
+        std::string folder;        // UTF-8, created
+        std::string storedSuffix;  // bytes of the stored file part
+        std::string loadedSuffix;  // what the program holds after loading
+    } cases[] = {
+        {"Swedish", "/M\u00e4tning", "/Hall \u00e4.leq", "/Hall \u00e4.leq"},
+        {"German", "/Stra\u00dfe", "/Gro\u00df.leq", "/Gro\u00df.leq"},
+        {"CJK", "/\u6e2c\u5b9a", "/\u4f1a\u5834.leq", "/\u4f1a\u5834.leq"},
+        {"Windows-1252 of an older record", "/Hall", "/M\xE4tning \xDF.leq",
+         "/M\u00e4tning \u00df.leq"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = root.path().toStdString() + c.folder;
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        SettingsRecord settings = StoredSettingsRecord();
+        settings.nameAndStartupFlags |= kFlagAutoLogStartAtStartup;
+        SetFixedText(settings.logBaseName, folder + c.storedSuffix);
+        SetFixedText(settings.currentLogFile, folder + c.storedSuffix);
+        StoredValues values = CompleteStoredValues();
+        values.settings = BytesOf(settings);
+        Store(values);
+
+        CSettingsStore& store = Reload();
+        EXPECT_FALSE(lastCheck.logFolderMissing) << lastCheck.message;
+        EXPECT_EQ(GetFixedText(store.Settings().logBaseName), folder + c.loadedSuffix);
+        EXPECT_EQ(GetFixedText(store.Settings().currentLogFile), folder + c.loadedSuffix);
+        EXPECT_NE(store.Settings().nameAndStartupFlags & kFlagAutoLogStartAtStartup, 0u);
+
+        ASSERT_TRUE(store.SaveSettings());
+        const QByteArray stored = StoredBinary("Settings");
+        EXPECT_EQ(stored.mid(0x1208, 260).constData(), folder + c.loadedSuffix)
+            << "stored as UTF-8, byte for byte";
+    }
+}
+
+// A converted name that no longer fits its field is dropped rather than cut into another name.
+TEST_F(CSettingsStoreTest, AnOlderNameTooLongOnceConvertedIsDropped)
+{
+    SettingsRecord settings = StoredSettingsRecord();
+    SetFixedText(settings.logBaseName, std::string(200, '\xE4'));  // 400 bytes as UTF-8
+    StoredValues values = CompleteStoredValues();
+    values.settings = BytesOf(settings);
+    Store(values);
+    CSettingsStore& store = Reload();
+    EXPECT_EQ(GetFixedText(store.Settings().logBaseName), "");
+}

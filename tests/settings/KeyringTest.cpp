@@ -100,3 +100,34 @@ TEST_F(KeyringTest, AScrambledPasswordOfAnOlderRecordMovesToTheKeyring)
     EXPECT_EQ(GetFixedText(store.Email().password), "Old-Secret");
     EXPECT_TRUE(sink.errors.empty());
 }
+
+// The stop password is kept as typed, whatever its letters, and an entry written by earlier
+// versions (its UTF-8 bytes taken for Windows-1252) still opens the log.
+TEST_F(KeyringTest, NonAsciiStopPasswordsComeBackAsTyped)
+{
+    const struct {
+        const char* what;
+        QString keyringEntry;
+        std::string password;  // UTF-8, as the dialogs compare it
+    } cases[] = {
+        {"Swedish", QStringLiteral("s\u00e4ker-\u00e5\u00f6"), "s\u00e4ker-\u00e5\u00f6"},
+        {"German", QStringLiteral("Stra\u00dfe"), "Stra\u00dfe"},
+        {"CJK", QStringLiteral("\u9759\u5bc6\u7801"), "\u9759\u5bc6\u7801"},
+        {"earlier version", QStringLiteral("s\u00c3\u00a4ker"), "s\u00e4ker"},
+        {"ASCII", QStringLiteral("Stop-Secret"), "Stop-Secret"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(secrets.Write(QStringLiteral("StopPassword"), c.keyringEntry));
+        {
+            CSettingsStore store(secrets, &sink);
+            store.LoadDefaults();
+            EXPECT_EQ(GetFixedText(store.Settings().stopPassword), c.password);
+            ASSERT_TRUE(store.SaveSettings());
+        }
+        EXPECT_EQ(StoredSecret("StopPassword"), QString::fromStdString(c.password));
+        CSettingsStore store(secrets, &sink);
+        store.LoadDefaults();
+        EXPECT_EQ(GetFixedText(store.Settings().stopPassword), c.password);
+    }
+}

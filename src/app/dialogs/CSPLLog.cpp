@@ -192,6 +192,13 @@ QString CSPLLog::PasswordProblem(const QString& first, const QString& second)
     if (first.size() < kMinimumPasswordLength) {
         return QStringLiteral("You must enter a password with at least 4 characters!");
     }
+    // Kept as UTF-8 in a field of 63 bytes: letters such as "\u00e4" take two of them, and a
+    // password cut to fit could never be entered again.
+    if (first.toUtf8().size() > kPasswordLength) {
+        return QStringLiteral(
+            "The password is too long!\n\nIt may have at most 63 characters, fewer when it "
+            "has letters such as \u00e5, \u00e4 or \u00f6 (these count twice).");
+    }
     return QString();
 }
 
@@ -203,7 +210,7 @@ void CSPLLog::accept()
             m_messages.ShowError(problem.toStdString());
             return;
         }
-        SetFixedText(m_record.stopPassword, m_password1->text().toStdString());
+        SetWholeFixedText(m_record.stopPassword, m_password1->text().toStdString());
     } else {
         SetFixedText(m_record.stopPassword, "");
     }

@@ -244,6 +244,12 @@ bool CStartLogDlg::CheckFileName()
         m_browse->setFocus();
         return false;
     }
+    // The name is kept as UTF-8 in a field of 259 bytes; a cut name would be another file.
+    if (path.toUtf8().size() >= static_cast<qsizetype>(kLogPathSize)) {
+        m_messages.ShowError("The filename is to long, please change to a shorter filename!");
+        m_browse->setFocus();
+        return false;
+    }
     if (!QFileInfo(path).absoluteDir().exists()) {
         m_messages.ShowError("The selected filename path is invalid!\n\nPlease change it.");
         m_fileName->clear();
