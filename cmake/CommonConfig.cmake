@@ -9,9 +9,20 @@ target_compile_definitions(quorvant_config INTERFACE
   # Library assertions stay on in every build type: a bounds error must stop a test, not pass it.
   _GLIBCXX_ASSERTIONS)
 
+# Test programs whose tests read, format or compare local times (dates of the device, record
+# and row times, mail dates, schedules, graph time axes). Their tests carry the label
+# "localtime", and scripts/test runs them once more in a zone east and one west of UTC.
+set(QUORVANT_LOCAL_TIME_TEST_PROGRAMS
+  device_unit_tests leq_tests live_log_tests report_tests report_golden_tests
+  report_cli_export_tests monitor_engine_tests mail_rules_tests mail_delivery_tests
+  calibration_dialog_tests cli_tests settings_tests display_graph_tests display_print_tests)
+
 # Adds a GoogleTest executable with its sources and links, discovered by CTest.
 function(quorvant_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(name IN_LIST QUORVANT_LOCAL_TIME_TEST_PROGRAMS)
+    list(APPEND ARG_LABELS localtime)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvant_config GTest::gtest GTest::gtest_main ${ARG_LIBS})
   if(ARG_LABELS)

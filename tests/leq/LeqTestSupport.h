@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ScopedTimeZone.h"
 #include "leq/CLeqData.h"
 
 namespace quorvant::test {
@@ -52,33 +53,6 @@ public:
         record.peak = peak;
         AppendRecord(record);
     }
-};
-
-// Pins local time for the duration of a test.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-            m_hadOld = true;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_hadOld) {
-            setenv("TZ", m_old.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_hadOld = false;
 };
 
 }  // namespace quorvant::test

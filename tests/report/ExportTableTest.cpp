@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ReportFixture.h"
+#include "ScopedTimeZone.h"
 #include "report/ReportTexts.h"
 #include "report/ZoomState.h"
 
@@ -237,6 +238,37 @@ TEST_F(ExportTable, UnknownGuidelinesExportAsGeneric)
             lines.end())
             << guideline;
         EXPECT_EQ(lines.back(), ";END");
+    }
+}
+
+// A log that runs through a daylight-saving change: its rows stay one a minute and its length
+// stays what was measured; only the clock texts jump, as the local clock did.
+TEST_F(ExportTable, ALogThroughADaylightSavingChangeKeepsItsRowsAndLength)
+{
+    const test::ScopedTimeZone stockholm("Europe/Stockholm");
+    const struct {
+        const char* what;
+        std::uint32_t start;
+        std::vector<std::string> stamps;
+    } cases[] = {
+        {"clocks forward",
+         1743296280,  // 2025-03-30 01:58:00 CET
+         {"01:58:01", "01:59:01", "03:00:01", "03:01:01", "03:02:00"}},
+        {"clocks back",
+         1761440280,  // 2025-10-26 02:58:00 CEST
+         {"02:58:01", "02:59:01", "02:00:01", "02:01:01", "02:02:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(Header(c.start), Info(kGuidelineGeneric), SecondRecords(240));
+        const std::vector<std::string> rows = Rows({false, 60, true});
+        ASSERT_EQ(rows.size(), c.stamps.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(TabCells(rows[i])[0], c.stamps[i]) << "row " << i;
+        }
+        std::string duration;
+        log.FormatDuration(duration, 0);
+        EXPECT_EQ(duration, "04m00s");
     }
 }
 

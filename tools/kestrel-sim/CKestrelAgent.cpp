@@ -14,6 +14,7 @@
 #include <ctime>
 #include <thread>
 
+#include "SimDeviceDate.h"
 #include "SimWeather.h"
 #include "device/KestrelMib.h"
 #include "device/NetSnmpLibrary.h"
@@ -39,22 +40,6 @@ constexpr int kFaultHookPriority = 100;
 std::vector<std::uint8_t> Bytes(const std::string& text)
 {
     return {text.begin(), text.end()};
-}
-
-// RFC 2822 style in UTC, independent of the process locale.
-std::string DeviceDateNow()
-{
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[utc.tm_wday],
-                  utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
-                  utc.tm_sec);
-    return text;
 }
 
 bool IsWritable(int id)
@@ -401,7 +386,7 @@ void CKestrelAgent::ApplySet(int id, long integer, const std::string& octets)
             break;
         case kRowFieldCalibrationValue:
             model_.SetFieldCalibration(integer);
-            fieldCalibrationDate_ = DeviceDateNow();
+            fieldCalibrationDate_ = DeviceDateText(std::time(nullptr));
             break;
         default:
             break;
