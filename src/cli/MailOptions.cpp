@@ -1,13 +1,13 @@
 #include "cli/MailOptions.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
+#include <string>
 
 #include "cli/ArgumentParsing.h"
 #include "core/FixedText.h"
+#include "core/RegularFile.h"
 #include "core/TextCodec.h"
 #include "mail/MailAddressRules.h"
 
@@ -62,21 +62,24 @@ bool ParseEvery(const std::string& text, EmailRecord& record)
     return true;
 }
 
-bool ReadMessage(const std::string& path, EmailRecord& record)
+// The message of at most 1023 Windows-1252 characters, given in UTF-8: at most three bytes each.
+// A FIFO or a device is refused, not read.
+bool ReadMessage(const std::string& path, EmailRecord& record, std::string& reason)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    if (!ReadRegularFile(path, 3 * kLongestMessage, text, reason)) {
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
     const std::string message = Utf8ToCp1252(text);
-    if (file.bad() || message.size() > kLongestMessage) {
+    if (message.size() > kLongestMessage) {
+        reason = "is longer than " + std::to_string(kLongestMessage) + " characters";
         return false;
     }
     SetFixedText(record.message, message);
     return true;
 }
+
+constexpr const char* kMessageFileOption = "--mail-message-file";
 
 using ValueSetter = std::function<bool(const std::string&, MailOptions&)>;
 
@@ -114,8 +117,6 @@ const std::map<std::string, ValueSetter>& MessageSetters()
          }},
         {"--mail-subject",
          [](const std::string& v, MailOptions& o) { return SetLine(o.record.subject, v); }},
-        {"--mail-message-file",
-         [](const std::string& v, MailOptions& o) { return ReadMessage(v, o.record); }},
         {"--mail-every",
          [](const std::string& v, MailOptions& o) {
              o.periodic = true;
@@ -139,7 +140,8 @@ bool IsMailFlag(const std::string& name)
 
 bool IsMailOption(const std::string& name)
 {
-    return IsSmtpServerOption(name) || MessageSetters().count(name) != 0 || IsMailFlag(name);
+    return IsSmtpServerOption(name) || MessageSetters().count(name) != 0 ||
+           name == kMessageFileOption || IsMailFlag(name);
 }
 
 void ApplyMailFlag(const std::string& name, MailOptions& options)
@@ -156,6 +158,14 @@ bool ApplyMailValue(const std::string& name, const std::string& value, MailOptio
                     std::string& error)
 {
     options.given = true;
+    if (name == kMessageFileOption) {
+        std::string reason;
+        if (!ReadMessage(value, options.record, reason)) {
+            error = name + " " + value + ": " + reason;
+            return false;
+        }
+        return true;
+    }
     const auto server = ServerSetters().find(name);
     const auto message = MessageSetters().find(name);
     const bool applied = server != ServerSetters().end() ? server->second(value, options)

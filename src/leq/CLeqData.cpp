@@ -17,11 +17,12 @@ namespace {
 
 constexpr double kNoMaximum = -200.0;
 
-template <class Record>
-void RaiseTo(double* target, const Record& record, float Record::*field)
+// Takes the value, not a member pointer: the records are packed, and a float reached through a
+// member pointer is read as if it were aligned.
+void RaiseTo(double* target, float value)
 {
-    if (target != nullptr && record.*field > *target) {
-        *target = record.*field;
+    if (target != nullptr && value > *target) {
+        *target = value;
     }
 }
 
@@ -338,7 +339,7 @@ bool CLeqData::PartialSpan(const RecordList<Record>& records, double& leq, std::
     }
     FormPendingSpanSeries();
     m_spanSeries.resize(std::max(m_spanSeries.size(), records.size()), 0.0f);
-    RaiseTo(highestLevel, records[first], &Record::maxLevel);
+    RaiseTo(highestLevel, records[first].maxLevel);
     m_spanSeries[first] = static_cast<float>(records[first].intervalLeq + correction);
     SpanAccumulator span;
     span.Seed(records[first].intervalLeq, 0.0);
@@ -351,8 +352,8 @@ bool CLeqData::PartialSpan(const RecordList<Record>& records, double& leq, std::
         }
         span.Add(records[j].intervalLeq, records[j].duration);
         m_spanSeries[j] = span.LevelAsFloat(correction);
-        RaiseTo(highestLevel, records[j], &Record::maxLevel);
-        RaiseTo(highestPeak, records[j], &Record::peak);
+        RaiseTo(highestLevel, records[j].maxLevel);
+        RaiseTo(highestPeak, records[j].peak);
     }
     leq = span.Level() + correction;
     return true;

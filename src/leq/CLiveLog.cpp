@@ -352,19 +352,27 @@ bool CLiveLog::Realign(RecordList<Record>& records, std::uint32_t step)
     const Record& b = records[count - 1];
     Record& m = records[count - 2];
     m.time = a.time + step;
-    for (float Record::*field :
-         {&Record::minLevel, &Record::maxLevel, &Record::level, &Record::sessionLeq,
-          &Record::periodLeq, &Record::intervalLeq, &Record::peak}) {
-        m.*field = Mean(a.*field, b.*field);
-    }
+    // Field by field by name: the records are packed, and a float reached through a member
+    // pointer would be read and written as if it were aligned.
+    m.minLevel = Mean(a.minLevel, b.minLevel);
+    m.maxLevel = Mean(a.maxLevel, b.maxLevel);
+    m.level = Mean(a.level, b.level);
+    m.sessionLeq = Mean(a.sessionLeq, b.sessionLeq);
+    m.periodLeq = Mean(a.periodLeq, b.periodLeq);
+    m.intervalLeq = Mean(a.intervalLeq, b.intervalLeq);
+    m.peak = Mean(a.peak, b.peak);
     m.duration = a.duration;
     if (m.temperature > kNotRecorded) {
         m.temperature = Mean(a.temperature, b.temperature);
     }
-    for (float Record::*field : {&Record::humidity, &Record::windSpeed, &Record::reserved}) {
-        if (m.*field >= 0.0f) {
-            m.*field = Mean(a.*field, b.*field);
-        }
+    if (m.humidity >= 0.0f) {
+        m.humidity = Mean(a.humidity, b.humidity);
+    }
+    if (m.windSpeed >= 0.0f) {
+        m.windSpeed = Mean(a.windSpeed, b.windSpeed);
+    }
+    if (m.reserved >= 0.0f) {
+        m.reserved = Mean(a.reserved, b.reserved);
     }
     if (m.windDirection >= 0.0f) {
         m.windDirection =
@@ -372,11 +380,11 @@ bool CLiveLog::Realign(RecordList<Record>& records, std::uint32_t step)
     }
     if constexpr (std::is_same_v<Record, OctaveLogRecord>) {
         for (int band = 0; band < kBandCount; ++band) {
-            for (float(Record::*array)[kBandCount] :
-                 {&Record::bandSessionLeq, &Record::bandIntervalLeq, &Record::bandMin,
-                  &Record::bandMax, &Record::bandLevel}) {
-                (m.*array)[band] = Mean((a.*array)[band], (b.*array)[band]);
-            }
+            m.bandSessionLeq[band] = Mean(a.bandSessionLeq[band], b.bandSessionLeq[band]);
+            m.bandIntervalLeq[band] = Mean(a.bandIntervalLeq[band], b.bandIntervalLeq[band]);
+            m.bandMin[band] = Mean(a.bandMin[band], b.bandMin[band]);
+            m.bandMax[band] = Mean(a.bandMax[band], b.bandMax[band]);
+            m.bandLevel[band] = Mean(a.bandLevel[band], b.bandLevel[band]);
         }
     }
     return true;

@@ -31,7 +31,8 @@ public:
           m_records(records),
           m_plan(plan),
           m_periods(builder.RecordPeriods(records)),
-          m_sums(plan.width, records.size() - std::min(begin, records.size()) + plan.width),
+          // No more terms than records are ever pushed: a window wider than the log holds them all.
+          m_sums(plan.width, records.size()),
           m_energies(records),
           m_pending(builder.m_log.m_header.leqCorrection),
           // The windows hold the records after their first one: record 0 never adds to a sum.

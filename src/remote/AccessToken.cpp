@@ -5,12 +5,18 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
+#include "core/RegularFile.h"
+
 namespace quorvant::remote {
 
 namespace {
 
 constexpr qsizetype kMinTokenLength = 16;
 constexpr qsizetype kMaxTokenLength = 256;
+// The token is on the first line; the rest of a file may hold a note, never megabytes.
+constexpr std::size_t kLongestTokenFile = 64 * 1024;
 
 bool IsUrlSafe(QChar c)
 {
@@ -67,12 +73,14 @@ bool ReadTokenFile(const QString& path, QString& token, QString& error)
         error = QStringLiteral("the token file %1 is open to other users; chmod 600 it").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the token file %1").arg(path);
+    std::string bytes;
+    std::string reason;
+    if (!ReadRegularFile(native.toStdString(), kLongestTokenFile, bytes, reason)) {
+        error = QStringLiteral("cannot read the token file %1: %2")
+                    .arg(path, QString::fromStdString(reason));
         return false;
     }
-    token = QString::fromUtf8(file.readLine(kMaxTokenLength + 2)).trimmed();
+    token = QString::fromUtf8(bytes.substr(0, bytes.find('\n'))).trimmed();
     if (!IsUsableToken(token)) {
         error = QStringLiteral(
                     "the token file %1 must hold a token of 16 to 256 letters, digits, '-', '.', "

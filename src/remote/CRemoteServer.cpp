@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "core/RegularFile.h"
 #include "leq/CLiveLog.h"
 #include "leq/RecordColumns.h"
 #include "remote/AccessToken.h"
@@ -21,6 +23,7 @@
 #include "remote/IRemoteSource.h"
 #include "remote/RemoteJson.h"
 #include "remote/RemoteRoutes.h"
+#include "remote/TlsKeyPair.h"
 
 namespace quorvant::remote {
 
@@ -52,13 +55,20 @@ QByteArray PagePolicy(const QByteArray& page)
            "base-uri 'none'; form-action 'none'; frame-ancestors 'none'\r\n";
 }
 
-bool ReadPem(const QString& path, QByteArray& pem)
+// A certificate chain or a key is a few kilobytes.
+constexpr std::size_t kLongestPemFile = 1024 * 1024;
+
+// The file's bytes; false with the reason (a FIFO or a device is refused, not read).
+bool ReadPem(const QString& path, QByteArray& pem, QString& reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::string bytes;
+    std::string why;
+    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kLongestPemFile, bytes, why)) {
+        reason = QString::fromStdString(why);
         return false;
     }
-    pem = file.readAll();
+    pem = QByteArray::fromStdString(bytes);
+    reason = QStringLiteral("it is empty");
     return !pem.isEmpty();
 }
 
@@ -152,12 +162,14 @@ bool CRemoteServer::LoadTls(QString& error)
         error = QStringLiteral("TLS needs both a certificate file and a key file");
         return false;
     }
-    if (!ReadPem(options_.certificateFile, certificatePem)) {
-        error = QStringLiteral("cannot read the certificate file %1").arg(options_.certificateFile);
+    QString reason;
+    if (!ReadPem(options_.certificateFile, certificatePem, reason)) {
+        error = QStringLiteral("cannot read the certificate file %1: %2")
+                    .arg(options_.certificateFile, reason);
         return false;
     }
-    if (!ReadPem(options_.keyFile, keyPem)) {
-        error = QStringLiteral("cannot read the key file %1").arg(options_.keyFile);
+    if (!ReadPem(options_.keyFile, keyPem, reason)) {
+        error = QStringLiteral("cannot read the key file %1: %2").arg(options_.keyFile, reason);
         return false;
     }
     const QList<QSslCertificate> chain = QSslCertificate::fromData(certificatePem, QSsl::Pem);
@@ -166,6 +178,11 @@ bool CRemoteServer::LoadTls(QString& error)
         error = QStringLiteral(
             "the certificate or key file holds no PEM certificate or key "
             "(encrypted keys are not supported)");
+        return false;
+    }
+    if (!KeyFitsCertificate(certificatePem, keyPem)) {
+        error = QStringLiteral("the key file %1 is not the key of the certificate in %2")
+                    .arg(options_.keyFile, options_.certificateFile);
         return false;
     }
     tls_ = QSslConfiguration::defaultConfiguration();
