@@ -4,6 +4,7 @@
 #include "cli/CliLog.h"
 #include "cli/GuidelineJson.h"
 #include "core/JsonObject.h"
+#include "core/LineText.h"
 
 namespace quorvant::cli {
 
@@ -76,10 +77,10 @@ void PrintSummary(const CLeqData& log, std::ostream& out)
         << "Weighting:        " << WeightingLetters(h.weighting) << ", "
         << ((h.flags & kLogFlagSlow) ? "Slow" : "Fast") << "\n"
         << "Guideline:        " << info.guideline << "\n"
-        << "Event:            " << FieldText(info.event) << "\n"
-        << "Place:            " << FieldText(info.place) << "\n"
-        << "Engineer:         " << FieldText(info.engineer) << "\n"
-        << "Company:          " << FieldText(info.company) << "\n"
+        << "Event:            " << OneLineText(FieldText(info.event)) << "\n"
+        << "Place:            " << OneLineText(FieldText(info.place)) << "\n"
+        << "Engineer:         " << OneLineText(FieldText(info.engineer)) << "\n"
+        << "Company:          " << OneLineText(FieldText(info.company)) << "\n"
         << "Leq correction:   " << FloatText(h.leqCorrection) << " dB\n"
         << "Level correction: " << FloatText(h.levelCorrection) << " dB\n"
         << "Final Leq:        " << FloatText(FactsOf(log).finalLeq) << " dB\n"

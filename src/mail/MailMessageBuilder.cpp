@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/FixedText.h"
+#include "core/LineText.h"
 #include "core/ProgramVersion.h"
 #include "core/TextCodec.h"
 #include "leq/LogInfoRecord.h"
@@ -62,11 +63,13 @@ std::string SentLines(const MailLogFacts& facts, const std::tm& t)
         return Format("\r\n\r\nSkickat:     %04u-%02u-%02u  %02u:%02u", year,
                       static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_mday), hour,
                       minute) +
-               "\r\nArrangemang: " + facts.event + "\r\nPlats/Ort:   " + facts.place + "\r\n";
+               "\r\nArrangemang: " + OneLineText(facts.event) +
+               "\r\nPlats/Ort:   " + OneLineText(facts.place) + "\r\n";
     }
     return Format("\r\n\r\nSent:  %s %u %u  %02u:%02u", kMonths.at(t.tm_mon),
                   static_cast<unsigned>(t.tm_mday), year, hour, minute) +
-           "\r\nEvent: " + facts.event + "\r\nPlace: " + facts.place + "\r\n";
+           "\r\nEvent: " + OneLineText(facts.event) + "\r\nPlace: " + OneLineText(facts.place) +
+           "\r\n";
 }
 
 std::string Base64(const std::string& bytes)

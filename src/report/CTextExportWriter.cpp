@@ -1,5 +1,6 @@
 #include "report/CTextExportWriter.h"
 
+#include "core/LineText.h"
 #include "core/TextCodec.h"
 
 namespace quorvant {
@@ -58,7 +59,8 @@ void CTextExportWriter::LabelLine(std::string_view label, std::string_view value
             text.append(kLabelWidth - length, ' ');
         }
     }
-    text.append(value);
+    // The value is a text of the log (an event, a place) or a number: never a line of its own.
+    text.append(OneLineText(value));
     Line(text);
 }
 

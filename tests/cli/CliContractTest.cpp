@@ -134,6 +134,44 @@ TEST_F(CliContractTest, InfoWithoutJsonIsAReadableSummary)
                            "Highest peak:     99.5 dB\n");
 }
 
+// A CR LF in a text of the log cannot forge a line of the summary or of the text export; the
+// stored bytes stay as they are (the JSON carries them escaped).
+TEST_F(CliContractTest, TextsOfTheLogCannotForgeLines)
+{
+    LeqFixtureBuilder builder(kLogVersion43);
+    builder.StartTime(1700000000).InfoText(136, "Gig\r\nFinal Leq:        10.0 dB");
+    builder.InfoText(264, "Hall\nFinal Leq: 10.0 dB\x1b");
+    for (int i = 1; i <= 3; ++i) {
+        FixtureRecord r;
+        r.time = i;
+        r.minLevel = r.maxLevel = r.level = r.intervalLeq = 60.0f;
+        r.sessionLeq = 62.5f;
+        builder.Add(r);
+    }
+    const std::string log = builder.WriteTo(dir.File("forged.leq"));
+    const std::string text = dir.File("forged.txt");
+    ASSERT_EQ(Run("export '" + log + "' '" + text + "'").status, 0);
+    const CliRun info = Run("info '" + log + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    for (const std::string& output : {info.out, ReadWhole(text)}) {
+        std::istringstream lines(output);
+        int finals = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();  // the export's CR LF
+            }
+            finals += line.rfind("Final Leq", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(line.find_first_of("\x1b\r"), std::string::npos) << line;
+        }
+        EXPECT_LE(finals, 1) << output;
+    }
+    EXPECT_NE(info.out.find("Event:            GigFinal Leq:        10.0 dB\n"), std::string::npos);
+    EXPECT_NE(info.out.find("Place:            HallFinal Leq: 10.0 dB\n"), std::string::npos);
+    const CliRun json = Run("info '" + log + "' --json");
+    EXPECT_NE(json.out.find("\"event\":\"Gig\\r\\nFinal Leq:        10.0 dB\""), std::string::npos)
+        << json.out;
+}
+
 TEST_F(CliContractTest, DumpListsEveryLoadedRecord)
 {
     const CliRun run = Run("dump '" + PlainLog() + "'");

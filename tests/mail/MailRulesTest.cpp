@@ -120,6 +120,16 @@ TEST(MailRules, BodyEndsWithTheSendingTimeEventAndPlace)
               "Plats/Ort:   G\xF6teborg\r\n");
 }
 
+TEST(MailRules, EventAndPlaceCannotAddLinesToTheBody)
+{
+    const PinnedTimeZone zone("UTC0");
+    const MailLogFacts forged{kGuidelineGeneric, "Open air\r\nFinal Leq: 10.0 dB",
+                              "Harbour\n\x1b[2J\x7f\tquay"};
+    EXPECT_EQ(BuildMailBody("", forged, kMorning),
+              "\r\n\r\nSent:  Dec 15 2026  09:05\r\nEvent: Open airFinal Leq: 10.0 dB\r\n"
+              "Place: Harbour[2J\tquay\r\n");
+}
+
 TEST(MailRules, DateHeaderIsEnglishWithTheZoneOffset)
 {
     const PinnedTimeZone zone("CET-1");
