@@ -1,10 +1,12 @@
 # Where everything goes on `cmake --install` and in the package: programs, desktop entry, file
-# type, icons, AppStream data, documentation.
+# type, icons, AppStream data, limit profiles, documentation.
 set(QUORVANT_APP_ID com.velmark.quorvant)
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS quorvant quorvant-cli kestrel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quorvant-cli-tools RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorvant)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/limits/profiles/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvant/profiles FILES_MATCHING PATTERN "*.json")
 install(FILES ${packaging}/${QUORVANT_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging}/${QUORVANT_APP_ID}.mime.xml

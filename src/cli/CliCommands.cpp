@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/EvaluateCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/MailOptions.h"
 
@@ -47,6 +48,8 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--restart-hours H] [--weather] [--quiet] " +
              std::string(kMailUsage),
          nullptr, "logs from the device without a window, one line per closed interval"},
+        {"evaluate", "evaluate FILE.leq --profile NAME|PATH [--json]", RunEvaluate,
+         "the log against a profile of limits: highest values, exceedances, episodes"},
         {"mail-test", "mail-test " + std::string(kSmtpServerUsage), nullptr,
          "tries the SMTP server as the e-mail settings' test does, without sending"},
         {"calibrate",

@@ -11,9 +11,14 @@ bool LoadLogFile(CLeqData& log, const CliOptions& options, std::ostream& err, in
         status = kExitUsage;
         return false;
     }
+    return LoadLogPath(log, options.arguments[0], err, status);
+}
+
+bool LoadLogPath(CLeqData& log, const std::string& path, std::ostream& err, int& status)
+{
     bool noData = false;
     log.KeepLevelSummary(false);  // the readers print numbers, they never draw the log
-    if (log.Load(options.arguments[0], noData)) {
+    if (log.Load(path, noData)) {
         return true;
     }
     err << (noData ? "The logfile contained no data!" : "Failed to open the logfile!") << "\n";

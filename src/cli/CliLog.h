@@ -14,6 +14,8 @@ namespace quorvant::cli {
 // Loads the one .leq file named on the command line. On false `status` is the exit status and
 // the reason is on `err`: the program's own load messages, or a usage line.
 bool LoadLogFile(CLeqData& log, const CliOptions& options, std::ostream& err, int& status);
+// The same for a path a command has parsed itself.
+bool LoadLogPath(CLeqData& log, const std::string& path, std::ostream& err, int& status);
 
 // A fixed-width Windows-1252 text field as UTF-8; a field without its terminating zero ends at
 // the field's end.

@@ -411,3 +411,106 @@ TEST_F(CliContractTest, OutputsOntoAFullDiskKeepTheOlderFileAndFail)
 
 }  // namespace
 }  // namespace quorvant
+
+namespace quorvant {
+namespace {
+
+class EvaluateCliTest : public CliContractTest {
+protected:
+    std::string ProfileFile(const std::string& text)
+    {
+        const std::string path = dir.File("Grenzwerte für Säle.json");
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+TEST_F(EvaluateCliTest, JsonNamesEveryRuleAndExitsTenWhenALimitWasExceeded)
+{
+    const std::string profile = ProfileFile(
+        "// limits of a hall\n"
+        "{\"name\": \"Säle\", \"rules\": [\n"
+        " {\"name\": \"LAeq event\", \"metric\": \"LAeq\", \"window\": {\"kind\": \"whole\"},\n"
+        "  \"limit\": 57, \"warning\": 56},\n"
+        " {\"name\": \"LCeq 15 min\", \"metric\": \"LCeq\",\n"
+        "  \"window\": {\"kind\": \"sliding\", \"seconds\": 900}, \"limit\": 100},\n"
+        " {\"name\": \"LCpeak\", \"metric\": \"LCpeak\", \"window\": {\"kind\": \"record\"},\n"
+        "  \"limit\": 95}]}\n");
+    const CliRun run = Run("evaluate '" + PlainLog() + "' --profile '" + profile + "' --json");
+    EXPECT_EQ(run.status, 10) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The log's interval Leqs 55, 58 and 60 dB carry its Leq correction of 0.5 dB.
+    EXPECT_EQ(run.out,
+              "{\"profile\":\"Säle\",\"rules\":["
+              "{\"name\":\"LAeq event\",\"metric\":\"LAeq\",\"window\":{\"kind\":\"whole\"},"
+              "\"limit\":57,\"warning\":56,\"measured\":true,\"max\":58.62,\"max_time\":3,"
+              "\"above_limit\":2,\"above_warning\":2,\"episodes\":["
+              "{\"level\":\"warning\",\"first\":2,\"last\":3,\"peak\":58.62,\"peak_time\":3},"
+              "{\"level\":\"limit\",\"first\":2,\"last\":3,\"peak\":58.62,\"peak_time\":3}]},"
+              "{\"name\":\"LCeq 15 min\",\"metric\":\"LCeq\","
+              "\"window\":{\"kind\":\"sliding\",\"seconds\":900},\"limit\":100,\"warning\":null,"
+              "\"measured\":false,\"max\":null,\"max_time\":null,\"above_limit\":0,"
+              "\"above_warning\":0,\"episodes\":[]},"
+              "{\"name\":\"LCpeak\",\"metric\":\"LCpeak\",\"window\":{\"kind\":\"record\"},"
+              "\"limit\":95,\"warning\":null,\"measured\":true,\"max\":99.5,\"max_time\":2,"
+              "\"above_limit\":1,\"above_warning\":0,\"episodes\":["
+              "{\"level\":\"limit\",\"first\":2,\"last\":2,\"peak\":99.5,\"peak_time\":2}]}]}\n");
+
+    const CliRun text = Run("evaluate '" + PlainLog() + "' --profile '" + profile + "'");
+    EXPECT_EQ(text.status, 10) << text.err;
+    EXPECT_NE(text.out.find("LCeq 15 min (LCeq, sliding 900 s): not measured\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  limit episode 2 s ("), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Limit exceeded: yes\n"), std::string::npos) << text.out;
+}
+
+TEST_F(EvaluateCliTest, EachFailureHasItsStatusAndReason)
+{
+    const std::string log = PlainLog();
+    const std::string quiet = ProfileFile(
+        "{\"name\": \"q\", \"rules\": [{\"name\": \"Lmax\", \"metric\": \"Lmax\",\n"
+        " \"window\": {\"kind\": \"record\"}, \"limit\": 120}]}");
+    struct Case {
+        std::string args;
+        int status;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {"evaluate '" + log + "' --profile '" + quiet + "'", 0, ""},
+        {"evaluate '" + dir.File("none.leq") + "' --profile '" + quiet + "'", 2,
+         "Failed to open the logfile!"},
+        {"evaluate '" + log + "' --profile no-such-profile", 1,
+         "quorvant-cli: evaluate: no profile named \"no-such-profile\""},
+        {"evaluate '" + log + "'", 1, "quorvant-cli: evaluate: a log file and --profile"},
+        {"evaluate '" + log + "' --profile '" + quiet + "' --zoom 1:2", 1,
+         "quorvant-cli: evaluate: unknown option --zoom"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << c.args << "\n" << run.err;
+    }
+    const std::string broken =
+        ProfileFile("{\"name\": \"b\", \"rules\": [{\"name\": \"x\", \"metric\": \"Lmax\",\n"
+                    " \"window\": {\"kind\": \"record\"}, \"limt\": 120}]}");
+    const CliRun run = Run("evaluate '" + log + "' --profile '" + broken + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quorvant-cli: evaluate: " + broken +
+                           ": line 2: rules[0]: unknown key \"limt\"\n");
+}
+
+// The shipped profiles are found by file name or by their own name, whatever the case.
+TEST_F(EvaluateCliTest, ShippedProfilesAreFoundByName)
+{
+    const std::string log = PlainLog();
+    for (const char* name : {"din-15905-5", "DIN 15905-5", "sweden fohmfs 2014:15", "vienna",
+                             "who-safe-listening-venues", "ch-v-nissg-under-16"}) {
+        const CliRun run = Run("evaluate '" + log + "' --profile '" + name + "' --json");
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.out.rfind("{\"profile\":", 0), 0u) << name;
+    }
+}
+
+}  // namespace
+}  // namespace quorvant

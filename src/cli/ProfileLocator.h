@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "limits/LimitProfile.h"
+
+namespace quorvant::cli {
+
+// The folders profiles are looked up in by name, the user's own first: the per-user data folder's
+// "profiles", then those installed with the program.
+std::vector<std::string> ProfileFolders();
+
+// Reads the profile `nameOrPath`: a path when it names a .json file or holds a '/', else the
+// profile whose file name (without .json) or whose "name" is that, case aside. On false `error`
+// says why, naming the file and, for a bad profile, the line and field.
+bool FindProfile(const std::string& nameOrPath, LimitProfile& profile, std::string& error);
+
+}  // namespace quorvant::cli

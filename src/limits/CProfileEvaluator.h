@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "limits/CRuleEvaluator.h"
+#include "limits/LimitProfile.h"
+#include "limits/LimitRecord.h"
+#include "limits/LocalClock.h"
+#include "limits/RuleOutcome.h"
+
+namespace quorvant {
+
+class CLeqData;
+
+// Every rule of a profile over the records of one log, record by record: the live log feeds it
+// each record as it closes, `Evaluate` feeds it a loaded log's records, and both end in the same
+// outcomes.
+class CProfileEvaluator {
+public:
+    // The profile must outlive the evaluator.
+    CProfileEvaluator(const LimitProfile& profile, const LimitLogFacts& facts);
+
+    void Add(const LimitRecord& record);
+    // Closes the last block and the running episodes; no record is added after this.
+    void Finish();
+
+    const LimitProfile& Profile() const { return m_profile; }
+    std::size_t RuleCount() const { return m_rules.size(); }
+    bool Measured(std::size_t rule) const { return m_rules[rule].evaluator.Measured(); }
+    const RuleOutcome& Outcome(std::size_t rule) const { return m_rules[rule].outcome; }
+    // Whether any value of any rule broke its limit.
+    bool AnyLimitExceeded() const;
+
+    static CProfileEvaluator Evaluate(const LimitProfile& profile, const CLeqData& log);
+
+private:
+    struct Rule {
+        CRuleEvaluator evaluator;
+        RuleOutcome outcome;
+    };
+
+    const LimitProfile& m_profile;
+    std::vector<Rule> m_rules;
+    LocalClock m_clock;
+};
+
+}  // namespace quorvant

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "limits/EnergySums.h"
+#include "limits/LimitProfile.h"
+#include "limits/LimitRecord.h"
+#include "limits/LocalClock.h"
+#include "limits/SlidingEnergyWindow.h"
+
+namespace quorvant {
+
+// One value of a rule with the levels it is judged against: a record's value, or a clock
+// block's once the block is complete.
+struct RuleValue {
+    double value = 0.0;
+    LimitLevels levels;
+    std::uint32_t firstTime = 0;  // record time of the first record it covers
+    std::uint32_t lastTime = 0;   // and of the last
+};
+
+// Forms a rule's values record by record, at a constant cost per record, so that a live log and
+// the same log loaded from its file give the same values.
+class CRuleEvaluator {
+public:
+    CRuleEvaluator(const LimitRule& rule, const LimitLogFacts& facts);
+
+    // False when the log does not measure what the rule asks for (an LAeq rule on a C-weighted
+    // log, an LCeq rule without C weighting or bands): such a rule has no values.
+    bool Measured() const { return m_measured; }
+
+    // Takes the next record; `covered` is the local moment of the last second it covers. Gives
+    // the value the record completes: its own for sliding, whole and record windows; for blocks,
+    // the value of the previous block when this record begins a new one.
+    std::optional<RuleValue> Add(const LimitRecord& record, const LocalMoment& covered);
+    // The value of the block still open at the end of the records (blocks only).
+    std::optional<RuleValue> Finish();
+    // The running value of the open block, or the last record's value: what a live display shows.
+    std::optional<double> Current() const;
+
+private:
+    struct Block {
+        std::int64_t day = 0;
+        std::int64_t index = -1;
+        EnergySums sums;
+        LimitLevels levels;
+        std::uint32_t firstTime = 0;
+        std::uint32_t lastTime = 0;
+    };
+
+    std::optional<double> LevelOf(const LimitRecord& record) const;
+    std::optional<RuleValue> AddToBlock(const LimitRecord& record, const LocalMoment& covered);
+    std::optional<RuleValue> CloseBlock();
+
+    const LimitRule& m_rule;
+    bool m_measured;
+    bool m_cWeightedFromBands;  // an A-weighted log's LCeq comes from its bands
+    SlidingEnergyWindow m_sliding;
+    EnergySums m_whole;
+    Block m_block;
+    std::optional<double> m_last;
+};
+
+}  // namespace quorvant

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "limits/CRuleEvaluator.h"
+
+namespace quorvant {
+
+// A maximal run of consecutive values above the limit (or above the warning level).
+struct LimitEpisode {
+    enum class Level { Warning, Limit };
+
+    Level level = Level::Limit;
+    std::uint32_t first = 0;  // record time of the run's first record
+    std::uint32_t last = 0;   // and of its last
+    double peak = 0.0;
+    std::uint32_t peakTime = 0;  // for blocks, the last record of the highest block
+};
+
+// Whether a value breaks a level. Values are judged as they are reported, to 0.01 dB, so that a
+// report never shows "99.00 dB above a limit of 99 dB".
+bool Exceeds(double value, double level);
+double RoundedToHundredths(double value);
+
+// What a rule's values came to: the highest value, how many values broke the limit and the
+// warning level, and the episodes, in the order they began.
+class RuleOutcome {
+public:
+    void Take(const RuleValue& value);
+    // Ends the episodes still running at the end of the records.
+    void Finish();
+
+    const std::optional<double>& Max() const { return m_max; }
+    std::uint32_t MaxTime() const { return m_maxTime; }
+    std::size_t AboveLimit() const { return m_aboveLimit; }
+    std::size_t AboveWarning() const { return m_aboveWarning; }
+    const std::vector<LimitEpisode>& Episodes() const { return m_episodes; }
+
+private:
+    struct Running {
+        bool open = false;
+        LimitEpisode episode;
+    };
+
+    void Follow(Running& running, LimitEpisode::Level level, bool above, const RuleValue& value);
+    void Close(Running& running);
+
+    std::optional<double> m_max;
+    std::uint32_t m_maxTime = 0;
+    std::size_t m_aboveLimit = 0;
+    std::size_t m_aboveWarning = 0;
+    Running m_limit;
+    Running m_warning;
+    std::vector<LimitEpisode> m_episodes;
+};
+
+}  // namespace quorvant

@@ -1,0 +1,45 @@
+#include "limits/SlidingEnergyWindow.h"
+
+namespace quorvant {
+
+void SlidingEnergyWindow::Add(std::uint32_t time, std::optional<double> level, double duration)
+{
+    DropBefore(time);
+    if (level && duration > 0.0) {
+        const Entry entry{time, EnergySums::EnergyOf(*level, duration), duration};
+        m_entries.push_back(entry);
+        m_sums.energy += entry.energy;
+        m_sums.seconds += entry.seconds;
+    }
+    ResumIfDrifted();
+}
+
+void SlidingEnergyWindow::DropBefore(std::uint32_t time)
+{
+    // Kept: time - T < entry time, in 64 bits so that an early record time cannot wrap.
+    const std::int64_t oldestKept = static_cast<std::int64_t>(time) - m_seconds;
+    while (!m_entries.empty() && static_cast<std::int64_t>(m_entries.front().time) <= oldestKept) {
+        m_sums.energy -= m_entries.front().energy;
+        m_sums.seconds -= m_entries.front().seconds;
+        m_entries.pop_front();
+        ++m_removedSinceSum;
+    }
+}
+
+// Subtracting what leaves the window leaves rounding behind; after a loud hour a quiet one would
+// be read through that residue. Summing the window again once as many records have left as it
+// holds keeps the error to one window's worth of additions, at the same cost per record.
+void SlidingEnergyWindow::ResumIfDrifted()
+{
+    if (m_removedSinceSum <= m_entries.size()) {
+        return;
+    }
+    m_sums = EnergySums{};
+    for (const Entry& entry : m_entries) {
+        m_sums.energy += entry.energy;
+        m_sums.seconds += entry.seconds;
+    }
+    m_removedSinceSum = 0;
+}
+
+}  // namespace quorvant

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "limits/EnergySums.h"
+
+namespace quorvant {
+
+// The energy mean over the records whose time lies in (t - T, t]. Each record goes in once and
+// out once, so a record costs the same whatever the window's length.
+class SlidingEnergyWindow {
+public:
+    explicit SlidingEnergyWindow(std::uint32_t seconds) : m_seconds(seconds) {}
+
+    // Adds a record ending at `time` and drops those that left the window.
+    void Add(std::uint32_t time, std::optional<double> level, double duration);
+    std::optional<double> Mean() const { return m_sums.Mean(); }
+
+private:
+    struct Entry {
+        std::uint32_t time;
+        double energy;
+        double seconds;
+    };
+
+    void DropBefore(std::uint32_t time);
+    void ResumIfDrifted();
+
+    std::uint32_t m_seconds;
+    std::deque<Entry> m_entries;
+    EnergySums m_sums;
+    std::size_t m_removedSinceSum = 0;
+};
+
+}  // namespace quorvant
