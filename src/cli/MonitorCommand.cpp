@@ -15,6 +15,7 @@
 #include "leq/CRemainingLEQ.h"
 #include "mail/CEmailNotifier.h"
 #include "monitor/CKestrelMonitorDevice.h"
+#include "monitor/CLiveLogRelay.h"
 #include "monitor/CMonitorEngine.h"
 #include "monitor/CMonitorLogEnvironment.h"
 #include "monitor/CPeriodSyncSource.h"
@@ -84,7 +85,7 @@ struct HeadlessRun {
         : settings(MonitorSettings(options)),
           messages(err),
           environment(settings, clock, nullptr),
-          liveLog(environment),
+          liveLog(environment, &liveLogRelay),
           printer(liveLog, out, options.quiet),
           healthPrinter(err),
           device({options.community, options.port}, Reporter(err)),
@@ -114,6 +115,7 @@ struct HeadlessRun {
         engine = std::make_unique<CMonitorEngine>(ports, settings);
         engine->AddHealthObserver(&healthPrinter);
         environment.AttachEngine(*engine);
+        liveLogRelay.AttachEngine(engine.get());
     }
 
     void PrepareNotifier(const MailOptions& mail, std::ostream& err)
@@ -138,6 +140,7 @@ struct HeadlessRun {
     CSystemClock clock;
     CStreamMessageSink messages;
     CMonitorLogEnvironment environment;
+    CLiveLogRelay liveLogRelay;
     CLiveLog liveLog;
     CIntervalPrinter printer;
     CHealthPrinter healthPrinter;

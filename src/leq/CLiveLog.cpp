@@ -89,6 +89,9 @@ bool CLiveLog::StartLiveLog(const LiveLogStart& start)
         started = CreateFile(start);
         m_live = started;
     }
+    if (started && m_observer != nullptr) {
+        m_observer->LiveLogStarted();
+    }
     Notify(started, true);
     return started;
 }

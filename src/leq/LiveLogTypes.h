@@ -65,6 +65,8 @@ public:
     virtual void RefreshLogInformation() = 0;
     // A pending correction change was applied to the running log.
     virtual void CorrectionsApplied(double leqCorrection, double levelCorrection) = 0;
+    // A new live log began: whatever span of the previous log was looked at is gone.
+    virtual void LiveLogStarted() {}
 };
 
 // The start parameters of StartLiveLog.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "DemoDeviceFixture.h"
 #include "RecordingSink.h"
 #include "WhenShown.h"
+#include "app/dialogs/CChangeCorrection.h"
 #include "app/dialogs/CStartLogDlg.h"
 #include "app/dialogs/CStopLogDlg.h"
 #include "app/shell/CLogPage.h"
@@ -24,7 +26,9 @@
 #include "app/shell/CMeterToolbar.h"
 #include "core/FixedText.h"
 #include "display/CHoverToggleButton.h"
+#include "display/GFloatSpinButton.h"
 #include "display/graph/CLogFrame.h"
+#include "display/graph/RightHandKeys.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant {
@@ -142,6 +146,72 @@ TEST_F(LoggingEndToEnd, PasswordProtectedLogStopsOnlyWithTheRightPassword)
     EXPECT_TRUE(frame->View().LogPage().HasLoadedRecords());
     EXPECT_EQ(QFileInfo(QString::fromStdString(frame->View().LogPage().Log().Path())).fileName(),
               QStringLiteral("protected.leq"));
+}
+
+// Holds the right Shift and right Alt keys down, as the graph's hidden correction change wants.
+void PressRightHandKeys(QWidget& target, bool down)
+{
+    const QEvent::Type type = down ? QEvent::KeyPress : QEvent::KeyRelease;
+    for (const quint32 symbol : {RightHandKeys::kShiftRight, RightHandKeys::kAltRight}) {
+        QKeyEvent key(type, symbol == RightHandKeys::kShiftRight ? Qt::Key_Shift : Qt::Key_Alt,
+                      Qt::NoModifier, 0, symbol, 0);
+        QCoreApplication::sendEvent(&target, &key);
+    }
+}
+
+// The correction change made on the graph of a running log reaches the reading cycle at once:
+// the records after it carry the new corrections as the rewritten ones do, and the settings the
+// meter and the SPL window read hold them too.
+TEST_F(LoggingEndToEnd, CorrectionChangeOnTheGraphReachesTheLaterRecords)
+{
+    StartLogInto(QStringLiteral("corrected.leq"));
+    CLogPage& page = frame->View().LogPage();
+    QWidget* graph = page.GraphWidget();
+    ASSERT_NE(graph, nullptr);
+    WhenShown<CChangeCorrection>([](CChangeCorrection& dialog) {
+        dialog.LeqField()->SetValue(5.0);
+        dialog.LevelField()->SetValue(10.0);
+        dialog.accept();
+    });
+    PressRightHandKeys(*graph, true);
+    QTest::mouseDClick(graph, Qt::LeftButton, Qt::NoModifier, graph->rect().center());
+    PressRightHandKeys(*graph, false);
+
+    const CLeqData& log = page.Log();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Header().leqCorrection == 5.0; }, 10000));
+    EXPECT_EQ(log.Header().levelCorrection, 10.0);
+    const SettingsRecord& settings = frame->View().Settings().Settings();
+    EXPECT_EQ(settings.leqCorrection, 5.0);
+    EXPECT_EQ(settings.levelCorrection, 10.0);
+
+    // A record made after the change: its session Leq is the cycle's raw one plus the new
+    // correction (the raw value stays until the next interval closes).
+    const std::size_t changedAt = log.RecordCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.RecordCount() > changedAt + 1; }, 10000));
+    const double sessionLeq = log.BroadbandRecord(log.RecordCount() - 1).sessionLeq;
+    EXPECT_NEAR(sessionLeq, engine->State().sessionLeq + 5.0, 0.01);
+
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    EXPECT_FALSE(engine->Logging());
+}
+
+// A log that starts over a zoomed page, here by the automatic restart, is drawn whole.
+TEST_F(LoggingEndToEnd, NewLiveLogClearsTheZoomOfThePage)
+{
+    StartLogInto(QStringLiteral("zoomed.leq"));
+    CLogPage& page = frame->View().LogPage();
+    ASSERT_TRUE(page.Frame()->Zoom(0.0, 1.0));
+    ASSERT_TRUE(page.IsZoomed());
+    const std::string first = page.Log().Path();
+    engine->Post(Notification::Of(NotificationId::LogRestartRequest));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Log().Path() != first; }, 10000));
+    EXPECT_TRUE(engine->Logging());
+    EXPECT_FALSE(page.IsZoomed());
+
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    EXPECT_FALSE(engine->Logging());
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
                            ILogPrompts& prompts, IdentityListener identity,
                            ILiveLogObserver* liveLogObserver, IMailWakeHook* mail)
     : m_environment(settings, m_clock, &m_microphones),
-      m_liveLog(m_environment, liveLogObserver),
+      m_liveLogRelay(liveLogObserver),
+      m_liveLog(m_environment, &m_liveLogRelay),
       m_device(link, Reporter(messages)),
       m_periodSync(settings, m_clock,
                    [this]() -> const LogInfoRecord& { return LogInfoInForce(m_liveLog); }),
@@ -34,11 +35,13 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
     ports.deviceReadsInBackground = true;  // a slow device must not freeze the window
     m_engine = std::make_unique<CMonitorEngine>(ports, settings);
     m_environment.AttachEngine(*m_engine);
+    m_liveLogRelay.AttachEngine(m_engine.get());
 }
 
 CMonitorHost::~CMonitorHost()
 {
     m_engine->StopReading();
+    m_liveLogRelay.AttachEngine(nullptr);
     m_engine.reset();
     m_remaining.SetSyncSource(nullptr);  // a source of this host must not outlive it
 }

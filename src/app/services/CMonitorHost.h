@@ -9,6 +9,7 @@
 #include "device/DeviceLinkSettings.h"
 #include "leq/CLiveLog.h"
 #include "monitor/CKestrelMonitorDevice.h"
+#include "monitor/CLiveLogRelay.h"
 #include "monitor/CMonitorEngine.h"
 #include "monitor/CMonitorLogEnvironment.h"
 #include "monitor/CPeriodSyncSource.h"
@@ -49,6 +50,7 @@ private:
     CSystemClock m_clock;
     CMicCompLoader m_microphones;
     CMonitorLogEnvironment m_environment;
+    CLiveLogRelay m_liveLogRelay;
     CLiveLog m_liveLog;
     CKestrelMonitorDevice m_device;
     CQtReadingTimer m_timer;

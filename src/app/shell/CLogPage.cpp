@@ -280,4 +280,13 @@ void CLogPage::CorrectionsApplied(double /*leqCorrection*/, double /*levelCorrec
     Repaint();
 }
 
+void CLogPage::LiveLogStarted()
+{
+    // The zoomed span belonged to the log before; a new log, started by hand, by the schedule
+    // or by an automatic restart, is drawn whole from its first record.
+    if (m_frame) {
+        m_frame->Unzoom();
+    }
+}
+
 }  // namespace quorvant

@@ -76,6 +76,7 @@ private:
     void Repaint() override;
     void RefreshLogInformation() override;
     void CorrectionsApplied(double leqCorrection, double levelCorrection) override;
+    void LiveLogStarted() override;
 
     void Detach();
     void BuildFrame(CLiveLog& liveLog);
