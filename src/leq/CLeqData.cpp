@@ -192,8 +192,15 @@ void CLeqData::FormSpanSeries() const
 void CLeqData::SetExtremes(double highestLevel, double lowestLevel, double highestPeak)
 {
     m_highestLevel = highestLevel;
+    m_highestMaxLevel = highestLevel;
     m_lowestLevel = lowestLevel;
     m_highestPeak = highestPeak;
+}
+
+void CLeqData::SetLevelRange(double highestLevel, double lowestLevel)
+{
+    m_highestLevel = highestLevel;
+    m_lowestLevel = lowestLevel;
 }
 
 void CLeqData::AppendRecord(const LogRecord& record)

@@ -94,7 +94,11 @@ public:
     const std::vector<float>& BandPeriodSeries(int band) const { return m_bandPeriodSeries[band]; }
 
     // --- Extremes ---------------------------------------------------------------------------
+    // The highest level of the scale: the largest maxLevel, raised in a British Industrial
+    // octave log by the chosen bands' session Leqs so that their curves fit under the top.
     double HighestLevel() const { return m_highestLevel; }
+    // The largest maxLevel of the records: the log's highest Lmax, as its reports state it.
+    double HighestMaxLevel() const { return m_highestMaxLevel; }
     double LowestLevel() const { return m_lowestLevel; }
     double HighestPeak() const { return m_highestPeak; }
 
@@ -156,7 +160,10 @@ protected:
     // Reserves kInitialCapacity in the record lists and the series. Only a log that appends needs
     // it: one that is only read (the command-line readers) would map room it never uses.
     void ReserveForAppending();
+    // Sets the three extremes; the highest Lmax starts where the highest level does.
     void SetExtremes(double highestLevel, double lowestLevel, double highestPeak);
+    // Widens the level range of the scale (band levels) without touching the highest Lmax.
+    void SetLevelRange(double highestLevel, double lowestLevel);
     // Raises or lowers the three extremes with one record.
     template <class Record>
     void UpdateExtremes(const Record& record);
@@ -219,6 +226,7 @@ private:
     LogInfoRecord m_currentInfo{};
     LogInfoRecord m_logInfo{};
     double m_highestLevel = 90.0;
+    double m_highestMaxLevel = 90.0;
     double m_lowestLevel = 50.0;
     double m_highestPeak = 100.0;
 
@@ -255,6 +263,9 @@ void CLeqData::UpdateExtremes(const Record& record)
     }
     if (record.maxLevel > m_highestLevel) {
         m_highestLevel = record.maxLevel;
+    }
+    if (record.maxLevel > m_highestMaxLevel) {
+        m_highestMaxLevel = record.maxLevel;
     }
     if (record.minLevel < m_lowestLevel) {
         m_lowestLevel = record.minLevel;

@@ -250,7 +250,7 @@ void CLiveLog::AppendBandPeriodValues(OctaveLogRecord& record)
             lowest = session;
         }
     }
-    SetExtremes(highest, lowest, HighestPeak());
+    SetLevelRange(highest, lowest);
 }
 
 template <class Record>

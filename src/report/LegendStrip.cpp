@@ -196,7 +196,7 @@ void WriteRightBlock(QPainter& painter, const LegendFonts& fonts, const ReportPa
     const char f = TimeWeightingLetter(header);
     const std::size_t count = page.log.RecordCount();
     const double sessionLeq = count > 0 ? page.log.BroadbandRecord(count - 1).sessionLeq : kNoValue;
-    const double highestLevel = count > 0 ? page.log.HighestLevel() : kNoValue;
+    const double highestLevel = count > 0 ? page.log.HighestMaxLevel() : kNoValue;
     double difference = 0.0;
     const bool hasDifference = SensitivityDifference(header, difference);
 

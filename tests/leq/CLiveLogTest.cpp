@@ -374,6 +374,30 @@ TEST_F(CLiveLogTest, OctaveRecordsWithTenAndElevenBands)
     }
 }
 
+// A chosen band louder than every broadband maximum raises the scale's highest level only; the
+// log's highest Lmax stays the largest maxLevel.
+TEST_F(CLiveLogTest, BandSessionLeqRaisesTheScaleButNotTheHighestLmax)
+{
+    UseOctaveLogging({6});
+    ASSERT_TRUE(log.StartLiveLog(StartAt("bands.leq")));
+    LiveBandValues bands;
+    bands.sessionLeq.fill(111.0);
+    bands.intervalLeq.fill(111.0);
+    LiveRecordValues loudest = IntervalAt(1);
+    loudest.maxLevel = 92.0;
+    ASSERT_TRUE(log.AppendLiveRecord(loudest, bands));
+    ASSERT_TRUE(log.AppendLiveRecord(IntervalAt(2), bands));
+    EXPECT_EQ(log.HighestLevel(), 111.0);
+    EXPECT_EQ(log.HighestMaxLevel(), 92.0);
+    ASSERT_TRUE(log.StopLiveLog(1.0));
+
+    CLeqData loaded;
+    bool noData = false;
+    ASSERT_TRUE(loaded.Load(dir.File("bands.leq"), noData));
+    EXPECT_EQ(loaded.HighestLevel(), 111.0);
+    EXPECT_EQ(loaded.HighestMaxLevel(), 92.0);
+}
+
 TEST_F(CLiveLogTest, RecordFormMustMatchTheLog)
 {
     LiveBandValues bands;

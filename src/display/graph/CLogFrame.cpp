@@ -129,7 +129,7 @@ void CLogFrame::DrawPage(QPainter& painter, const PixelRect& rect, const FontSca
     if (count >= 2) {
         const LogInfoRecord& info = ReportSource(m_reportPage);
         const CurveConditions conditions{
-            guideline, m_log.HighestPeak() > m_log.HighestLevel(),
+            guideline, m_log.HighestPeak() > m_log.HighestMaxLevel(),
             m_log.IsOctave() && guideline == kGuidelineBritishIndustrial &&
                 info.guidelineParams.britishIndustrial.octaveLogging != 0,
             info.guidelineParams.britishIndustrial.bandFlags};
@@ -147,7 +147,7 @@ void CLogFrame::DrawPage(QPainter& painter, const PixelRect& rect, const FontSca
 PixelRect CLogFrame::DrawLegendStrip(QPainter& painter, const PixelRect& rect,
                                      const FontScale& scale)
 {
-    const bool peakAboveMax = m_log.HighestPeak() > m_log.HighestLevel();
+    const bool peakAboveMax = m_log.HighestPeak() > m_log.HighestMaxLevel();
     const LegendCurves curves{m_settings.showMin,
                               m_settings.showMax,
                               m_settings.showAve,

@@ -121,7 +121,7 @@ void PrepareLogGraphMenu(GPopupMenu& menu, const CLogFrame& frame)
     const CLeqData& log = frame.Log();
     const std::size_t n = log.RecordCount();
     const bool any = n >= 1;
-    const bool peakShown = log.HighestPeak() > log.HighestLevel();
+    const bool peakShown = log.HighestPeak() > log.HighestMaxLevel();
     const LogGraphSettings& s = frame.Settings();
     const std::int32_t guideline = frame.InfoInForce().guideline;
 

@@ -218,7 +218,7 @@ PercentileValues DrawSummaryBoxes(CLeqData& log, const GraphPaintContext& ctx,
     PercentileValues values;
     values.fill(-1.0);
     const std::size_t count = log.RecordCount();
-    SummaryValues v{log.BroadbandRecord(count - 1).sessionLeq, log.HighestLevel(),
+    SummaryValues v{log.BroadbandRecord(count - 1).sessionLeq, log.HighestMaxLevel(),
                     log.HighestPeak()};
     if (in.zoom.zoomed) {
         const std::int64_t last =

@@ -6,6 +6,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -392,6 +394,61 @@ TEST_F(PrintedPage, PageKeepsToItsMarginsInBothOrientations)
         }
         EXPECT_GT(inked, area.width() * area.height() / 50) << landscape;
     }
+}
+
+// A British Industrial octave log whose chosen band runs louder than any broadband maximum: the
+// band Leq widens the graph's scale, but graph summary, legend strip, printed report and export
+// all state the log's true highest LAFmax.
+TEST_F(PrintedPage, OctaveLogStatesOneHighestLmaxEverywhere)
+{
+    LogInfoRecord info = Info(kGuidelineBritishIndustrial);
+    auto& params = info.guidelineParams.britishIndustrial;
+    params.britishPeriodMarker = kIndustrialMarker;
+    params.periodLength = 60;
+    params.rollingLength = 60;
+    params.octaveLogging = 1;
+    params.bandFlags[6] = 1;  // 1 kHz
+    std::vector<OctaveLogRecord> records;
+    for (std::uint32_t t = 1; t <= 120; ++t) {
+        OctaveLogRecord record = OctaveRecord(t, 70.0f + static_cast<float>(t % 5), 72.0f);
+        record.maxLevel = t == 40 ? 92.0f : 80.0f;
+        record.peak = 0.0f;
+        record.bandIntervalLeq[6] = 111.0f;
+        record.bandSessionLeq[6] = 111.0f;
+        records.push_back(record);
+    }
+    const std::string path = folder.Path("octave.leq");
+    ASSERT_TRUE(WriteLeqFile(path, Header(kEvening, kLogFlagOctave), info, records));
+    bool noData = false;
+    ASSERT_TRUE(frame.LoadLog(path, noData));
+
+    const std::string page = PageText();
+    EXPECT_TRUE(Contains(page, "Full Time: 72 LAeq / 92 LAFmax")) << page;
+    EXPECT_TRUE(Contains(page, "Max LAFmax: 92 dB")) << page;
+    EXPECT_FALSE(Contains(page, "111 LAFmax")) << page;
+    EXPECT_GE(frame.TopDb(), 111.0 + 2.0);  // the band curve stays under the top of the scale
+
+    // The screen's strip, drawn into a PDF to read its text.
+    const std::string screen = folder.Path("screen.pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(screen));
+        writer.setResolution(96);
+        writer.setPageSize(QPageSize(QSizeF(400.0, 250.0), QPageSize::Millimeter));
+        QPainter painter(&writer);
+        frame.Draw(painter, {0, 0, 1200, 700}, false, false);
+    }
+    const std::string strip = PdfText(screen);
+    EXPECT_TRUE(Contains(strip, "92.0 dB")) << strip;
+    EXPECT_FALSE(Contains(strip, "111.0 dB")) << strip;
+
+    const std::string exported = folder.Path("octave.txt");
+    ASSERT_TRUE(frame.ExportLog(exported, false, 0, false));
+    const std::vector<std::string> lines = ExportLines(ReadFile(exported));
+    const auto lmaxLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Max LAFmax:", 0) == 0;
+    });
+    ASSERT_NE(lmaxLine, lines.end());
+    EXPECT_TRUE(Contains(*lmaxLine, "92 dB")) << *lmaxLine;
 }
 
 }  // namespace
