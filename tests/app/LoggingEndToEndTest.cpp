@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "RecordingSink.h"
 #include "WhenShown.h"
 #include "app/dialogs/CChangeCorrection.h"
+#include "app/dialogs/CSPLLog.h"
 #include "app/dialogs/CStartLogDlg.h"
 #include "app/dialogs/CStopLogDlg.h"
 #include "app/shell/CLogPage.h"
@@ -212,6 +214,55 @@ TEST_F(LoggingEndToEnd, NewLiveLogClearsTheZoomOfThePage)
     sink.answer = true;
     frame->MeterToolbar().StopButton()->click();
     EXPECT_FALSE(engine->Logging());
+}
+
+// A log the level threshold starts while Level Meter & Log is open goes on undisturbed by its OK:
+// the file the log writes keeps its name, reading is not restarted under it, and a changed
+// correction reaches the log whole.
+TEST_F(LoggingEndToEnd, LevelMeterAndLogOkLeavesALogStartedMeanwhile)
+{
+    SettingsRecord& settings = frame->View().Settings().Settings();
+    const QString base = QDir(folder.path()).filePath(QStringLiteral("thr.leq"));
+    SetFixedText(settings.logBaseName, base.toStdString());
+    SetFixedText(settings.currentLogFile, base.toStdString());
+    QFile(base).open(QIODevice::WriteOnly);  // the next log is numbered
+    const double leqWarning = settings.leqWarningLevel;
+    std::string runningName;
+    WhenShown<CSPLLog>([&](CSPLLog& dialog) {
+        settings.slowThreshold = 0.0;
+        settings.autoStartOnThreshold = 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000));
+        settings.autoStartOnThreshold = 0;
+        runningName = GetFixedText(settings.currentLogFile);
+        const CLeqData& log = frame->View().LogPage().Log();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.RecordCount() >= 2; }, 10000));
+        dialog.Field(1037)->SetValue(leqWarning - 3.0);
+        dialog.Field(1041)->SetValue(2.0);
+        dialog.Field(1043)->SetValue(2.0);
+        dialog.accept();
+    });
+    frame->Action(kCmdLevelMeterAndLog)->trigger();
+    ASSERT_TRUE(engine->Logging());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(runningName)).fileName(),
+              QStringLiteral("thr(1).leq"));
+    EXPECT_EQ(GetFixedText(settings.currentLogFile), runningName);
+    EXPECT_EQ(settings.leqWarningLevel, leqWarning - 3.0);
+
+    // Reading went on: the log's clock runs on from where it was, never back to its start.
+    const CLeqData& log = frame->View().LogPage().Log();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.Header().leqCorrection == 2.0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.RecordCount() >= 4; }, 10000));
+    for (std::size_t i = 1; i < log.RecordCount(); ++i) {
+        EXPECT_GT(log.RecordTime(i), log.RecordTime(i - 1)) << i;
+    }
+    EXPECT_EQ(settings.leqCorrection, 2.0);
+
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    EXPECT_FALSE(engine->Logging());
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(frame->View().LogPage().Log().Path())).fileName(),
+              QStringLiteral("thr(1).leq"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "RecordingSink.h"
 #include "TypeIntoField.h"
 #include "app/dialogs/CChangeCorrection.h"
+#include "app/dialogs/CLevelMeterChange.h"
 #include "app/dialogs/CSPLLog.h"
 #include "app/dialogs/CStartLogDlg.h"
 #include "app/dialogs/CStopLogDlg.h"
@@ -19,6 +20,7 @@
 #include "core/FixedText.h"
 #include "display/GFloatSpinButton.h"
 #include "display/GIntSpinButton.h"
+#include "leq/LiveLogTypes.h"
 
 namespace quorvant {
 namespace {
@@ -124,6 +126,60 @@ TEST_F(LevelMeterAndLog, PasswordIsClearedWhenNoLongerRequired)
     dialog.accept();
     EXPECT_EQ(GetFixedText(dialog.Record().stopPassword), "");
     EXPECT_EQ(dialog.Record().stopPasswordRequired, 0);
+}
+
+// A running log as the settings change sees it: only the correction change it is asked for.
+class CorrectionRequests : public ILiveLog {
+public:
+    bool StartLiveLog(const LiveLogStart&) override { return false; }
+    bool AppendLiveRecord(const LiveRecordValues&) override { return false; }
+    bool AppendLiveRecord(const LiveRecordValues&, const LiveBandValues&) override { return false; }
+    bool RealignRecord(std::uint32_t) override { return false; }
+    bool StopLiveLog(double) override { return false; }
+    void RequestCorrectionChange(double leq, double level) override
+    {
+        requests.push_back({leq, level});
+    }
+    bool GetLiveLeqs(double&, double&) const override { return false; }
+    bool IsLive() const override { return true; }
+    std::int32_t CurrentGuideline() const override { return 0; }
+    bool CurrentOctaveLogging() const override { return false; }
+    std::vector<std::pair<double, double>> requests;
+};
+
+// OK takes the dialog's fields only: what changed elsewhere while it was open stays. A log that
+// started meanwhile keeps its interval, and new corrections go to it as a correction change.
+TEST_F(LevelMeterAndLog, OkTakesOnlyTheDialogsFields)
+{
+    for (const bool logRuns : {false, true}) {
+        SettingsRecord settings = record;
+        settings.logInterval = 1.0;
+        settings.readingRateMs = 1000;
+        CSPLLog dialog(settings, sink);
+        Type(dialog.Field(1037), "90");
+        Type(dialog.Field(1041), "2");
+        dialog.findChild<QComboBox*>()->setCurrentIndex(1);  // 10 seconds
+        dialog.accept();
+        // Meanwhile a threshold start named its numbered file and switched itself on.
+        SetFixedText(settings.currentLogFile, "thr(1).leq");
+        settings.autoStartOnThreshold = 1;
+
+        CorrectionRequests log;
+        CLevelMeterChange(settings, logRuns ? &log : nullptr).Take(dialog);
+        EXPECT_EQ(GetFixedText(settings.currentLogFile), "thr(1).leq");
+        EXPECT_EQ(settings.autoStartOnThreshold, 1);
+        EXPECT_DOUBLE_EQ(settings.leqWarningLevel, 90.0);
+        if (logRuns) {
+            EXPECT_DOUBLE_EQ(settings.logInterval, 1.0);
+            EXPECT_DOUBLE_EQ(settings.leqCorrection, record.leqCorrection);
+            ASSERT_EQ(log.requests.size(), 1u);
+            EXPECT_EQ(log.requests[0], std::make_pair(2.0, 2.0));
+        } else {
+            EXPECT_DOUBLE_EQ(settings.logInterval, 10.0);
+            EXPECT_DOUBLE_EQ(settings.leqCorrection, 2.0);
+            EXPECT_EQ(settings.readingRateMs, 1000u);
+        }
+    }
 }
 
 TEST(ReadingRate, SlowerThanHalfTheLogIntervalBecomes500Ms)

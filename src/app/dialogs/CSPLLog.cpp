@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/dialogs/DialogLayout.h"
 #include "core/FixedText.h"
@@ -214,24 +215,30 @@ void CSPLLog::accept()
     } else {
         SetFixedText(m_record.stopPassword, "");
     }
-    StoreFields();
+    StoreFields(m_record);
     QDialog::accept();
 }
 
-void CSPLLog::StoreFields()
+void CSPLLog::Store(SettingsRecord& settings) const
 {
-    m_record.logInterval = m_logInterval->currentData().toInt();
-    m_record.reportInterval = static_cast<std::uint32_t>(m_reportInterval->currentData().toInt());
-    m_record.lmaxReadingTime = m_lmaxReadingTime->GetValue();
-    m_record.leqWarningLevel = m_leqWarning->GetValue();
-    m_record.lmaxWarningLevel = m_lmaxWarning->GetValue();
-    m_record.lcPeakWarningLevel = m_peakWarning->GetValue();
-    m_record.leqCorrection = m_leqCorrection->GetValue();
-    m_record.levelCorrection = m_levelCorrection->GetValue();
-    m_record.measurementUncertainty = m_uncertainty->GetValue();
-    m_record.hideCorrection = m_showCorrected->isChecked() ? 0 : 1;
-    m_record.stopPasswordRequired = m_passwordRequired->isChecked() ? 1 : 0;
-    m_record.micCalibrationRequired = m_calibrationRequired->isChecked() ? 1 : 0;
+    StoreFields(settings);
+    std::memcpy(settings.stopPassword, m_record.stopPassword, sizeof settings.stopPassword);
+}
+
+void CSPLLog::StoreFields(SettingsRecord& record) const
+{
+    record.logInterval = m_logInterval->currentData().toInt();
+    record.reportInterval = static_cast<std::uint32_t>(m_reportInterval->currentData().toInt());
+    record.lmaxReadingTime = m_lmaxReadingTime->GetValue();
+    record.leqWarningLevel = m_leqWarning->GetValue();
+    record.lmaxWarningLevel = m_lmaxWarning->GetValue();
+    record.lcPeakWarningLevel = m_peakWarning->GetValue();
+    record.leqCorrection = m_leqCorrection->GetValue();
+    record.levelCorrection = m_levelCorrection->GetValue();
+    record.measurementUncertainty = m_uncertainty->GetValue();
+    record.hideCorrection = m_showCorrected->isChecked() ? 0 : 1;
+    record.stopPasswordRequired = m_passwordRequired->isChecked() ? 1 : 0;
+    record.micCalibrationRequired = m_calibrationRequired->isChecked() ? 1 : 0;
 }
 
 }  // namespace quorvant

@@ -14,7 +14,7 @@ class GFloatSpinButton;
 class IMessageSink;
 
 // "Level Meter & Log": the reading, warning, correction and stop-password settings. Works on a
-// copy of the settings record; the caller copies `Record()` back after OK.
+// copy of the settings record; after OK the caller takes the dialog's fields with `Store`.
 class CSPLLog : public QDialog {
     Q_OBJECT
 
@@ -22,6 +22,9 @@ public:
     CSPLLog(const SettingsRecord& record, IMessageSink& messages, QWidget* parent = nullptr);
 
     const SettingsRecord& Record() const { return m_record; }
+    // Writes the fields this dialog edits, and no other, into `settings`: reading goes on while
+    // the dialog is open and may change other fields meanwhile (a log that starts names its file).
+    void Store(SettingsRecord& settings) const;
 
     // The error text for a pair of typed passwords, empty when they may be stored.
     static QString PasswordProblem(const QString& first, const QString& second);
@@ -37,7 +40,7 @@ public:
 private:
     void BuildLayout();
     void LoadFields();
-    void StoreFields();
+    void StoreFields(SettingsRecord& record) const;
     void ConnectCouplings();
     void UpdatePasswordFields();
 

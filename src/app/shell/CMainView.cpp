@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include "app/dialogs/CEmailSetupDlg.h"
+#include "app/dialogs/CLevelMeterChange.h"
 #include "app/services/CHealthStatus.h"
 #include "app/shell/AppHelp.h"
 
@@ -25,7 +26,6 @@
 #include "app/dialogs/CStartLogDlg.h"
 #include "app/dialogs/CStopLogDlg.h"
 #include "app/dialogs/CWeatherDlg.h"
-#include "app/dialogs/ReadingRates.h"
 #include "app/guidelines/GuidelineSetup.h"
 #include "app/services/CMonitorHost.h"
 #include "app/services/CRemoteViewService.h"
@@ -567,13 +567,17 @@ void CMainView::LevelMeterAndLog()
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    StopReading();
-    SettingsRecord& settings = m_store.Settings();
-    settings = dialog.Record();
-    settings.readingRateMs = ReadingRateForInterval(settings.readingRateMs, settings.logInterval);
+    // A log may have started while the dialog was open; it goes on undisturbed.
+    const bool logging = IsLogging();
+    if (!logging) {
+        StopReading();
+    }
+    CLevelMeterChange(m_store.Settings(), logging ? &m_host->LiveLog() : nullptr).Take(dialog);
     GiveWarningLevels();
     ShowCorrectionPane();
-    StartReading();
+    if (!logging) {
+        StartReading();
+    }
 }
 
 void CMainView::NorvexDevice()
