@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
@@ -86,14 +87,41 @@ SmtpOutcome::Kind KindOf(CURLcode code)
     }
 }
 
-// One line for the user: libcurl's detail when it gave one, else the code's text.
-std::string Reason(CURLcode code, const char* detail)
+constexpr std::size_t kLongestServerAnswer = 200;
+
+// A server's reply line as one line of plain text, control characters dropped, kept short.
+std::string PlainLine(std::string_view line)
 {
-    std::string text = detail[0] != '\0' ? detail : curl_easy_strerror(code);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
+    std::string text;
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+            text += c;
+        }
+    }
+    if (text.size() > kLongestServerAnswer) {
+        text.resize(kLongestServerAnswer);
+        text += "...";
     }
     return text;
+}
+
+// One line for the user: libcurl's detail when it gave one, else the code's text, followed by
+// the server's own refusal when it sent one ("535 5.7.8 Authentication credentials invalid").
+std::string Reason(CURLcode code, const char* detail, const std::string& serverAnswer)
+{
+    std::string text = PlainLine(detail[0] != '\0' ? detail : curl_easy_strerror(code));
+    if (!serverAnswer.empty()) {
+        text += " (the server answered: " + serverAnswer + ")";
+    }
+    return text;
+}
+
+// A reply that refuses: a 4xx or 5xx code.
+bool IsRefusal(std::string_view reply)
+{
+    return reply.size() >= 3 && (reply[0] == '4' || reply[0] == '5') &&
+           std::isdigit(static_cast<unsigned char>(reply[1])) != 0 &&
+           std::isdigit(static_cast<unsigned char>(reply[2])) != 0;
 }
 
 }  // namespace
@@ -118,8 +146,15 @@ struct CSmtpConnection::Exchange {
     static int Watch(CURL*, curl_infotype type, char* data, size_t size, void* self)
     {
         auto* exchange = static_cast<Exchange*>(self);
-        if (type == CURLINFO_HEADER_IN && std::string_view(data, size).starts_with(kAuthAccepted)) {
+        if (type != CURLINFO_HEADER_IN) {
+            return 0;
+        }
+        const std::string_view reply(data, size);
+        if (reply.starts_with(kAuthAccepted)) {
             exchange->authAccepted = true;
+        }
+        if (IsRefusal(reply)) {
+            exchange->serverAnswer = PlainLine(reply);
         }
         return 0;
     }
@@ -165,6 +200,7 @@ struct CSmtpConnection::Exchange {
     curl_mime* mime = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     bool authAccepted = false;
+    std::string serverAnswer;  // the last refusal the server sent
     bool needsAuthentication = false;
     bool skippedAuthentication = false;
     const std::string* text = nullptr;
@@ -242,7 +278,7 @@ SmtpOutcome CSmtpConnection::Run(Exchange& exchange) const
                 "the server did not offer authentication, so the credentials were not used"};
     }
     if (code != CURLE_OK) {
-        return {KindOf(code), Reason(code, exchange.error)};
+        return {KindOf(code), Reason(code, exchange.error, exchange.serverAnswer)};
     }
     return {};
 }

@@ -53,9 +53,10 @@ struct DialogRig {
                        MailTransportSettings transport = {})
         : dialog(record, transport, sink)
     {
-        dialog.SetServerTester([this, result](const SmtpServer& server, std::string&) {
+        dialog.SetServerTester([this, result](const SmtpServer& server, std::string& why) {
             ++serverTests;
             testedServer = server;
+            why = result == ServerTestResult::Connected ? std::string() : reason;
             return result;
         });
         dialog.SetAuthenticationRunner([this] { ++authenticationDialogs; });
@@ -65,6 +66,7 @@ struct DialogRig {
     int serverTests = 0;
     int authenticationDialogs = 0;
     SmtpServer testedServer;
+    std::string reason;  // what the server test gives as the cause of a failure
 };
 
 TEST(EmailNotificationDialog, EnablingFollowsTheThreeTicks)
@@ -192,12 +194,15 @@ TEST(EmailNotificationDialog, OkChecksEveryFieldWithItsMessageAndFocus)
 
 TEST(EmailNotificationDialog, ServerTestQuestions)
 {
+    const std::string answer = "Login denied (the server answered: 535 5.7.8 Bad credentials)";
     const std::string noConnection =
         "Failed to connect to the SMTP server!\n\nAre you sure that the SMTP server and port no "
-        "is correct ?";
+        "is correct ?\n\nReason: " +
+        answer;
     const std::string authFailed =
         "Authentication failed when connecting to the SMTP server!\n\nAre you sure that the "
-        "username and password is correct ?";
+        "username and password is correct ?\n\nReason: " +
+        answer;
     struct Case {
         ServerTestResult result;
         bool answer;
@@ -219,15 +224,22 @@ TEST(EmailNotificationDialog, ServerTestQuestions)
         SetFixedText(record.userName, "logger");
         SetFixedText(record.password, "pw");
         DialogRig rig(record, c.result);
+        rig.reason = answer;
         rig.sink.answer = c.answer;
         rig.dialog.accept();
         EXPECT_EQ(rig.serverTests, 1);
         EXPECT_EQ(rig.testedServer.user, "logger");
         if (c.question == nullptr) {
             EXPECT_TRUE(rig.sink.questions.empty());
+            // A check that went through says so.
+            ASSERT_EQ(rig.sink.notes.size(), 1u);
+            EXPECT_EQ(rig.sink.notes[0],
+                      "The SMTP server answered and accepted the user name and password: the "
+                      "settings work.");
         } else {
             ASSERT_EQ(rig.sink.questions.size(), 1u);
             EXPECT_EQ(rig.sink.questions[0], *c.question);
+            EXPECT_TRUE(rig.sink.notes.empty());
         }
         EXPECT_EQ(rig.dialog.result() == QDialog::Accepted, c.accepted);
         if (!c.accepted) {

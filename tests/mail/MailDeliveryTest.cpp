@@ -291,6 +291,10 @@ TEST(MailDelivery, AuthLoginAcceptedAndRejected)
     EXPECT_EQ(wrong.notifier.CurrentCounters().sent, 0u);
     wrong.notifier.StopSender();
     EXPECT_EQ(wrong.lastFailure.find("wrong"), std::string::npos) << "the password leaked";
+    EXPECT_NE(wrong.lastFailure.find("the server answered: 535 5.7.8 Authentication credentials "
+                                     "invalid"),
+              std::string::npos)
+        << wrong.lastFailure;
 
     Notifier right(sink.Port());
     right.transport.caFile = ThrowawayCertificate().certFile;
@@ -384,19 +388,22 @@ TEST(MailDelivery, ServerTestTellsConnectionFromAuthentication)
     struct Case {
         SmtpServer server;
         ServerTestResult expected;
+        const char* reasonHolds;  // part of the reason the user is shown
     };
     const Case cases[] = {
-        {server(sink.Port(), "logger", "pw"), ServerTestResult::Connected},
-        {server(sink.Port(), "", ""), ServerTestResult::Connected},
-        {server(sink.Port(), "logger", "nope"), ServerTestResult::AuthenticationFailed},
-        {server(noAuth.Port(), "logger", "pw"), ServerTestResult::AuthenticationFailed},
-        {server(FreeTcpPort(), "", ""), ServerTestResult::NoConnection},
+        {server(sink.Port(), "logger", "pw"), ServerTestResult::Connected, ""},
+        {server(sink.Port(), "", ""), ServerTestResult::Connected, ""},
+        {server(sink.Port(), "logger", "nope"), ServerTestResult::AuthenticationFailed,
+         "the server answered: 535 5.7.8 Authentication credentials invalid"},
+        {server(noAuth.Port(), "logger", "pw"), ServerTestResult::AuthenticationFailed, "STARTTLS"},
+        {server(FreeTcpPort(), "", ""), ServerTestResult::NoConnection, "127.0.0.1"},
     };
     for (const Case& c : cases) {
         std::string reason;
         EXPECT_EQ(TestSmtpServer(c.server, reason), c.expected)
             << c.server.port << " " << c.server.password << ": " << reason;
         EXPECT_EQ(reason.empty(), c.expected == ServerTestResult::Connected) << reason;
+        EXPECT_NE(reason.find(c.reasonHolds), std::string::npos) << reason;
     }
 }
 

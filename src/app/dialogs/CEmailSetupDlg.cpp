@@ -18,8 +18,8 @@
 #include "app/dialogs/CSmtpAuthDlg.h"
 #include "app/dialogs/DialogLayout.h"
 #include "app/services/RunOffThread.h"
+#include "app/shell/IAppMessageSink.h"
 #include "core/FixedText.h"
-#include "core/IMessageSink.h"
 #include "core/TextCodec.h"
 #include "display/GIntSpinButton.h"
 #include "mail/MailAddressRules.h"
@@ -48,6 +48,15 @@ const char* const kNoConnection =
 const char* const kAuthenticationFailed =
     "Authentication failed when connecting to the SMTP server!\n\nAre you sure that the username "
     "and password is correct ?";
+const char* const kServerAnswered = "The SMTP server answered: the settings work.";
+const char* const kServerAcceptedLogin =
+    "The SMTP server answered and accepted the user name and password: the settings work.";
+
+// A question about a failed server test, with what went wrong when it is known.
+std::string WithReason(const char* question, const std::string& reason)
+{
+    return reason.empty() ? std::string(question) : question + ("\n\nReason: " + reason);
+}
 
 template <std::size_t N>
 QString TextOf(const char (&field)[N])
@@ -98,7 +107,7 @@ ServerTestResult TestOffThread(const SmtpServer& server, std::string& reason)
 }  // namespace
 
 CEmailSetupDlg::CEmailSetupDlg(const EmailRecord& record, const MailTransportSettings& transport,
-                               IMessageSink& messages, QWidget* parent)
+                               IAppMessageSink& messages, QWidget* parent)
     : QDialog(parent),
       m_record(record),
       m_transport(transport),
@@ -403,17 +412,21 @@ bool CEmailSetupDlg::TakeMessage()
 bool CEmailSetupDlg::ServerAnswers()
 {
     std::string reason;
-    switch (m_tester(MakeSmtpServer(m_record, m_transport, true), reason)) {
+    const SmtpServer server = MakeSmtpServer(m_record, m_transport, true);
+    switch (m_tester(server, reason)) {
         case ServerTestResult::Connected:
+            m_messages.ShowInformation(server.HasCredentials() ? kServerAcceptedLogin
+                                                               : kServerAnswered);
             return true;
         case ServerTestResult::NoConnection:
-            if (m_messages.AskYesNo(kNoConnection, IMessageSink::Preset::Yes)) {
+            if (m_messages.AskYesNo(WithReason(kNoConnection, reason), IMessageSink::Preset::Yes)) {
                 return true;
             }
             Field(kServer)->setFocus();
             return false;
         case ServerTestResult::AuthenticationFailed:
-            if (m_messages.AskYesNo(kAuthenticationFailed, IMessageSink::Preset::Yes)) {
+            if (m_messages.AskYesNo(WithReason(kAuthenticationFailed, reason),
+                                    IMessageSink::Preset::Yes)) {
                 return true;
             }
             Field(kSettings)->setFocus();

@@ -20,7 +20,7 @@ class QPushButton;
 namespace quorvant {
 
 class GIntSpinButton;
-class IMessageSink;
+class IAppMessageSink;
 
 // "Email Notification": when mails are sent, through which SMTP server, to whom and with what
 // text. Works on a copy of the e-mail record and the transport settings; the caller takes
@@ -55,7 +55,7 @@ public:
     using AuthenticationRunner = std::function<void()>;
 
     CEmailSetupDlg(const EmailRecord& record, const MailTransportSettings& transport,
-                   IMessageSink& messages, QWidget* parent = nullptr);
+                   IAppMessageSink& messages, QWidget* parent = nullptr);
 
     const EmailRecord& Record() const { return m_record; }
     const MailTransportSettings& Transport() const { return m_transport; }
@@ -92,7 +92,7 @@ private:
 
     EmailRecord m_record;
     MailTransportSettings m_transport;
-    IMessageSink& m_messages;
+    IAppMessageSink& m_messages;
     ServerTester m_tester;
     AuthenticationRunner m_authentication;
     std::map<int, QWidget*> m_fields;

@@ -48,6 +48,7 @@ public:
     // For tests.
     QCheckBox* Check(int controlId) const;
     QLineEdit* FileNameField() const { return m_fileName; }
+    QLineEdit* EventField() const { return m_event; }
     QTimeEdit* StartTime() const { return m_startTime; }
     QTimeEdit* StopTime() const { return m_stopTime; }
     GIntSpinButton* RestartHours() const { return m_restartHours; }

@@ -58,6 +58,8 @@ CMainFrame::CMainFrame(IAppMessageSink* messages)
     BuildStatusBar();
     resize(1280, 800);
     m_view->SetPaneWriter([this](int pane, const QString& text) { SetPaneText(pane, text); });
+    m_view->SetPaneToolTipWriter(
+        [this](int pane, const QString& text) { SetPaneToolTip(pane, text); });
     connect(m_view, &CMainView::TitleChanged, this, &QWidget::setWindowTitle);
     connect(m_view, &CMainView::StateChanged, this, &CMainFrame::RefreshCommands);
     QTimer::singleShot(0, this, &CMainFrame::RestorePlacement);
@@ -200,6 +202,20 @@ void CMainFrame::SetPaneText(int pane, const QString& text)
     if (found != m_panes.end()) {
         found->second->setText(text);
     }
+}
+
+void CMainFrame::SetPaneToolTip(int pane, const QString& text)
+{
+    const auto found = m_panes.find(pane);
+    if (found != m_panes.end()) {
+        found->second->setToolTip(text);
+    }
+}
+
+QString CMainFrame::PaneToolTip(int pane) const
+{
+    const auto found = m_panes.find(pane);
+    return found != m_panes.end() ? found->second->toolTip() : QString();
 }
 
 QString CMainFrame::PaneText(int pane) const

@@ -37,6 +37,7 @@ public:
     CMeterToolbar& MeterToolbar() const { return *m_meterToolbar; }
     QAction* Action(int command) const;
     QString PaneText(int pane) const;
+    QString PaneToolTip(int pane) const;
     // Applies the enable and check rules to every command.
     void RefreshCommands();
 
@@ -63,6 +64,7 @@ private:
     void RememberPlacement();
     void SavePlacement() const;
     void SetPaneText(int pane, const QString& text);
+    void SetPaneToolTip(int pane, const QString& text);
 
     CVUDlg* m_meter;
     CMeterToolbar* m_meterToolbar;

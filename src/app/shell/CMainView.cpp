@@ -1,6 +1,7 @@
 #include "app/shell/CMainView.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -174,9 +175,7 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
         }
     }
     ShowCorrectionPane();
-    if (m_setPane) {
-        m_setPane(kEmailPane, QStringLiteral("Email Sent: %1 Fail: %2").arg(0).arg(0));
-    }
+    ShowMailStatus();
     StartMailSender();
     m_toolbar.ShowWeighting(m_store.Weighting());
     m_toolbar.ShowFast(m_store.Settings().timeWeightingFast != 0);
@@ -627,11 +626,18 @@ void CMainView::StartMailSender()
         QMetaObject::invokeMethod(
             this,
             [this, counters] {
-                if (m_setPane) {
-                    m_setPane(kEmailPane, QStringLiteral("Email Sent: %1 Fail: %2")
-                                              .arg(counters.sent)
-                                              .arg(counters.failed));
-                }
+                m_mailStatus.SetCounters(counters.sent, counters.failed,
+                                         QDateTime::currentDateTime());
+                ShowMailStatus();
+            },
+            Qt::QueuedConnection);
+    });
+    m_notifier->SetFailureListener([this](const std::string& reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                m_mailStatus.SetFailure(reason, QDateTime::currentDateTime());
+                ShowMailStatus();
             },
             Qt::QueuedConnection);
     });
@@ -648,6 +654,16 @@ void CMainView::StartMailSender()
             Qt::QueuedConnection);
     });
     m_notifier->StartSender();
+}
+
+void CMainView::ShowMailStatus()
+{
+    if (m_setPane) {
+        m_setPane(kEmailPane, m_mailStatus.Text());
+    }
+    if (m_setPaneToolTip) {
+        m_setPaneToolTip(kEmailPane, m_mailStatus.ToolTip());
+    }
 }
 
 // The dialog is modal on this thread; its server test runs on a worker, so reading and drawing

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/services/CMailStatus.h"
 #include "app/shell/CQtMessageSink.h"
 #include "app/shell/CommandRules.h"
 #include "device/DeviceLinkSettings.h"
@@ -60,6 +61,7 @@ public:
     ~CMainView() override;
 
     void SetPaneWriter(PaneWriter writer) { m_setPane = std::move(writer); }
+    void SetPaneToolTipWriter(PaneWriter writer) { m_setPaneToolTip = std::move(writer); }
     // Loads the settings, fills the pages, opens a log named on the command line and starts
     // reading.
     void InitialUpdate(const QString& commandLineFile, const SessionDeviceLink* sessionLink);
@@ -143,6 +145,7 @@ private:
     void OpenHelp();
     void EmailNotification();
     void StartMailSender();
+    void ShowMailStatus();
     void ToggleCorrection();
     void StartLog();
     void StopLog();
@@ -186,6 +189,8 @@ private:
     // Reads the engine of m_host, so it is declared after it and goes before it.
     std::unique_ptr<CRemoteViewService> m_remoteView;
     PaneWriter m_setPane;
+    PaneWriter m_setPaneToolTip;
+    CMailStatus m_mailStatus;
     std::unique_ptr<SessionDeviceLink> m_sessionLink;
     SessionDeviceLink m_userLink;  // what the user's settings hold while a session link is used
     QString m_titleName = QStringLiteral("Untitled");
