@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/qt/SetAsideName.h"
 #include "settings/CMicCompLoader.h"
 
 namespace quorvant {
@@ -65,16 +66,6 @@ QByteArray EncodeRecord(const MicCalRecord& record)
     PutU32(data + kChangedOffset, record.changedAt);
     PutText(data + kVerificationOffset, record.verificationDate);
     return bytes;
-}
-
-// A name beside `path` that no file has yet.
-QString FreeSetAsideName(const QString& path)
-{
-    QString candidate = path + QStringLiteral(".damaged");
-    for (int n = 1; QFileInfo::exists(candidate); ++n) {
-        candidate = path + QStringLiteral(".damaged-%1").arg(n);
-    }
-    return candidate;
 }
 
 }  // namespace

@@ -196,3 +196,65 @@ TEST_F(GRegistryTest, ReadTextTakesAtMostOneLessThanTheBufferSize)
     EXPECT_EQ(text, QStringLiteral("abc"));
     EXPECT_FALSE(reader.ReadText(QStringLiteral("Comment"), text, 0));
 }
+
+// A settings file that does not parse (bytes of another kind of file, a NUL-filled tail after a
+// crash) is set aside once with a message; the program reads defaults and writes a clean file.
+TEST_F(GRegistryTest, ADamagedSettingsFileIsSetAsideAndNotWrittenBack)
+{
+    const QString file = ProductSettings().fileName();
+    ASSERT_TRUE(QFileInfo(file).dir().mkpath(QStringLiteral(".")));
+    const QList<QByteArray> damaged = {
+        QByteArray("[Settings]\nFahrenheit=true\n") + QByteArray(64, '\0'),
+        QByteArray("\x89PNG\r\n\x1a\n[Junk]\nGarbage=1\n\xff\xfe", 26),
+    };
+    for (const QByteArray& bytes : damaged) {
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral(".damaged"));
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(bytes);
+        ini.close();
+
+        const std::string message = GRegistry::SetAsideDamagedStore();
+        EXPECT_NE(message.find("is damaged"), std::string::npos) << message;
+        EXPECT_NE(message.find((file + QStringLiteral(".damaged")).toStdString()),
+                  std::string::npos)
+            << message;
+        QFile aside(file + QStringLiteral(".damaged"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), bytes) << "the damaged file is kept as it was";
+        EXPECT_EQ(GRegistry::SetAsideDamagedStore(), "") << "said once";
+
+        EXPECT_FALSE(OpenForReading(QStringLiteral("Settings"))) << "defaults, not garbage";
+        GRegistry writer;
+        ASSERT_TRUE(writer.Open(RegistryRoot::CurrentUser, QStringLiteral("Test"), true));
+        ASSERT_TRUE(writer.WriteInt(QStringLiteral("Count"), 3));
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        EXPECT_TRUE(text.contains("Count=3")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Junk") || text.contains("Settings")) << text.toStdString();
+    }
+}
+
+TEST_F(GRegistryTest, ASoundOrMissingSettingsFileIsLeftAsItIs)
+{
+    const QString file = ProductSettings().fileName();
+    QFile::remove(file);
+    EXPECT_EQ(GRegistry::SetAsideDamagedStore(), "");
+    // What the program itself writes: numbers as text, records as binary values, texts in any
+    // script, with commas and line breaks.
+    StoreRaw(QStringLiteral("Test/Level"), QStringLiteral("1.5"));
+    QByteArray record;
+    for (int byte = 0; byte < 256; ++byte) {
+        record.append(static_cast<char>(byte));
+    }
+    StoreRaw(QStringLiteral("Settings/Settings"), record);
+    StoreRaw(QStringLiteral("Settings/Place"),
+             QStringLiteral("G\u00f6teborg, Stra\u00dfe \u65e5\u672c\r\nHall \"A\""));
+    EXPECT_EQ(GRegistry::SetAsideDamagedStore(), "");
+    ASSERT_TRUE(OpenForReading());
+    double level = 0;
+    EXPECT_TRUE(reader.ReadDouble(QStringLiteral("Level"), level));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged")));
+}

@@ -6,10 +6,12 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app/services/CDemoDevice.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CMainView.h"
+#include "core/qt/GRegistry.h"
 
 namespace quorvant {
 
@@ -28,6 +30,12 @@ AppOptions ParseAppOptions(const QStringList& arguments)
 
 int RunApplication(const AppOptions& options)
 {
+    // Before any window reads its settings.
+    const std::string damagedSettings = GRegistry::SetAsideDamagedStore();
+    if (!damagedSettings.empty()) {
+        QMessageBox::warning(nullptr, QStringLiteral("Quorvant"),
+                             QString::fromStdString(damagedSettings));
+    }
     if (!options.missingFile.isEmpty()) {
         QMessageBox::critical(
             nullptr, QStringLiteral("Quorvant"),

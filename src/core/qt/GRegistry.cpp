@@ -1,16 +1,92 @@
 #include "core/qt/GRegistry.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QStringList>
 
+#include <atomic>
 #include <cstring>
+
+#include "core/qt/SetAsideName.h"
 
 namespace quorvant {
 
 namespace {
 const QString kOrganisation = QStringLiteral("Velmark");
 const QString kApplication = QStringLiteral("Quorvant");
+
+// Set when a damaged settings file could not be moved aside: it is neither read nor written.
+std::atomic<bool> g_storeLeftAlone{false};
+
+// Whether one line of a settings file is one the file's format has: blank, a comment, a
+// "[key]" line or a "name=value" line.
+bool IsSettingsLine(const QByteArray& text)
+{
+    const QByteArray line = text.trimmed();
+    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) {
+        return true;
+    }
+    if (line.startsWith('[')) {
+        return line.endsWith(']');
+    }
+    return line.indexOf('=') > 0;
+}
+
+// Whether the settings text is damaged: the program writes it as UTF-8 text of blank, comment,
+// key and value lines, so control characters (a NUL-filled tail after a crash), bytes that are no
+// UTF-8 (another kind of file) or lines of another form mean it is not what was written. A line
+// ending in a backslash goes on in the next one.
+bool IsDamagedSettingsText(const QByteArray& text)
+{
+    if (!text.isValidUtf8()) {
+        return true;
+    }
+    bool continued = false;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        for (char c : line) {
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+                return true;
+            }
+        }
+        if (!continued && !IsSettingsLine(line)) {
+            return true;
+        }
+        continued = line.endsWith('\\');
+    }
+    return false;
+}
+
+bool IsDamagedSettingsFile(const QString& path)
+{
+    QFile file(path);
+    // Unreadable is not damaged: that is left to QSettings.
+    return file.open(QIODevice::ReadOnly) && IsDamagedSettingsText(file.readAll());
+}
+
 }  // namespace
+
+std::string GRegistry::SetAsideDamagedStore()
+{
+    const QString path = OpenStore()->fileName();
+    if (!IsDamagedSettingsFile(path)) {
+        return {};
+    }
+    const QString aside = FreeSetAsideName(path);
+    std::string text = "The settings file " + path.toStdString() + " is damaged.";
+    if (QFile::rename(path, aside)) {
+        text += " It was kept as " + aside.toStdString() +
+                " and the program starts with the default settings.";
+    } else {
+        g_storeLeftAlone = true;
+        text +=
+            " It could not be moved aside, so the program uses the default settings and "
+            "keeps no changes to them.";
+    }
+    return text;
+}
 
 GRegistry::GRegistry() = default;
 GRegistry::~GRegistry() = default;
@@ -34,6 +110,9 @@ bool GRegistry::Open(RegistryRoot /*root*/, const QString& path, bool forWriting
         return false;
     }
     const QString group = ToGroup(path);
+    if (g_storeLeftAlone) {
+        return false;
+    }
     if (forWriting) {
         m_writeGroup = group;
         return !group.isEmpty();
@@ -178,7 +257,7 @@ bool GRegistry::WriteBool(const QString& name, bool value)
 
 bool GRegistry::WriteValue(const QString& name, const QVariant& value)
 {
-    if (m_writeGroup.isEmpty() || name.isEmpty()) {
+    if (m_writeGroup.isEmpty() || name.isEmpty() || g_storeLeftAlone) {
         return false;
     }
     auto store = OpenStore();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace quorvant {
 
@@ -28,6 +29,13 @@ public:
     ~GRegistry();
     GRegistry(const GRegistry&) = delete;
     GRegistry& operator=(const GRegistry&) = delete;
+
+    // Once at start, before anything is read: a settings file that does not parse is set aside
+    // (FreeSetAsideName) so that the program starts from the defaults and never writes the
+    // damaged file's keys back. Returns what the user is to be told, once; empty when the file
+    // is sound or absent. When it cannot be moved, it is left as it is: every key then reads as
+    // missing and nothing is written to it for the rest of the run.
+    static std::string SetAsideDamagedStore();
 
     // Read mode: false when the key does not exist. Write mode: false for an empty path.
     // False when already open.
