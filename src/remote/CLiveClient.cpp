@@ -1,6 +1,9 @@
 #include "remote/CLiveClient.h"
 
+#include <algorithm>
+
 #include "remote/RemoteOptions.h"
+#include "remote/TcpSendQueue.h"
 
 namespace quorvant::remote {
 
@@ -8,6 +11,9 @@ namespace {
 
 // Live clients send nothing worth reading; a large message is refused by the socket.
 constexpr qint64 kMaxIncomingMessage = 1024;
+// A client that reads keeps no more than a few messages untaken; one with more than this
+// untaken is not reading, and the time it takes nothing is counted.
+constexpr qint64 kTakingClientBytes = 4096;
 
 }  // namespace
 
@@ -18,9 +24,6 @@ CLiveClient::CLiveClient(std::unique_ptr<QWebSocket> socket, QTcpSocket* transpo
     socket_->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
     socket_->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
     connect(socket_.get(), &QWebSocket::disconnected, this, [this] { closed_ = true; });
-    if (transport_) {
-        connect(transport_, &QTcpSocket::bytesWritten, this, [this] { sinceProgress_.restart(); });
-    }
     sinceProgress_.start();
 }
 
@@ -50,11 +53,22 @@ void CLiveClient::SendRecord(const QString& json)
     if (closed_) {
         return;
     }
-    if (Backlog() == 0) {
-        sinceProgress_.restart();
-    }
     socket_->sendTextMessage(json);
     DropIfBehind();
+}
+
+qint64 CLiveClient::Untaken()
+{
+    qint64 untaken = Backlog();
+    if (!transport_) {
+        return untaken;
+    }
+    const TcpSendQueue queue = ReadTcpSendQueue(transport_->socketDescriptor());
+    if (queue.known) {
+        widestWindow_ = std::max(widestWindow_, queue.peerWindow);
+        untaken += queue.unacknowledged + (widestWindow_ - queue.peerWindow);
+    }
+    return untaken;
 }
 
 bool CLiveClient::DropIfBehind()
@@ -63,9 +77,8 @@ bool CLiveClient::DropIfBehind()
         return true;
     }
     const qint64 backlog = Backlog();
-    if (backlog == 0) {
+    if (Untaken() <= kTakingClientBytes) {
         sinceProgress_.restart();
-        return false;
     }
     if (backlog > options_.clientBacklogBytes || sinceProgress_.elapsed() > options_.stallMs) {
         Drop();

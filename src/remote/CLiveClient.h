@@ -34,11 +34,16 @@ public:
 
 private:
     void Drop();
+    // Bytes sent that the client's program has not read: what waits here and in this end's
+    // kernel, and what sits unread in the client's receive buffer (by how far its advertised
+    // window has shrunk from the widest it has shown).
+    qint64 Untaken();
 
     std::unique_ptr<QWebSocket> socket_;
     QPointer<QTcpSocket> transport_;
     const RemoteOptions& options_;
     QElapsedTimer sinceProgress_;
+    qint64 widestWindow_ = 0;
     bool closed_ = false;
 };
 

@@ -291,12 +291,15 @@ void CRemoteServer::AnswerRecords(QTcpSocket* socket, const HttpRequestHead& hea
         Refuse(socket, 400);
         return;
     }
+    // Record times are 32-bit: a larger number asks for nothing, and must not wrap round to a
+    // negative one that asks for everything.
+    constexpr double kAfterEveryRecord = 4294967296.0;
+    const auto after =
+        static_cast<std::int64_t>(std::clamp(std::floor(since), -1.0, kAfterEveryRecord));
     const CLiveLog& log = source_.Log();
     CMutexLocker lock(log);
     const std::string json =
-        log.IsLive()
-            ? RecordsJson(log, static_cast<std::int64_t>(std::floor(since)), kMaxRecordsPerAnswer)
-            : std::string("[]");
+        log.IsLive() ? RecordsJson(log, after, kMaxRecordsPerAnswer) : std::string("[]");
     Answer(socket, 200, "application/json", QByteArray::fromStdString(json));
 }
 

@@ -48,10 +48,23 @@ bool ParseRequestLine(QByteArrayView line, HttpRequestHead& head)
     return true;
 }
 
+// A header value holds visible characters, blanks and tabs: a bare CR, a NUL or another control
+// would read differently to the next program that sees the value.
+bool IsFieldValue(QByteArrayView text)
+{
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseHeaderLine(QByteArrayView line, HttpRequestHead& head)
 {
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0 || !IsToken(line.first(colon))) {
+    if (colon <= 0 || !IsToken(line.first(colon)) || !IsFieldValue(line.sliced(colon + 1))) {
         return false;
     }
     head.headers.append(qMakePair(line.first(colon).toByteArray().toLower(),

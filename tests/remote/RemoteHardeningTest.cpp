@@ -1,0 +1,311 @@
+// What a hostile client or an unfit file must not get past in the remote view.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "FifoFeeder.h"
+#include "leq/CLiveLog.h"
+#include "remote/AccessToken.h"
+#include "remote/CRemoteServer.h"
+#include "remote/HttpRequestHead.h"
+#include "remote/IRemoteSource.h"
+
+namespace quorvant::remote {
+namespace {
+
+class FixedEnvironment : public ILiveLogEnvironment {
+public:
+    LiveLogSettings Settings() const override { return {}; }
+    DeviceFacts CachedDeviceFacts() const override { return {}; }
+    std::string DeviceDescription() const override { return "test meter"; }
+    std::optional<MicrophoneEntry> FindMicrophone(const std::string&) const override
+    {
+        return std::nullopt;
+    }
+    std::int64_t Now() const override { return std::time(nullptr); }
+};
+
+class LogSource : public IRemoteSource {
+public:
+    explicit LogSource(const CLiveLog& log) : log_(log) {}
+    RemoteLive Live() const override { return {}; }
+    const CLiveLog& Log() const override { return log_; }
+
+private:
+    const CLiveLog& log_;
+};
+
+constexpr const char* kToken = "abcdefghijklmnop0123";
+
+TEST(RemoteFiles, TokenFileThatIsAFifoIsRefusedWithoutWaiting)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("token")).toStdString();
+    test::FifoFeeder fifo(path, std::string(kToken) + "\n");
+    ASSERT_TRUE(fifo.Made());
+    QString token;
+    QString error;
+    EXPECT_FALSE(ReadTokenFile(QString::fromStdString(path), token, error));
+    EXPECT_TRUE(token.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+}
+
+class RemoteTlsFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_TRUE(MakePair(QStringLiteral("a")));
+        ASSERT_TRUE(MakePair(QStringLiteral("b")));
+        options_.token = QString::fromLatin1(kToken);
+        options_.address = QHostAddress::LocalHost;
+        options_.port = 0;
+    }
+
+    QString File(const QString& name) const { return folder_.filePath(name); }
+
+    // A self-signed certificate `name`.pem with its key `name`.key.
+    bool MakePair(const QString& name)
+    {
+        const std::string command =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+            File(name + QStringLiteral(".key")).toStdString() + "' -out '" +
+            File(name + QStringLiteral(".pem")).toStdString() + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    bool Start(const QString& certificate, const QString& key, QString& error)
+    {
+        options_.certificateFile = certificate;
+        options_.keyFile = key;
+        return server_.Start(options_, error);
+    }
+
+    QTemporaryDir folder_;
+    FixedEnvironment environment_;
+    CLiveLog log_{environment_};
+    LogSource source_{log_};
+    RemoteOptions options_;
+    CRemoteServer server_{source_};
+};
+
+TEST_F(RemoteTlsFiles, StartsWithAMatchingPairOnly)
+{
+    if (!QSslSocket::supportsSsl()) {
+        GTEST_SKIP() << "no TLS backend";
+    }
+    QString error;
+    EXPECT_TRUE(Start(File(QStringLiteral("a.pem")), File(QStringLiteral("a.key")), error))
+        << error.toStdString();
+    server_.Stop();
+    // Each file is sound PEM; together they cannot complete a handshake.
+    EXPECT_FALSE(Start(File(QStringLiteral("a.pem")), File(QStringLiteral("b.key")), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("is not the key of the certificate")))
+        << error.toStdString();
+    EXPECT_EQ(server_.Port(), 0);
+}
+
+TEST_F(RemoteTlsFiles, SpecialFilesAreRefusedNotRead)
+{
+    QFile pem(File(QStringLiteral("a.pem")));
+    QFile key(File(QStringLiteral("a.key")));
+    ASSERT_TRUE(pem.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    const std::string pemText = pem.readAll().toStdString();
+    const std::string keyText = key.readAll().toStdString();
+    struct Case {
+        const char* name;
+        bool fifoCertificate;  // else the key is the FIFO
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"certificate", true, "cannot read the certificate"},
+                                           {"key", false, "cannot read the key"}}) {
+        SCOPED_TRACE(c.name);
+        const QString fifoPath = File(QStringLiteral("fifo-") + QLatin1String(c.name));
+        // Fed with the right content: one that reads it as a file would start.
+        test::FifoFeeder fifo(fifoPath.toStdString(), c.fifoCertificate ? pemText : keyText);
+        ASSERT_TRUE(fifo.Made());
+        QString error;
+        EXPECT_FALSE(c.fifoCertificate ? Start(fifoPath, File(QStringLiteral("a.key")), error)
+                                       : Start(File(QStringLiteral("a.pem")), fifoPath, error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.expected))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(Start(QStringLiteral("/dev/zero"), File(QStringLiteral("a.key")), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
+}
+
+TEST(RemoteRequestHead, HeaderValuesWithControlCharactersAreMalformed)
+{
+    struct Case {
+        QByteArray value;
+        HeadParse expected;
+    };
+    const std::vector<Case> cases = {
+        {"text/html", HeadParse::Complete},
+        {"a\tb", HeadParse::Complete},
+        {"caf\xc3\xa9", HeadParse::Complete},  // bytes above ASCII are the sender's business
+        {"a\rb", HeadParse::Malformed},
+        {QByteArray("a\0b", 3), HeadParse::Malformed},
+        {"a\x01"
+         "b",
+         HeadParse::Malformed},
+        {"a\x7f"
+         "b",
+         HeadParse::Malformed},
+    };
+    for (const Case& c : cases) {
+        const QByteArray request = "GET / HTTP/1.1\r\nHost: x\r\nAccept: " + c.value + "\r\n\r\n";
+        HttpRequestHead head;
+        qsizetype length = 0;
+        EXPECT_EQ(ParseRequestHead(request, head, length), c.expected) << c.value.toHex().data();
+    }
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+// A server over a live log with records at times 1, 2, 3...
+class RemoteLiveServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        LiveLogStart start;
+        start.path = folder_.filePath(QStringLiteral("run.leq")).toStdString();
+        ASSERT_TRUE(log_.StartLiveLog(start));
+        options_.token = QString::fromLatin1(kToken);
+        options_.stallMs = 2000;
+    }
+    void StartServer()
+    {
+        QString error;
+        ASSERT_TRUE(server_.Start(options_, error)) << error.toStdString();
+    }
+    void AppendRecords(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            LiveRecordValues values;
+            values.time = ++time_;
+            values.minLevel = 60.0;
+            values.maxLevel = 80.0;
+            values.level = 70.0;
+            values.sessionLeq = 72.5;
+            values.intervalLeq = 71.0;
+            values.duration = 1.0;
+            ASSERT_TRUE(log_.AppendLiveRecord(values));
+        }
+    }
+    // The body of a GET answered on this thread's event loop.
+    QByteArray Get(const QByteArray& target)
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server_.Port());
+        client.write("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray answer;
+        WaitFor(
+            [&] {
+                answer += client.readAll();
+                return client.state() == QAbstractSocket::UnconnectedState;
+            },
+            5000);
+        answer += client.readAll();
+        return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    }
+
+    QTemporaryDir folder_;
+    FixedEnvironment environment_;
+    CLiveLog log_{environment_};
+    LogSource source_{log_};
+    RemoteOptions options_;
+    CRemoteServer server_{source_};
+    std::uint32_t time_ = 0;
+};
+
+TEST_F(RemoteLiveServer, RecordsSinceANumberPastEveryTimeAreNone)
+{
+    StartServer();
+    AppendRecords(5);
+    const QByteArray token = "&token=" + QByteArray(kToken);
+    struct Case {
+        QByteArray since;
+        qsizetype records;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2", 3}, {"-1e19", 5}, {"1e19", 0}, {"9223372036854775808", 0}, {"4294967296", 0}}) {
+        const QJsonDocument answer =
+            QJsonDocument::fromJson(Get("/api/v1/records?since=" + c.since + token));
+        ASSERT_TRUE(answer.isArray()) << c.since.data();
+        EXPECT_EQ(answer.array().size(), c.records) << c.since.data();
+    }
+}
+
+// A browser tab that went to sleep: the handshake done, then nothing read, with the roomy
+// receive buffer a browser has. It is dropped once it has taken nothing for the stall time, not
+// once the buffers of both ends are full.
+TEST_F(RemoteLiveServer, AClientThatNeverReadsIsDroppedAfterTheStallTime)
+{
+    StartServer();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int roomy = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &roomy, sizeof roomy);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server_.Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request =
+        "GET /api/v1/live?token=" + std::string(kToken) +
+        " HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    ASSERT_GT(::send(fd, request.data(), request.size(), 0), 0);
+    ASSERT_TRUE(WaitFor([&] { return server_.LiveClients() == 1; }, 5000));
+
+    // Twenty records a second, as fast as a rewritten log streams them.
+    QElapsedTimer clock;
+    clock.start();
+    while (server_.LiveClients() == 1 && clock.elapsed() < 15000) {
+        AppendRecords(1);
+        WaitFor([] { return false; }, 50);
+    }
+    ::close(fd);
+    EXPECT_EQ(server_.LiveClients(), 0);
+    EXPECT_LT(clock.elapsed(), options_.stallMs + 3000);
+}
+
+}  // namespace
+}  // namespace quorvant::remote
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
