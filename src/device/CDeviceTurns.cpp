@@ -4,23 +4,9 @@ namespace quorvant {
 
 namespace {
 
-// Once the worker has had the device this long since the last poll, a poll goes first.
-constexpr auto kWorkerShare = std::chrono::milliseconds(1000);
-// When no poll comes (reading stopped), the worker does not wait for one longer than this.
-constexpr auto kLongestPollWait = std::chrono::milliseconds(1500);
 constexpr auto kCheckEvery = std::chrono::milliseconds(100);
 
 }  // namespace
-
-bool CDeviceTurns::TryTakeForPoll()
-{
-    std::lock_guard lock(mutex_);
-    if (workerBusy_ || pollBusy_) {
-        return false;
-    }
-    pollBusy_ = true;
-    return true;
-}
 
 void CDeviceTurns::TakeForEngine()
 {
@@ -34,8 +20,6 @@ void CDeviceTurns::EndPoll()
     {
         std::lock_guard lock(mutex_);
         pollBusy_ = false;
-        pollOwed_ = false;
-        workerTimeSincePoll_ = {};
     }
     changed_.notify_all();
 }
@@ -47,27 +31,19 @@ bool CDeviceTurns::TakeForWorker(const std::function<bool()>& keepGoing)
         if (!keepGoing()) {
             return false;
         }
-        const bool pollWaited = !pollOwed_ || Clock::now() - owedSince_ >= kLongestPollWait;
-        if (!pollBusy_ && pollWaited) {
+        if (!pollBusy_ && !workerBusy_) {
             workerBusy_ = true;
-            pollOwed_ = false;
             return true;
         }
         changed_.wait_for(lock, kCheckEvery);
     }
 }
 
-void CDeviceTurns::EndWorker(Clock::duration exchangeTook)
+void CDeviceTurns::EndWorker(Clock::duration)
 {
     {
         std::lock_guard lock(mutex_);
         workerBusy_ = false;
-        workerTimeSincePoll_ += exchangeTook;
-        if (workerTimeSincePoll_ >= kWorkerShare) {
-            workerTimeSincePoll_ = {};
-            pollOwed_ = true;
-            owedSince_ = Clock::now();
-        }
     }
     changed_.notify_all();
 }

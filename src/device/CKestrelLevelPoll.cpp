@@ -1,6 +1,9 @@
 #include "device/CKestrelLevelPoll.h"
 
+#include <algorithm>
+
 #include "device/CNorvexKestrel.h"
+#include "device/ReadingRows.h"
 
 namespace quorvant {
 
@@ -8,45 +11,51 @@ namespace {
 
 constexpr auto kRetryDelay = std::chrono::milliseconds(5);
 
-std::vector<int> RowsToRead(bool useTenSecondLogger, const std::optional<OctaveGroups>& bands)
+}  // namespace
+
+bool CKestrelLevelPoll::SessionUsable() const
 {
-    std::vector<int> rows = {kRowSplFast, kRowSplSlow,
-                             useTenSecondLogger ? kRowTenSecLogger : kRowOneSecLogger};
-    if (bands) {
-        if (bands->fast) {
-            rows.insert(rows.end(), {kRowFullOctaveFasts, kRowFullOctaveFastMaxs});
-        }
-        if (bands->slow) {
-            rows.insert(rows.end(), {kRowFullOctaveSlows, kRowFullOctaveSlowMaxs});
-        }
-        if (bands->leq) {
-            rows.push_back(kRowFullOctaveLeqs);
-        }
-    }
-    return rows;
+    // Closing the session drops its requests; a reading sent on it can never finish.
+    return kestrel_.IsOpen() && kestrel_.Session().Generation() == generation_;
 }
 
-}  // namespace
+bool CKestrelLevelPoll::CanStart() const
+{
+    if (!kestrel_.IsOpen()) {
+        return false;
+    }
+    if (!SessionUsable()) {
+        return true;  // whatever was out belonged to an earlier session
+    }
+    const bool oneAtATimeOut = std::any_of(readings_.begin(), readings_.end(),
+                                           [](const Reading& r) { return r.oneAtATime; });
+    return readings_.size() < kMostInFlight && !oneAtATimeOut &&
+           !(kestrel_.OneObjectPerRequest() && !readings_.empty());
+}
+
+bool CKestrelLevelPoll::IsPending() const
+{
+    return SessionUsable() && !readings_.empty();
+}
 
 bool CKestrelLevelPoll::Start(bool useTenSecondLogger, std::optional<OctaveGroups> bands, Done done)
 {
-    // A cancelled poll's request may still be out; never have two in flight.
-    if (IsPending() || !kestrel_.IsOpen() || kestrel_.Session().HasPendingRequests()) {
+    if (!CanStart()) {
         return false;
     }
-    ++serial_;
-    rows_ = RowsToRead(useTenSecondLogger, bands);
-    current_ = 0;
-    retried_ = false;
-    retryAt_.reset();
-    tenSecondLogger_ = useTenSecondLogger;
-    bands_ = bands;
-    generation_ = kestrel_.Session().Generation();
-    done_ = std::move(done);
-    pending_ = true;
-    if (!SendCurrent()) {
-        pending_ = false;
-        done_ = nullptr;
+    if (!SessionUsable()) {
+        readings_.clear();
+        generation_ = kestrel_.Session().Generation();
+    }
+    Reading& reading = readings_.emplace_back();
+    reading.serial = ++nextSerial_;
+    reading.rows = ReadingRows(useTenSecondLogger, bands);
+    reading.oneAtATime = kestrel_.OneObjectPerRequest();
+    reading.tenSecondLogger = useTenSecondLogger;
+    reading.bands = bands;
+    reading.done = std::move(done);
+    if (!Send(reading)) {
+        readings_.pop_back();
         return false;
     }
     return true;
@@ -54,16 +63,8 @@ bool CKestrelLevelPoll::Start(bool useTenSecondLogger, std::optional<OctaveGroup
 
 void CKestrelLevelPoll::Cancel()
 {
-    ++serial_;
-    pending_ = false;
-    retryAt_.reset();
-    done_ = nullptr;
-}
-
-bool CKestrelLevelPoll::IsPending() const
-{
-    // Closing the session drops its requests; a poll started on it can never finish.
-    return pending_ && kestrel_.IsOpen() && kestrel_.Session().Generation() == generation_;
+    // Answers still on their way then belong to no reading.
+    readings_.clear();
 }
 
 int CKestrelLevelPoll::Socket() const
@@ -78,10 +79,18 @@ void CKestrelLevelPoll::OnReadable()
 
 void CKestrelLevelPoll::OnTimer()
 {
-    if (retryAt_ && Clock::now() >= *retryAt_) {
-        retryAt_.reset();
-        if (IsPending() && !SendCurrent()) {
-            Finish(LevelPollResult{});
+    const Clock::time_point now = Clock::now();
+    std::vector<unsigned> due;
+    for (Reading& reading : readings_) {
+        if (reading.retryAt && now >= *reading.retryAt) {
+            reading.retryAt.reset();
+            due.push_back(reading.serial);
+        }
+    }
+    for (unsigned serial : due) {
+        Reading* reading = Find(serial);
+        if (reading != nullptr && SessionUsable() && !Send(*reading)) {
+            Finish(serial, LevelPollResult{});
         }
     }
     kestrel_.Session().ProcessTimeouts();
@@ -89,62 +98,121 @@ void CKestrelLevelPoll::OnTimer()
 
 long CKestrelLevelPoll::MillisecondsToNextTimer() const
 {
-    if (retryAt_) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*retryAt_ - Clock::now());
-        return std::max<long>(0, static_cast<long>(left.count()));
+    long wait = kestrel_.IsOpen() ? kestrel_.Session().MillisecondsToNextTimeout() : -1;
+    for (const Reading& reading : readings_) {
+        if (reading.retryAt) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*reading.retryAt - Clock::now());
+            const long retryWait = std::max<long>(0, static_cast<long>(left.count()));
+            wait = wait < 0 ? retryWait : std::min(wait, retryWait);
+        }
     }
-    return kestrel_.Session().MillisecondsToNextTimeout();
+    return wait;
 }
 
-bool CKestrelLevelPoll::SendCurrent()
+std::vector<int> CKestrelLevelPoll::RowsAsked(const Reading& reading) const
 {
-    if (!kestrel_.ResolveOid(rows_[current_], asked_)) {
+    if (reading.oneAtATime) {
+        return {reading.rows[reading.current]};
+    }
+    return reading.rows;
+}
+
+bool CKestrelLevelPoll::Send(Reading& reading)
+{
+    std::vector<OidComponents> names;
+    if (!kestrel_.ResolveOids(RowsAsked(reading), names)) {
         return false;
     }
-    // The answer may arrive after a Cancel; it then belongs to no poll.
-    const unsigned serial = serial_;
-    return kestrel_.Session().SendGetAsync(asked_, [this, serial](const SnmpAnswer& answer) {
-        if (pending_ && serial == serial_) {
-            OnAnswer(answer);
-        }
-    });
+    const unsigned serial = reading.serial;
+    return kestrel_.Session().SendGetAsync(
+        names, [this, serial](const SnmpAnswer& answer) { OnAnswer(serial, answer); });
 }
 
-void CKestrelLevelPoll::OnAnswer(const SnmpAnswer& answer)
+void CKestrelLevelPoll::OnAnswer(unsigned serial, const SnmpAnswer& answer)
 {
-    if (!kestrel_.StoreAnswer(rows_[current_], asked_, answer)) {
-        if (retried_) {
-            Finish(LevelPollResult{});
+    Reading* reading = Find(serial);
+    if (reading == nullptr) {
+        return;  // cancelled
+    }
+    const std::vector<int> rows = RowsAsked(*reading);
+    std::vector<OidComponents> names;
+    kestrel_.ResolveOids(rows, names);
+    if (kestrel_.StoreAnswers(rows, names, answer)) {
+        reading->retried = false;
+        if (reading->oneAtATime && ++reading->current < reading->rows.size()) {
+            if (!Send(*reading)) {
+                Finish(serial, LevelPollResult{});
+            }
             return;
         }
-        retried_ = true;
-        retryAt_ = Clock::now() + kRetryDelay;
+        Complete(*reading);
         return;
     }
-    retried_ = false;
-    if (++current_ < rows_.size()) {
-        if (!SendCurrent()) {
-            Finish(LevelPollResult{});
+    if (!reading->oneAtATime && rows.size() > 1 && kestrel_.OneObjectPerRequest()) {
+        // Refused as too many. Only one reading is asked object by object at a time: the
+        // others that were sent together are dropped, as lost readings are.
+        const bool anotherOneAtATime = std::any_of(readings_.begin(), readings_.end(),
+                                                   [](const Reading& r) { return r.oneAtATime; });
+        if (anotherOneAtATime) {
+            readings_.remove_if([serial](const Reading& r) { return r.serial == serial; });
+            return;
+        }
+        reading->oneAtATime = true;
+        reading->current = 0;
+        reading->retried = false;
+        if (!Send(*reading)) {
+            Finish(serial, LevelPollResult{});
         }
         return;
     }
-    LevelPollResult result;
-    result.withBands = bands_.has_value();
-    result.ok = kestrel_.DecodeLevels(tenSecondLogger_, result.levels) &&
-                (!bands_ ||
-                 kestrel_.DecodeOctaveBands(bands_->fast, bands_->slow, bands_->leq, result.bands));
-    Finish(result);
+    RetryOrFail(*reading);
 }
 
-void CKestrelLevelPoll::Finish(const LevelPollResult& result)
+bool CKestrelLevelPoll::RetryOrFail(Reading& reading)
 {
-    Done done = std::move(done_);
-    pending_ = false;
-    done_ = nullptr;
-    retryAt_.reset();
+    if (reading.retried) {
+        Finish(reading.serial, LevelPollResult{});
+        return false;
+    }
+    reading.retried = true;
+    reading.retryAt = Clock::now() + kRetryDelay;
+    return true;
+}
+
+void CKestrelLevelPoll::Complete(Reading& reading)
+{
+    LevelPollResult result;
+    result.withBands = reading.bands.has_value();
+    result.ok =
+        kestrel_.DecodeLevels(reading.tenSecondLogger, result.levels) &&
+        (!reading.bands || kestrel_.DecodeOctaveBands(reading.bands->fast, reading.bands->slow,
+                                                      reading.bands->leq, result.bands));
+    Finish(reading.serial, result);
+}
+
+void CKestrelLevelPoll::Finish(unsigned serial, const LevelPollResult& result)
+{
+    const auto found = std::find_if(readings_.begin(), readings_.end(),
+                                    [serial](const Reading& r) { return r.serial == serial; });
+    if (found == readings_.end()) {
+        return;
+    }
+    Done done = std::move(found->done);
+    readings_.erase(found);
     if (done) {
         done(result);
     }
+}
+
+CKestrelLevelPoll::Reading* CKestrelLevelPoll::Find(unsigned serial)
+{
+    for (Reading& reading : readings_) {
+        if (reading.serial == serial) {
+            return &reading;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace quorvant

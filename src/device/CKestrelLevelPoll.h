@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -22,22 +24,33 @@ struct LevelPollResult {
     OctaveBandSet bands;
 };
 
-// One live poll of the device without blocking: the level GETs (and the octave-band GETs when
-// asked), one binding per request, each retried once 5 ms after a failure, as the synchronous
-// reads do. The owner's event loop drives it: watch Socket() for reading and call
-// OnReadable(), and call OnTimer() once MillisecondsToNextTimer() has passed. Only one poll is
-// in flight at a time; the result arrives through the callback given to Start.
+// Live readings of the device without blocking. A reading asks for all its objects (levels,
+// logger record and the chosen octave-band rows) in one request; an agent that refuses a
+// request of several objects is asked one object per request for the rest of the session. A
+// failed request is retried once 5 ms later, as the synchronous reads do. Over a slow link
+// several readings may be on their way at once, each with the session's own time-outs, so the
+// reading rate does not fall to one per round trip; answers are handed out as they arrive.
+// The owner's event loop drives it: watch Socket() for reading and call OnReadable(), and call
+// OnTimer() once MillisecondsToNextTimer() has passed.
 class CKestrelLevelPoll {
 public:
     using Done = std::function<void(const LevelPollResult&)>;
 
+    // Enough to keep readings coming at the fastest rate over a link of a second's delay,
+    // few enough that a silent device is not flooded.
+    static constexpr std::size_t kMostInFlight = 8;
+
     explicit CKestrelLevelPoll(CNorvexKestrel& kestrel) : kestrel_(kestrel) {}
 
-    // False (and no callback) when the client has no session or a poll is already running.
+    // False (and no callback) when the client has no session or no further reading may go out
+    // now (see CanStart).
     bool Start(bool useTenSecondLogger, std::optional<OctaveGroups> bands, Done done);
-    // Drops the running poll; its callback is never called.
+    // Drops every reading on its way; their callbacks are never called.
     void Cancel();
     bool IsPending() const;
+    // False while the most readings are out, and while a reading asked one object at a time
+    // is out (its objects arrive one after the other in the client's table).
+    bool CanStart() const;
 
     int Socket() const;
     CNorvexKestrel& Kestrel() { return kestrel_; }
@@ -48,23 +61,32 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    struct Reading {
+        unsigned serial = 0;
+        std::vector<int> rows;
+        bool oneAtATime = false;
+        std::size_t current = 0;  // with oneAtATime: the row asked for now
+        bool retried = false;
+        std::optional<Clock::time_point> retryAt;
+        bool tenSecondLogger = false;
+        std::optional<OctaveGroups> bands;
+        Done done;
+    };
 
-    bool SendCurrent();
-    void OnAnswer(const SnmpAnswer& answer);
-    void Finish(const LevelPollResult& result);
+    bool SessionUsable() const;
+    std::vector<int> RowsAsked(const Reading& reading) const;
+    bool Send(Reading& reading);
+    void OnAnswer(unsigned serial, const SnmpAnswer& answer);
+    // False when the reading failed (and has been finished).
+    bool RetryOrFail(Reading& reading);
+    void Complete(Reading& reading);
+    void Finish(unsigned serial, const LevelPollResult& result);
+    Reading* Find(unsigned serial);
 
     CNorvexKestrel& kestrel_;
-    std::vector<int> rows_;
-    std::size_t current_ = 0;
-    bool retried_ = false;
-    std::optional<Clock::time_point> retryAt_;
-    bool tenSecondLogger_ = false;
-    std::optional<OctaveGroups> bands_;
-    OidComponents asked_;
+    std::list<Reading> readings_;  // oldest first
     unsigned generation_ = 0;
-    unsigned serial_ = 0;
-    bool pending_ = false;
-    Done done_;
+    unsigned nextSerial_ = 0;
 };
 
 }  // namespace quorvant

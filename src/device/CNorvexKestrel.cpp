@@ -6,6 +6,7 @@
 
 #include "device/KestrelDecoding.h"
 #include "device/ParseDeviceDate.h"
+#include "device/ReadingRows.h"
 
 namespace quorvant {
 
@@ -56,6 +57,7 @@ bool CNorvexKestrel::Open(std::uint32_t address, int timeoutMs, int retries, boo
         return false;
     }
     std::string error;
+    oneObjectPerRequest_ = false;
     if (!session_.Open(AgentAddress(address, link_.port), link_.community, timeoutMs, retries,
                        error)) {
         if (!quiet) {
@@ -95,6 +97,7 @@ void CNorvexKestrel::Close()
         closeObserver_();
     }
     session_.Close();
+    oneObjectPerRequest_ = false;
     for (MibObject& object : objects_) {
         object.Clear();
     }
@@ -102,9 +105,8 @@ void CNorvexKestrel::Close()
 
 bool CNorvexKestrel::ReadLevels(bool useTenSecondLogger, LevelReading& reading)
 {
-    const int logger = useTenSecondLogger ? kRowTenSecLogger : kRowOneSecLogger;
-    if (!IsOpen() || !GetObjectRetried(kRowSplFast) || !GetObjectRetried(kRowSplSlow) ||
-        !GetObjectRetried(logger) || !DecodeLevels(useTenSecondLogger, reading)) {
+    if (!IsOpen() || !GetObjectsRetried(LevelRows(useTenSecondLogger)) ||
+        !DecodeLevels(useTenSecondLogger, reading)) {
         return false;
     }
     YieldProcessor(1);
@@ -126,16 +128,9 @@ bool CNorvexKestrel::DecodeLevels(bool useTenSecondLogger, LevelReading& reading
 
 bool CNorvexKestrel::ReadOctaveBands(OctaveBandSet& bands, bool fast, bool slow, bool leq)
 {
-    if (!IsOpen()) {
-        return false;
-    }
-    const bool readAll =
-        (!fast ||
-         (GetObjectRetried(kRowFullOctaveFasts) && GetObjectRetried(kRowFullOctaveFastMaxs))) &&
-        (!slow ||
-         (GetObjectRetried(kRowFullOctaveSlows) && GetObjectRetried(kRowFullOctaveSlowMaxs))) &&
-        (!leq || GetObjectRetried(kRowFullOctaveLeqs));
-    if (!readAll || !DecodeOctaveBands(fast, slow, leq, bands)) {
+    const std::vector<int> rows = BandRows(OctaveGroups{fast, slow, leq});
+    if (!IsOpen() || (!rows.empty() && !GetObjectsRetried(rows)) ||
+        !DecodeOctaveBands(fast, slow, leq, bands)) {
         return false;
     }
     YieldProcessor(1);
@@ -331,10 +326,50 @@ bool CNorvexKestrel::ResolveOid(int row, OidComponents& name)
     return true;
 }
 
+bool CNorvexKestrel::ResolveOids(const std::vector<int>& rows, std::vector<OidComponents>& names)
+{
+    names.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!ResolveOid(rows[i], names[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CNorvexKestrel::GetObject(int row)
 {
-    OidComponents name;
-    return ResolveOid(row, name) && StoreAnswer(row, name, session_.Get(name));
+    return GetObjectsTogether({row});
+}
+
+bool CNorvexKestrel::GetObjectsTogether(const std::vector<int>& rows)
+{
+    std::vector<OidComponents> names;
+    return ResolveOids(rows, names) && StoreAnswers(rows, names, session_.Get(names));
+}
+
+bool CNorvexKestrel::GetObjectsRetried(const std::vector<int>& rows)
+{
+    if (rows.size() > 1 && !oneObjectPerRequest_) {
+        for (int attempt = 0; attempt < 2 && !oneObjectPerRequest_; ++attempt) {
+            if (attempt > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                YieldProcessor(1);
+            }
+            if (GetObjectsTogether(rows)) {
+                return true;
+            }
+        }
+        if (!oneObjectPerRequest_) {
+            return false;
+        }
+    }
+    for (int row : rows) {
+        if (!GetObjectRetried(row)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CNorvexKestrel::GetObjectRetried(int row)
@@ -357,18 +392,34 @@ bool CNorvexKestrel::SetObject(int row, const SnmpSetValue& value)
     return answer.answered && answer.errorStatus == 0;
 }
 
-bool CNorvexKestrel::StoreAnswer(int row, const OidComponents& asked, const SnmpAnswer& answer)
+bool CNorvexKestrel::StoreAnswers(const std::vector<int>& rows,
+                                  const std::vector<OidComponents>& names, const SnmpAnswer& answer)
+{
+    if (rows.size() > 1 && answer.RefusedAsTooMany()) {
+        oneObjectPerRequest_ = true;
+        return false;
+    }
+    if (!answer.Succeeded() || answer.bindings.size() != rows.size()) {
+        return false;
+    }
+    bool stored = true;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        stored = StoreBinding(rows[i], names[i], answer.bindings[i]) && stored;
+    }
+    return stored;
+}
+
+bool CNorvexKestrel::StoreBinding(int row, const OidComponents& asked, const SnmpBinding& binding)
 {
     // Only a value of the object asked for, in the type the device defines for it, is kept:
     // the decoders rely on both.
     MibObject& object = objects_[row];
-    if (!answer.Succeeded() || answer.name != asked ||
-        answer.type != static_cast<int>(object.definition->type)) {
+    if (binding.name != asked || binding.type != static_cast<int>(object.definition->type)) {
         return false;
     }
     object.value.fill(0);
-    std::copy(answer.value.begin(), answer.value.end(), object.value.begin());
-    object.length = answer.value.size();
+    std::copy(binding.value.begin(), binding.value.end(), object.value.begin());
+    object.length = binding.value.size();
     return true;
 }
 
@@ -381,18 +432,19 @@ bool CNorvexKestrel::WalkTree()
     OidComponents asked = root;
     SnmpAnswer answer = session_.GetNext(asked);
     for (int step = 0; answer.answered && answer.errorStatus != kSnmpNoSuchName &&
-                       OidStartsWith(answer.name, root);
+                       !answer.bindings.empty() && OidStartsWith(answer.First().name, root);
          ++step) {
         if (answer.errorStatus != 0) {
             break;
         }
         // An agent that answers with an OID not after the one asked for would walk forever.
-        if (step == kMaxWalkSteps || CompareOids(answer.name, asked) <= 0 ||
-            !StoreWalkedValue(answer)) {
+        if (step == kMaxWalkSteps || answer.bindings.size() != 1 ||
+            CompareOids(answer.First().name, asked) <= 0) {
             return false;
         }
+        StoreWalkedValue(answer.First());
         YieldProcessor(3);
-        asked = answer.name;
+        asked = answer.First().name;
         answer = session_.GetNext(asked);
         if (!answer.answered) {
             return false;
@@ -401,25 +453,27 @@ bool CNorvexKestrel::WalkTree()
     return answer.answered;
 }
 
-bool CNorvexKestrel::StoreWalkedValue(const SnmpAnswer& answer)
+void CNorvexKestrel::StoreWalkedValue(const SnmpBinding& binding)
 {
-    const int row = FindKestrelRow(FormatOidText(answer.name, true));
+    const int row = FindKestrelRow(FormatOidText(binding.name, true));
     if (row < 0) {
-        return true;
+        return;
     }
+    // A value of another type than the device defines would be decoded as something it is
+    // not: that row stays empty, and the rest of the identity is still read.
     MibObject& object = objects_[row];
-    if (!answer.valueStored || answer.type != static_cast<int>(object.definition->type)) {
-        return false;
+    if (binding.type != static_cast<int>(object.definition->type)) {
+        object.Clear();
+        return;
     }
     // The walk keeps texts only: binary records end at their first zero byte.
     object.value.fill(0);
     std::size_t length = 0;
-    while (length < answer.value.size() && answer.value[length] != 0) {
-        object.value[length] = answer.value[length];
+    while (length < binding.value.size() && binding.value[length] != 0) {
+        object.value[length] = binding.value[length];
         ++length;
     }
     object.length = length + 1;
-    return true;
 }
 
 void CNorvexKestrel::ReportError(const std::string& text) const

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "device/CSnmpSession.h"
 #include "device/DeviceInfo.h"
@@ -74,15 +75,26 @@ private:
     bool ResolveOid(int row, OidComponents& name);
     bool GetObject(int row);
     bool GetObjectRetried(int row);
+    // The rows in one request while the agent takes several at a time, else one request each;
+    // each request retried once.
+    bool GetObjectsRetried(const std::vector<int>& rows);
+    bool GetObjectsTogether(const std::vector<int>& rows);
+    bool ResolveOids(const std::vector<int>& rows, std::vector<OidComponents>& names);
+    // Stores an answer to a request for `rows` (asked as `names`); false unless every binding
+    // is the object asked for in its type. An agent that refuses a request of several objects
+    // is asked for one at a time for the rest of the session.
+    bool StoreAnswers(const std::vector<int>& rows, const std::vector<OidComponents>& names,
+                      const SnmpAnswer& answer);
+    bool StoreBinding(int row, const OidComponents& asked, const SnmpBinding& binding);
+    bool OneObjectPerRequest() const { return oneObjectPerRequest_; }
     bool SetObject(int row, const SnmpSetValue& value);
-    bool StoreAnswer(int row, const OidComponents& asked, const SnmpAnswer& answer);
     bool DecodeLevels(bool useTenSecondLogger, LevelReading& reading) const;
     bool DecodeOctaveBands(bool fast, bool slow, bool leq, OctaveBandSet& bands) const;
     bool CheckIdentityAndFirmware();
     double ReadWeatherValue(int row, double scale);
     bool ReadDate(int row, bool withTime, std::time_t& date);
     bool WalkTree();
-    bool StoreWalkedValue(const SnmpAnswer& answer);
+    void StoreWalkedValue(const SnmpBinding& binding);
     void FillDeviceInfo(DeviceInfo& info);
     void ReportError(const std::string& text) const;
 
@@ -93,6 +105,7 @@ private:
     double effectiveSensitivity_ = 0.0;
     bool octaveDataAvailable_ = false;
     double firmwareVersion_ = 0.0;
+    bool oneObjectPerRequest_ = false;  // for this session
     ErrorReporter reportError_;
     std::function<void()> closeObserver_;
 };

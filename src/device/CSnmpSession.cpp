@@ -7,6 +7,8 @@
 #include <net-snmp/library/large_fd_set.h>
 // clang-format on
 
+#include <poll.h>
+
 #include <climits>
 
 #include "device/DeviceLinkSettings.h"
@@ -30,27 +32,36 @@ SnmpAnswer AnswerFrom(const netsnmp_pdu* response)
     SnmpAnswer answer;
     answer.answered = true;
     answer.errorStatus = response->errstat;
-    const netsnmp_variable_list* binding = response->variables;
-    if (binding == nullptr) {
+    answer.errorIndex = response->errindex;
+    for (const netsnmp_variable_list* binding = response->variables; binding != nullptr;
+         binding = binding->next_variable) {
+        answer.bindings.push_back(
+            {OidComponents(binding->name, binding->name + binding->name_length), binding->type,
+             ValueToText(*binding)});
+    }
+    if (answer.bindings.empty()) {
         // No binding to read: count the answer as refused.
         answer.errorStatus = answer.errorStatus != 0 ? answer.errorStatus : SNMP_ERR_GENERR;
-        return answer;
     }
-    answer.name.assign(binding->name, binding->name + binding->name_length);
-    answer.type = binding->type;
-    answer.valueStored = ValueToText(*binding, answer.value);
     return answer;
 }
 
-netsnmp_pdu* BuildRequest(int pduType, const OidComponents& name, const SnmpSetValue* value)
+netsnmp_pdu* BuildRequest(int pduType, const std::vector<OidComponents>& names,
+                          const SnmpSetValue* value)
 {
+    if (names.empty() || (value != nullptr && names.size() != 1)) {
+        return nullptr;
+    }
     netsnmp_pdu* pdu = snmp_pdu_create(pduType);
     if (pdu == nullptr) {
         return nullptr;
     }
+    const OidComponents& name = names.front();
     const oid* components = reinterpret_cast<const oid*>(name.data());
     if (value == nullptr) {
-        snmp_add_null_var(pdu, components, name.size());
+        for (const OidComponents& each : names) {
+            snmp_add_null_var(pdu, reinterpret_cast<const oid*>(each.data()), each.size());
+        }
     } else if (value->isInteger) {
         const long integer = value->integer;
         snmp_pdu_add_variable(pdu, components, name.size(), ASN_INTEGER, &integer, sizeof integer);
@@ -62,6 +73,11 @@ netsnmp_pdu* BuildRequest(int pduType, const OidComponents& name, const SnmpSetV
 }
 
 }  // namespace
+
+bool SnmpAnswer::RefusedAsTooMany() const
+{
+    return answered && (errorStatus == SNMP_ERR_TOOBIG || errorStatus == SNMP_ERR_GENERR);
+}
 
 CSnmpSession::~CSnmpSession()
 {
@@ -122,26 +138,34 @@ void CSnmpSession::Close()
 
 SnmpAnswer CSnmpSession::Get(const OidComponents& name)
 {
-    return Exchange(SNMP_MSG_GET, name, nullptr);
+    return Exchange(SNMP_MSG_GET, {name}, nullptr);
+}
+
+SnmpAnswer CSnmpSession::Get(const std::vector<OidComponents>& names)
+{
+    return Exchange(SNMP_MSG_GET, names, nullptr);
 }
 
 SnmpAnswer CSnmpSession::GetNext(const OidComponents& name)
 {
-    return Exchange(SNMP_MSG_GETNEXT, name, nullptr);
+    return Exchange(SNMP_MSG_GETNEXT, {name}, nullptr);
 }
 
 SnmpAnswer CSnmpSession::Set(const OidComponents& name, const SnmpSetValue& value)
 {
-    return Exchange(SNMP_MSG_SET, name, &value);
+    return Exchange(SNMP_MSG_SET, {name}, &value);
 }
 
-SnmpAnswer CSnmpSession::Exchange(int pduType, const OidComponents& name, const SnmpSetValue* value)
+SnmpAnswer CSnmpSession::Exchange(int pduType, const std::vector<OidComponents>& names,
+                                  const SnmpSetValue* value)
 {
-    // A synchronous exchange would steal the answers of asynchronous requests in flight.
-    if (handle_ == nullptr || pendingCount_ > 0) {
+    // Answers to asynchronous requests that arrive meanwhile go to their own handlers, which
+    // queue them; they are handed out at the next ProcessReadable or ProcessTimeouts, never
+    // inside this call.
+    if (handle_ == nullptr) {
         return {};
     }
-    netsnmp_pdu* request = BuildRequest(pduType, name, value);
+    netsnmp_pdu* request = BuildRequest(pduType, names, value);
     if (request == nullptr) {
         return {};
     }
@@ -164,12 +188,12 @@ SnmpAnswer CSnmpSession::Exchange(int pduType, const OidComponents& name, const 
     return answer;
 }
 
-bool CSnmpSession::SendGetAsync(const OidComponents& name, AnswerHandler handler)
+bool CSnmpSession::SendGetAsync(const std::vector<OidComponents>& names, AnswerHandler handler)
 {
     if (handle_ == nullptr) {
         return false;
     }
-    netsnmp_pdu* request = BuildRequest(SNMP_MSG_GET, name, nullptr);
+    netsnmp_pdu* request = BuildRequest(SNMP_MSG_GET, names, nullptr);
     if (request == nullptr) {
         return false;
     }
@@ -218,6 +242,13 @@ void CSnmpSession::ProcessReadable()
     if (socket < 0) {
         return;
     }
+    // A synchronous exchange may have taken the datagram the owner was told about; reading an
+    // empty socket would wait for the next one.
+    pollfd ready{socket, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
+        DispatchFinished();
+        return;
+    }
     netsnmp_large_fd_set readable;
     netsnmp_large_fd_set_init(&readable, socket + 1);
     NETSNMP_LARGE_FD_SET(socket, &readable);
@@ -236,7 +267,13 @@ void CSnmpSession::ProcessTimeouts()
 
 long CSnmpSession::MillisecondsToNextTimeout() const
 {
-    if (handle_ == nullptr || pendingCount_ == 0) {
+    if (handle_ == nullptr) {
+        return -1;
+    }
+    if (!finished_.empty()) {
+        return 0;  // answers taken during a synchronous exchange wait to be handed out
+    }
+    if (pendingCount_ == 0) {
         return -1;
     }
     int descriptors = 0;

@@ -14,16 +14,25 @@ namespace quorvant {
 
 class IExchangeGuard;
 
-// What came back for a request of one binding.
+// One binding of an answer.
+struct SnmpBinding {
+    OidComponents name;
+    int type = 0;
+    std::vector<std::uint8_t> value;  // as ValueToText stores it
+};
+
+// What came back for a request.
 struct SnmpAnswer {
     bool answered = false;  // a response arrived (false: timeout, send failure, closed)
     long errorStatus = 0;
-    OidComponents name;
-    int type = 0;
-    bool valueStored = false;         // false: the value did not fit the stored form
-    std::vector<std::uint8_t> value;  // as ValueToText stores it
+    long errorIndex = 0;  // 1-based binding the error is about, 0 for the whole request
+    std::vector<SnmpBinding> bindings;
 
-    bool Succeeded() const { return answered && errorStatus == 0 && valueStored; }
+    bool Succeeded() const { return answered && errorStatus == 0 && !bindings.empty(); }
+    // The agent could not answer all bindings of the request in one message (tooBig) or at
+    // all (genErr): asked one at a time, it may.
+    bool RefusedAsTooMany() const;
+    const SnmpBinding& First() const { return bindings.front(); }
 };
 
 // A value to SET: an INTEGER, or an OCTET STRING.
@@ -33,11 +42,13 @@ struct SnmpSetValue {
     std::string octets;
 };
 
-// One SNMP v1 manager session to one agent, one binding per request. Requests are either
+// One SNMP v1 manager session to one agent. A GET may carry several bindings, answered in the
+// order asked; GETNEXT and SET carry one. Requests are either
 // synchronous (the dialogs) or asynchronous: the owner watches Socket() and the time to the
 // next timeout and calls ProcessReadable / ProcessTimeouts from its event loop. Answers to
 // asynchronous requests are handed out after the library has finished its own bookkeeping,
-// so a handler may freely start the next request, synchronous or not.
+// so a handler may freely start the next request, synchronous or not. A synchronous request
+// may go while asynchronous ones are out.
 class CSnmpSession {
 public:
     using AnswerHandler = std::function<void(const SnmpAnswer&)>;
@@ -61,10 +72,11 @@ public:
     void SetExchangeGuard(IExchangeGuard* guard) { guard_ = guard; }
 
     SnmpAnswer Get(const OidComponents& name);
+    SnmpAnswer Get(const std::vector<OidComponents>& names);
     SnmpAnswer GetNext(const OidComponents& name);
     SnmpAnswer Set(const OidComponents& name, const SnmpSetValue& value);
 
-    bool SendGetAsync(const OidComponents& name, AnswerHandler handler);
+    bool SendGetAsync(const std::vector<OidComponents>& names, AnswerHandler handler);
     bool HasPendingRequests() const { return pendingCount_ > 0; }
     int Socket() const;
     void ProcessReadable();
@@ -79,7 +91,8 @@ private:
         SnmpAnswer answer;
     };
 
-    SnmpAnswer Exchange(int pduType, const OidComponents& name, const SnmpSetValue* value);
+    SnmpAnswer Exchange(int pduType, const std::vector<OidComponents>& names,
+                        const SnmpSetValue* value);
     void DispatchFinished();
     static int OnAsyncEvent(int operation, ::snmp_session* session, int requestId, ::snmp_pdu* pdu,
                             void* context);

@@ -81,14 +81,14 @@ std::vector<std::uint8_t> Convert(const variable_list& value)
 
 }  // namespace
 
-bool ValueToText(const variable_list& value, std::vector<std::uint8_t>& stored)
+std::vector<std::uint8_t> ValueToText(const variable_list& value)
 {
     std::vector<std::uint8_t> converted = Convert(value);
     if (converted.size() > kMaxStoredValueBytes) {
-        return false;
+        converted.resize(kMaxStoredValueBytes);
+        converted.back() = 0;
     }
-    stored = std::move(converted);
-    return true;
+    return converted;
 }
 
 }  // namespace quorvant

@@ -19,46 +19,31 @@ bool CKestrelMonitorDevice::Open(std::uint32_t address)
 
 void CKestrelMonitorDevice::Close()
 {
-    kestrel_.Close();  // drops a poll in flight, whose callback then never comes
-    EndTurn();
+    kestrel_.Close();  // drops the polls in flight, whose callbacks then never come
 }
 
 bool CKestrelMonitorDevice::StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                                       PollDone done)
 {
-    if (reader_.IsPending()) {
-        return false;
-    }
-    EndTurn();  // a poll dropped by a cancel never ended its turn
-    if (turns_ != nullptr) {
-        if (!turns_->TryTakeForPoll()) {
-            return false;  // the background client is talking to the device: skip this tick
-        }
-        holdsTurn_ = true;
-    }
-    const bool started = reader_.Start(
-        useTenSecondLogger, bands, [this, done = std::move(done)](const LevelPollResult& result) {
-            EndTurn();
-            silent_ = !result.ok;
-            done(result);
-        });
-    if (!started) {
-        EndTurn();
-    }
-    return started;
+    // The level poll does not wait for the background client: over a slow link each of its
+    // requests would cost a reading. Both sessions' requests may cross; an agent answers each
+    // as it comes.
+    return reader_.Start(useTenSecondLogger, bands,
+                         [this, done = std::move(done)](const LevelPollResult& result) {
+                             silent_ = !result.ok;
+                             done(result);
+                         });
 }
 
 void CKestrelMonitorDevice::ShareTurns(CDeviceTurns* turns)
 {
-    EndTurn();
     turns_ = turns;
     kestrel_.SetExchangeGuard(turns != nullptr ? this : nullptr);
 }
 
 bool CKestrelMonitorDevice::BeginExchange()
 {
-    // While a poll holds the turn, its own requests are out and the session refuses this one.
-    if (turns_ != nullptr && !holdsTurn_) {
+    if (turns_ != nullptr) {
         turns_->TakeForEngine();
         exchangeTurn_ = true;
     }
@@ -71,14 +56,6 @@ void CKestrelMonitorDevice::EndExchange()
         turns_->EndPoll();
     }
     exchangeTurn_ = false;
-}
-
-void CKestrelMonitorDevice::EndTurn()
-{
-    if (holdsTurn_ && turns_ != nullptr) {
-        turns_->EndPoll();
-    }
-    holdsTurn_ = false;
 }
 
 template <class Exchange, class Failure>

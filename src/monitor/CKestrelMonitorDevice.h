@@ -20,7 +20,7 @@ public:
     bool IsOpen() const override { return kestrel_.IsOpen(); }
     bool StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                    PollDone done) override;
-    bool PollPending() const override { return reader_.IsPending(); }
+    bool PollPending() const override { return !reader_.CanStart(); }
     int ReadWeighting(bool refresh) override;
     bool WriteWeighting(int deviceCode) override;
     bool ResetMeasurements(bool withFrequencyData) override;
@@ -55,14 +55,13 @@ private:
 
     CNorvexKestrel kestrel_;
     CKestrelAsyncReader reader_;
-    void EndTurn();
-    // The client's own synchronous requests wait for the background client's turn to end.
+    // The client's own synchronous requests wait for the background client's request to be
+    // answered.
     bool BeginExchange() override;
     void EndExchange() override;
 
     bool silent_ = false;
     CDeviceTurns* turns_ = nullptr;
-    bool holdsTurn_ = false;     // a level poll is out
     bool exchangeTurn_ = false;  // a synchronous request is out
 };
 

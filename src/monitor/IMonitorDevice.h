@@ -29,10 +29,11 @@ public:
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
-    // False when there is no session or the previous poll has not finished yet; `done` is then
-    // never called.
+    // False when there is no session or no further poll may start yet; `done` is then never
+    // called. Over a slow link several polls may be on their way at once; each reports once.
     virtual bool StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
                            PollDone done) = 0;
+    // True while no further poll may start (the tick is then skipped).
     virtual bool PollPending() const = 0;
 
     // 1 A, 2 C, 3 Z; -1 when the refresh failed; 0 without a session.

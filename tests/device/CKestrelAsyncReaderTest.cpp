@@ -67,7 +67,6 @@ TEST_F(AsyncReader, DeliversLevelsAndBandsOnTheEventLoop)
     StartDevice({"--octave", "--scenario", "street"}, kDeviceTimeoutMs, kDeviceRetries);
     ASSERT_TRUE(reader_->Start(true, OctaveGroups{true, false, true}, Recorder()));
     EXPECT_TRUE(reader_->IsPending());
-    EXPECT_FALSE(reader_->Start(false, std::nullopt, Recorder()));  // never two in flight
     ASSERT_TRUE(RunUntilDone(3000));
     EXPECT_EQ(calls_, 1);
     ASSERT_TRUE(result_.ok);
@@ -78,6 +77,61 @@ TEST_F(AsyncReader, DeliversLevelsAndBandsOnTheEventLoop)
     EXPECT_DOUBLE_EQ(result_.bands.At(kGroupSlow, 4), 0.0);
     // The client stays usable synchronously from the same thread afterwards.
     EXPECT_EQ(kestrel_->ReadWeighting(true), 1);
+}
+
+// Over a slow link a reading is on its way while the next goes out: the readings arrive one
+// reading period apart, not one round trip apart, each in one request.
+TEST_F(AsyncReader, ReadingsOverASlowLinkOverlapInOneRequestEach)
+{
+    sim_.KeepReport();
+    StartDevice({"--delay", "400"}, kDeviceTimeoutMs, kDeviceRetries);
+    constexpr int kReadings = 6;
+    QElapsedTimer clock;
+    clock.start();
+    int started = 0;
+    int okCount = 0;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (started < kReadings &&
+            reader_->Start(false, std::nullopt, [&](const LevelPollResult& r) {
+                okCount += r.ok ? 1 : 0;
+                if (++calls_ == kReadings) {
+                    loop.quit();
+                }
+            })) {
+            ++started;
+        }
+    });
+    tick.start(100);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(okCount, kReadings);
+    // One after the other they would take 6 x 400 ms.
+    EXPECT_LT(clock.elapsed(), 1600);
+    EXPECT_TRUE(reader_->CanStart());
+    kestrel_->Close();
+    ASSERT_EQ(sim_.Stop(), 0);
+    EXPECT_DOUBLE_EQ(sim_.RoundTripsPerReading(), 1.0);
+}
+
+// An agent that takes one object per request gets the reading's objects one by one, and only
+// one such reading is out at a time.
+TEST_F(AsyncReader, AgentRefusingSeveralObjectsIsAskedOneAtATime)
+{
+    StartDevice({"--single-binding", "--octave", "--scenario", "street"}, kDeviceTimeoutMs,
+                kDeviceRetries);
+    for (int poll = 0; poll < 2; ++poll) {
+        calls_ = 0;
+        ASSERT_TRUE(reader_->Start(true, OctaveGroups{false, true, true}, Recorder()));
+        EXPECT_EQ(reader_->CanStart(), poll == 0) << "refusal not yet known on the first";
+        ASSERT_TRUE(RunUntilDone(3000));
+        ASSERT_TRUE(result_.ok) << poll;
+        EXPECT_GT(result_.levels.slow, 30.0);
+        EXPECT_GT(result_.bands.At(kGroupSlow, 4), 10.0);
+        EXPECT_GT(result_.bands.At(kGroupLeq, 4), 10.0);
+        EXPECT_DOUBLE_EQ(result_.bands.At(kGroupFast, 4), 0.0);
+    }
 }
 
 TEST_F(AsyncReader, MutedDeviceFailsWhileTheLoopKeepsRunning)

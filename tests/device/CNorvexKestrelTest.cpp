@@ -241,7 +241,58 @@ TEST_F(KestrelLink, MalformedAnswersFailWithoutTouchingTheResults)
     // The session itself is fine.
     EXPECT_TRUE(Kestrel().IsOpen());
     EXPECT_EQ(Kestrel().ReadWeighting(true), 1);
+    // The slow level served as text is one wrong row of the walk: it stays empty, and the
+    // rest of the identity is read.
+    DeviceInfo info;
+    ASSERT_TRUE(Kestrel().ReadDeviceInfo(info));
+    EXPECT_EQ(info.serialNumber, "10234");
+    EXPECT_EQ(info.micCalibrationDate, "12 Mar 2025");
+    EXPECT_EQ(Kestrel().Object(kRowSplSlow).length, 0u);
 }
+
+constexpr int kReadings = 5;
+
+struct RequestCase {
+    std::vector<std::string> deviceArgs;
+    double roundTripsPerReading;
+};
+
+class ReadingRequests : public ::testing::TestWithParam<RequestCase> {};
+
+// A reading asks for all its objects at once; an agent that takes only one object per request
+// still gets every reading, one object at a time.
+TEST_P(ReadingRequests, ReadingsAndBandsArriveWhateverTheAgentTakesPerRequest)
+{
+    SimProcess sim;
+    sim.KeepReport();
+    std::vector<std::string> args = {"--octave", "--scenario", "concert"};
+    args.insert(args.end(), GetParam().deviceArgs.begin(), GetParam().deviceArgs.end());
+    ASSERT_TRUE(sim.Start(args));
+    Client client(sim.Port());
+    ASSERT_TRUE(client.kestrel.Open(kLoopback, kDeviceTimeoutMs, kDeviceRetries, false));
+    for (int i = 0; i < kReadings; ++i) {
+        LevelReading reading;
+        ASSERT_TRUE(client.kestrel.ReadLevels(i % 2 == 0, reading)) << i;
+        EXPECT_GT(reading.fast, 70.0);
+        EXPECT_GT(reading.slow, 70.0);
+        EXPECT_GT(reading.fastMax, 70.0);
+    }
+    OctaveBandSet bands;
+    ASSERT_TRUE(client.kestrel.ReadOctaveBands(bands, true, true, true));
+    EXPECT_GT(bands.At(kGroupFast, 4), 10.0);
+    EXPECT_GT(bands.At(kGroupSlowMax, 4), 10.0);
+    EXPECT_GT(bands.At(kGroupLeq, 4), 10.0);
+    EXPECT_TRUE(client.messages.empty());
+    ASSERT_EQ(sim.Stop(), 0);
+    // The five band rows come on top of the readings' own requests; the refused first request
+    // is one more.
+    EXPECT_DOUBLE_EQ(sim.RoundTripsPerReading(), GetParam().roundTripsPerReading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kestrel, ReadingRequests,
+                         ::testing::Values(RequestCase{{}, (kReadings + 1.0) / kReadings},
+                                           RequestCase{{"--single-binding"},
+                                                       (3.0 * kReadings + 6.0) / kReadings}));
 
 struct IdentityCase {
     const char* firmware;

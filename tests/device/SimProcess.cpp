@@ -7,8 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace quorvant::test {
 
@@ -42,6 +48,9 @@ std::uint16_t FreeTcpPort()
 SimProcess::~SimProcess()
 {
     Stop();
+    if (!reportFile_.empty()) {
+        std::filesystem::remove(reportFile_);
+    }
 }
 
 bool SimProcess::Start(const std::vector<std::string>& extraArgs, const std::string& community)
@@ -62,6 +71,11 @@ bool SimProcess::Start(const std::vector<std::string>& extraArgs, const std::str
 
 pid_t SpawnUntilReady(const std::vector<std::string>& args)
 {
+    return SpawnUntilReady(args, std::string());
+}
+
+pid_t SpawnUntilReady(const std::vector<std::string>& args, const std::string& errorFile)
+{
     int out[2];
     if (::pipe(out) != 0) {
         return -1;
@@ -69,6 +83,13 @@ pid_t SpawnUntilReady(const std::vector<std::string>& args)
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
+        if (!errorFile.empty()) {
+            const int error = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (error >= 0) {
+                ::dup2(error, STDERR_FILENO);
+                ::close(error);
+            }
+        }
         ::close(out[0]);
         ::close(out[1]);
         std::vector<char*> argv;
@@ -115,8 +136,31 @@ int StopChild(pid_t& pid)
 
 bool SimProcess::StartOnce(const std::vector<std::string>& args)
 {
-    pid_ = SpawnUntilReady(args);
+    pid_ = SpawnUntilReady(args, reportFile_);
     return pid_ > 0;
+}
+
+void SimProcess::KeepReport()
+{
+    reportFile_ = (std::filesystem::temp_directory_path() /
+                   ("kestrel-sim-report-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt"))
+                      .string();
+}
+
+double SimProcess::RoundTripsPerReading() const
+{
+    std::ifstream report(reportFile_);
+    std::string line;
+    double perReading = -1.0;
+    while (std::getline(report, line)) {
+        const std::size_t colon = line.rfind(": ");
+        if (line.find("round trips per reading") != std::string::npos &&
+            colon != std::string::npos) {
+            perReading = std::atof(line.c_str() + colon + 2);
+        }
+    }
+    return perReading;
 }
 
 int SimProcess::Stop()

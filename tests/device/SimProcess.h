@@ -21,6 +21,8 @@ std::uint16_t FreeTcpPort();
 // prints a line containing "ready"; the child's id, or -1 when it did not get ready (then it
 // has been stopped).
 pid_t SpawnUntilReady(const std::vector<std::string>& args);
+// The same with the child's standard error written to `errorFile` (created or truncated).
+pid_t SpawnUntilReady(const std::vector<std::string>& args, const std::string& errorFile);
 // Sends SIGTERM, waits for the child and returns its exit status (-1 when it did not exit
 // normally); `pid` becomes -1.
 int StopChild(pid_t& pid);
@@ -38,6 +40,12 @@ public:
                const std::string& community = kTestCommunity);
     // Sends SIGTERM and returns the exit status (-1 when it did not exit normally).
     int Stop();
+    // Before Start: the device's standard error goes to a file of its own, so that what it
+    // reports when stopped can be read.
+    void KeepReport();
+    // After Stop with KeepReport: the round trips per reading the device counted, -1 when it
+    // reported none.
+    double RoundTripsPerReading() const;
     std::uint16_t Port() const { return port_; }
     std::string Peer() const { return "127.0.0.1:" + std::to_string(port_); }
 
@@ -46,6 +54,7 @@ private:
 
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
+    std::string reportFile_;
 };
 
 }  // namespace quorvant::test

@@ -29,8 +29,7 @@ private:
 
 std::string Stored(const Binding& binding)
 {
-    std::vector<std::uint8_t> stored;
-    EXPECT_TRUE(ValueToText(binding.Value(), stored));
+    const std::vector<std::uint8_t> stored = ValueToText(binding.Value());
     return {stored.begin(), stored.end()};
 }
 
@@ -53,17 +52,18 @@ TEST(ValueToText, EachTypeInItsStoredForm)
     EXPECT_EQ(Stored(Binding(ASN_NULL, nullptr, 0)), "");
 }
 
-TEST(ValueToText, OverLongValueIsRefusedNotCut)
+TEST(ValueToText, OverLongValueIsCutToTheStoredSizeAndStaysTerminated)
 {
+    using namespace std::string_literals;
     const std::string fits(kMaxStoredValueBytes - 1, 'x');
-    const std::string tooLong(kMaxStoredValueBytes, 'x');
-    std::vector<std::uint8_t> stored = {7};
-    EXPECT_TRUE(ValueToText(Binding(ASN_OCTET_STR, fits.data(), fits.size()).Value(), stored));
-    EXPECT_EQ(stored.size(), kMaxStoredValueBytes);
-    stored = {7};
-    EXPECT_FALSE(
-        ValueToText(Binding(ASN_OCTET_STR, tooLong.data(), tooLong.size()).Value(), stored));
-    EXPECT_EQ(stored, std::vector<std::uint8_t>{7});
+    EXPECT_EQ(Stored(Binding(ASN_OCTET_STR, fits.data(), fits.size())), fits + "\0"s);
+    for (const std::size_t length : {kMaxStoredValueBytes, kMaxStoredValueBytes + 1, 1400UL}) {
+        std::string tooLong(length, 'y');
+        tooLong[0] = 'N';
+        const std::string stored = Stored(Binding(ASN_OCTET_STR, tooLong.data(), tooLong.size()));
+        ASSERT_EQ(stored.size(), kMaxStoredValueBytes) << length;
+        EXPECT_EQ(stored, tooLong.substr(0, kMaxStoredValueBytes - 1) + "\0"s) << length;
+    }
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <sys/select.h>
 
 #include <ctime>
-#include <thread>
 
 #include "SimDeviceDate.h"
 #include "SimWeather.h"
@@ -56,6 +55,11 @@ CKestrelAgent::CKestrelAgent(const KestrelSimOptions& options)
       model_(options, started_),
       faults_(options.seed ^ 0x5eedu)
 {
+    for (int row : {kRowSplFast, kRowSplSlow, kRowTenSecLogger, kRowOneSecLogger,
+                    kRowFullOctaveFasts, kRowFullOctaveFastMaxs, kRowFullOctaveSlows,
+                    kRowFullOctaveSlowMaxs, kRowFullOctaveLeqs}) {
+        ParseOidText(KestrelObjects()[row].oidText, readingObjects_.emplace_back());
+    }
 }
 
 bool CKestrelAgent::Open(std::string& error)
@@ -231,10 +235,43 @@ int CKestrelAgent::InjectFaults(int, int, void* serverArg, void* clientArg)
         view->errorcode = VACM_NOSUCHCONTEXT;
         return SNMP_ERR_NOERROR;
     }
-    if (agent->options_.delayMs > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(agent->options_.delayMs));
+    if (view->errorcode == 0 && view->pdu != nullptr && view->pdu->command == SNMP_MSG_GET) {
+        agent->CountReadingRequest(*view->pdu);
     }
     return SNMP_ERR_NOERROR;
+}
+
+void CKestrelAgent::CountReadingRequest(const netsnmp_pdu& pdu)
+{
+    // A reading is the request that asks for the fast level; every request of a level object
+    // is one of its round trips.
+    bool reading = false;
+    bool startsReading = false;
+    for (const netsnmp_variable_list* binding = pdu.variables; binding != nullptr;
+         binding = binding->next_variable) {
+        const OidComponents name(binding->name, binding->name + binding->name_length);
+        for (std::size_t i = 0; i < readingObjects_.size(); ++i) {
+            if (name == readingObjects_[i]) {
+                reading = true;
+                startsReading = startsReading || i == 0;
+            }
+        }
+    }
+    // A request refused for asking too much costs a round trip but gives no reading.
+    const bool refused = options_.singleBinding && pdu.variables != nullptr &&
+                         pdu.variables->next_variable != nullptr;
+    traffic_.readingRequests += reading ? 1 : 0;
+    traffic_.readings += startsReading && !refused ? 1 : 0;
+}
+
+bool CKestrelAgent::RefusesRequest(const netsnmp_agent_request_info& info) const
+{
+    // An agent whose answers may hold one value only.
+    if (!options_.singleBinding || info.asp == nullptr || info.asp->pdu == nullptr) {
+        return false;
+    }
+    const netsnmp_variable_list* first = info.asp->pdu->variables;
+    return first != nullptr && first->next_variable != nullptr;
 }
 
 CKestrelAgent::ServedValue CKestrelAgent::ValueOf(int id)
@@ -402,6 +439,10 @@ int CKestrelAgent::HandleRequest(netsnmp_mib_handler*, netsnmp_handler_registrat
         netsnmp_variable_list* variable = request->requestvb;
         switch (info->mode) {
             case MODE_GET: {
+                if (agent.RefusesRequest(*info)) {
+                    netsnmp_set_request_error(info, request, SNMP_ERR_TOOBIG);
+                    break;
+                }
                 const ServedValue value = agent.ValueOf(binding->id);
                 if (value.type == ASN_OBJECT_ID) {
                     snmp_set_var_typed_value(variable, ASN_OBJECT_ID, value.objectId.data(),

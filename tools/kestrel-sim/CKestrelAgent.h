@@ -2,19 +2,29 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CKestrelModel.h"
 #include "KestrelSimOptions.h"
+#include "device/OidText.h"
 
 struct netsnmp_handler_registration_s;
 struct netsnmp_mib_handler_s;
 struct netsnmp_agent_request_info_s;
 struct netsnmp_request_info_s;
+struct snmp_pdu;
 
 namespace quorvant {
+
+// What the device was asked for its readings: `readingRequests` / `readings` round trips per
+// reading.
+struct SimTraffic {
+    std::uint64_t readings = 0;
+    std::uint64_t readingRequests = 0;
+};
 
 // The SNMP side of the simulated device, used on one thread from Open to Close: it registers
 // every object with the library's master agent, answers from the model, applies SETs, and
@@ -26,6 +36,7 @@ public:
     bool Open(std::string& error);
     void Serve(const std::atomic<bool>& stopRequested);
     void Close();
+    const SimTraffic& Traffic() const { return traffic_; }
 
 private:
     struct Binding {
@@ -47,6 +58,8 @@ private:
     int CheckSet(int id, int type, long integer, std::size_t length) const;
     void ApplySet(int id, long integer, const std::string& octets);
     bool ShouldStaySilent();
+    void CountReadingRequest(const snmp_pdu& pdu);
+    bool RefusesRequest(const netsnmp_agent_request_info_s& info) const;
     double SecondsSinceStart() const;
 
     static int HandleRequest(netsnmp_mib_handler_s* handler,
@@ -65,6 +78,8 @@ private:
     std::vector<netsnmp_handler_registration_s*> registrations_;
     bool faultHookRegistered_ = false;
     bool masterOpen_ = false;
+    std::vector<OidComponents> readingObjects_;  // the fast level first
+    SimTraffic traffic_;
 };
 
 }  // namespace quorvant

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "CDelayLink.h"
+#include "CKestrelAgent.h"
 #include "KestrelSimOptions.h"
 
 namespace quorvant {
@@ -24,9 +26,16 @@ public:
     void Stop();
     bool IsRunning() const { return thread_.joinable(); }
     const KestrelSimOptions& Options() const { return options_; }
+    // What the device was asked, complete once stopped.
+    SimTraffic Traffic() const { return traffic_; }
 
 private:
+    // The agent's own address: behind the slow link when there is one.
+    KestrelSimOptions AgentOptions(std::uint16_t agentPort) const;
+
     KestrelSimOptions options_;
+    CDelayLink link_;
+    SimTraffic traffic_;
     std::thread thread_;
     std::atomic<bool> stopRequested_{false};
 };

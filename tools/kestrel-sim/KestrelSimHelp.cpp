@@ -23,11 +23,12 @@ constexpr OptionHelp kOptions[] = {
     {"--object-id OID", "system object id reported (default the device's own)"},
     {"--overload-every S", "force an overload every S seconds"},
     {"--drop FRACTION", "leave this share of requests unanswered (0 to 1)"},
-    {"--delay MS", "answer every request MS milliseconds late"},
+    {"--delay MS", "a slow link: every answer arrives MS milliseconds late"},
     {"--mute-after S", "stop answering S seconds after start"},
     {"--mute-for S", "with --mute-after: answer again after S seconds"},
     {"--malformed", "answer with short records and wrongly typed levels"},
     {"--refuse-sets", "refuse every SET (to try what a client does then)"},
+    {"--single-binding", "answer tooBig to a GET of more than one object"},
     {"--calibrator LEVEL[@HZ]", "a steady calibrator tone of LEVEL dB at HZ (default 1000 Hz)"},
     {"--mic-error DB", "with --calibrator: the microphone's error (default 0)"},
     {"--field-offset DB", "the stored field calibration offset at start (default 0)"},
@@ -43,7 +44,8 @@ void PrintKestrelSimHelp(std::FILE* out)
         "Usage: kestrel-sim [OPTION]...\n"
         "A simulated Kestrel sound-level meter: an SNMP v1 agent on a UDP port that\n"
         "answers like the device, for trying the program without a meter and for tests.\n"
-        "It runs until it receives SIGINT or SIGTERM.\n\n"
+        "It runs until it receives SIGINT or SIGTERM, then prints on standard error how\n"
+        "many round trips each reading took.\n\n"
         "Options:\n",
         out);
     for (const OptionHelp& option : kOptions) {

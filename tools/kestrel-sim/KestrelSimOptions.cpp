@@ -137,12 +137,13 @@ bool ParseKestrelSimOptions(const std::vector<std::string>& args, KestrelSimOpti
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--octave" || arg == "--weather" || arg == "--malformed" ||
-            arg == "--refuse-sets") {
-            (arg == "--octave"      ? parsed.octave
-             : arg == "--weather"   ? parsed.weather
-             : arg == "--malformed" ? parsed.malformed
-                                    : parsed.refuseSets) = true;
+        const std::map<std::string, bool*> flags = {{"--octave", &parsed.octave},
+                                                    {"--weather", &parsed.weather},
+                                                    {"--malformed", &parsed.malformed},
+                                                    {"--refuse-sets", &parsed.refuseSets},
+                                                    {"--single-binding", &parsed.singleBinding}};
+        if (const auto flag = flags.find(arg); flag != flags.end()) {
+            *flag->second = true;
             continue;
         }
         const auto option = withValue.find(arg);
@@ -170,6 +171,7 @@ const char* KestrelSimUsage()
            "                   [--weather] [--firmware X.YY.Z] [--serial N] [--object-id OID]\n"
            "                   [--overload-every S] [--drop FRACTION] [--delay MS]\n"
            "                   [--mute-after S [--mute-for S]] [--malformed] [--refuse-sets]\n"
+           "                   [--single-binding]\n"
            "                   [--calibrator LEVEL[@HZ] [--mic-error DB]] [--field-offset DB]\n";
 }
 

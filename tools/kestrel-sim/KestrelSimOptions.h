@@ -22,10 +22,11 @@ struct KestrelSimOptions {
     std::string objectId = "1.3.6.1.4.1.41873.1";
     double overloadEverySeconds = 0.0;  // 0: never forced
     double dropFraction = 0.0;          // share of requests left unanswered
-    int delayMs = 0;                    // added before every answer
+    int delayMs = 0;                    // the link's delay: answers leave this much later
+    bool singleBinding = false;         // a GET of more than one object is refused (tooBig)
     double muteAfterSeconds = -1.0;     // < 0: never mute
     double muteForSeconds = -1.0;       // < 0: for ever once muted
-    bool malformed = false;  // short records and wrongly typed levels, for clients' tests
+    bool malformed = false;   // short records and wrongly typed levels, for clients' tests
     bool refuseSets = false;  // every SET refused, as with a read-only community
     // A steady calibrator tone at the microphone instead of the scenario (level < 0: none).
     double calibratorLevel = -1.0;

@@ -48,5 +48,13 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     simulator.Stop();
+    const SimTraffic traffic = simulator.Traffic();
+    std::fprintf(
+        stderr, "kestrel-sim: %llu readings in %llu round trips: %.2f round trips per reading\n",
+        static_cast<unsigned long long>(traffic.readings),
+        static_cast<unsigned long long>(traffic.readingRequests),
+        traffic.readings > 0
+            ? static_cast<double>(traffic.readingRequests) / static_cast<double>(traffic.readings)
+            : 0.0);
     return 0;
 }

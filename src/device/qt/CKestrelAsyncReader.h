@@ -25,11 +25,14 @@ public:
     explicit CKestrelAsyncReader(CNorvexKestrel& kestrel, QObject* parent = nullptr);
     ~CKestrelAsyncReader() override;
 
-    // False when the client has no session or a poll is still in flight.
+    // False when the client has no session or no further reading may go out now (see
+    // CKestrelLevelPoll::CanStart).
     bool Start(bool useTenSecondLogger, std::optional<OctaveGroups> bands, Done done);
-    // The running poll's callback is never called. Closing the client cancels too.
+    // The callbacks of the readings on their way are never called. Closing the client cancels
+    // too.
     void Cancel();
     bool IsPending() const { return poll_.IsPending(); }
+    bool CanStart() const { return poll_.CanStart(); }
 
 private:
     void WatchSocket();
