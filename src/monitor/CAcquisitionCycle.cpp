@@ -268,6 +268,7 @@ void CAcquisitionCycle::ProcessReading(const LevelReading& reading, const Octave
     const std::uint32_t seconds = state_.ElapsedSeconds();
     state_.elapsedText = ElapsedText(seconds);
     CheckLogTiming(seconds);
+    closer_.CloseBeforeGap(state_, seconds, OctaveLogRunning());
     StoreReading(reading, bands);
 
     const double slowLevel = reading.slow + context_.settings.levelCorrection;
@@ -328,6 +329,8 @@ void CAcquisitionCycle::StoreReading(const LevelReading& reading, const OctaveBa
     state_.currentSlow = reading.slow;
     state_.currentPeak = reading.peak;
     state_.currentOverload = reading.overload;
+    state_.lastReading = reading;
+    ++state_.readingsInInterval;
     state_.peakMax = std::max(state_.peakMax, reading.peak);
     state_.lmaxFast.Push(reading.fast + correction);
     state_.lmaxSlow.Push(reading.slow + correction);
@@ -371,6 +374,7 @@ void CAcquisitionCycle::RestartClock()
     state_.nextBoundary = state_.intervalSeconds;
     state_.lastBoundary = 0;
     state_.boundaryMisaligned = false;
+    state_.measuredSeconds = 0;
     state_.elapsedMs = 0;
     state_.lastClock = context_.ports.clock.Milliseconds();
     if (context_.run.logging) {

@@ -33,8 +33,10 @@ void CIntervalCloser::Close(MeasurementState& state, const LevelReading& reading
     const std::uint32_t period = elapsedSeconds - state.lastBoundary;
     const bool sync = AdvanceBoundary(state, elapsedSeconds);
     state.lastBoundary = elapsedSeconds;
-    const double total = std::max<std::uint32_t>(elapsedSeconds, 1);
+    // Without gaps the measured time is the elapsed time.
+    const double total = std::max<std::uint32_t>(state.measuredSeconds + period, 1);
     const double length = std::max<std::uint32_t>(period, 1);
+    state.measuredSeconds += period;
 
     state.sessionLeq = state.intervalCount == 0
                            ? reading.leq
@@ -66,7 +68,29 @@ void CIntervalCloser::Close(MeasurementState& state, const LevelReading& reading
         log.RealignRecord(state.intervalSeconds);
     }
     state.overloadSeen = false;
+    state.readingsInInterval = 0;
     ++state.intervalCount;
+}
+
+void CIntervalCloser::CloseBeforeGap(MeasurementState& state, std::uint32_t elapsedSeconds,
+                                     bool octaveMode)
+{
+    if (elapsedSeconds < state.nextBoundary + state.intervalSeconds) {
+        return;  // no whole interval went without a reading
+    }
+    if (state.readingsInInterval > 0) {
+        // The last reading before the gap stands for the device's logger values.
+        Close(state, state.lastReading, state.nextBoundary, octaveMode);
+    }
+    state.lastBoundary = elapsedSeconds;
+    AdvanceBoundary(state, elapsedSeconds);
+    for (CSlidingRing<double>* ring :
+         {&state.intervalFast, &state.intervalSlow, &state.intervalPeak}) {
+        ring->Fill(0.0);
+    }
+    state.octaveRing.Fill(OctaveBandSet{});
+    state.overloadSeen = false;
+    state.readingsInInterval = 0;
 }
 
 bool CIntervalCloser::AdvanceBoundary(MeasurementState& state, std::uint32_t elapsedSeconds)

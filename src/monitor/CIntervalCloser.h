@@ -20,6 +20,11 @@ public:
     // octave record.
     void Close(MeasurementState& state, const LevelReading& reading, std::uint32_t elapsedSeconds,
                bool octaveMode);
+    // Before a reading at `elapsedSeconds` is stored: when at least one whole interval passed
+    // without any reading, the interval in progress when the readings stopped is closed at its
+    // own end from the readings it had, and a new interval begins with this reading. Time
+    // without readings is never given to a record.
+    void CloseBeforeGap(MeasurementState& state, std::uint32_t elapsedSeconds, bool octaveMode);
 
     // Energy average of `running` over `total` seconds with a new interval of `length` seconds at
     // `level`; never below 0 dB (a quiet log does not drop to the floor of the energy scale).

@@ -61,6 +61,9 @@ void MeasurementState::Clear()
     peakMax = fastMaxRun = slowMaxRun = 0.0;
     sessionLeq = 0.0;
     intervalCount = 0;
+    measuredSeconds = 0;
+    readingsInInterval = 0;
+    lastReading = LevelReading{};
     overloadSeen = false;
     exceedance.Clear();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/LevelReading.h"
 #include "device/OctaveBandSet.h"
 #include "monitor/CSlidingRing.h"
 
@@ -34,6 +35,11 @@ struct MeasurementState {
     bool boundaryMisaligned = false;
     std::uint32_t intervalCount = 0;
     double sessionLeq = 0.0;  // raw, without correction
+    // Seconds the closed intervals cover since the clock started: the elapsed time less the
+    // gaps in which no reading came. The session Leq is an average over this time.
+    std::uint32_t measuredSeconds = 0;
+    std::uint32_t readingsInInterval = 0;  // valid readings since the last interval closed
+    LevelReading lastReading;
 
     double currentFast = 0.0;
     double currentSlow = 0.0;

@@ -162,8 +162,52 @@ TEST(AcquisitionCycle, MutedDeviceSkipsTicksAndResumes)
     rig.device.muted = false;
     rig.Read(55.0, 4000);
     EXPECT_EQ(rig.engine->ReadingsProcessed(), 1u);
-    EXPECT_EQ(rig.log.records.size(), 1u);
-    EXPECT_EQ(rig.log.records[0].time, 4u);
+    // Four silent seconds make no record: the first reading begins an interval.
+    EXPECT_TRUE(rig.log.records.empty());
+    rig.Read(55.0, 1000);
+    ASSERT_EQ(rig.log.records.size(), 1u);
+    EXPECT_EQ(rig.log.records[0].time, 5u);
+    EXPECT_DOUBLE_EQ(rig.log.records[0].duration, 1.0);
+}
+
+// The device gone for 74 s: the interval it went silent in is closed at its own end from what
+// it had, nothing covers the silence, and the session Leq stays an average over measured time
+// however loud the first reading after it is.
+TEST(AcquisitionCycle, AnOutageIsAGapInTheLogNotALongRecord)
+{
+    for (const double interval : {1.0, 10.0}) {
+        EngineRig rig(250, interval);
+        rig.StartLog();
+        rig.ReadFor(98.0, 20);
+        rig.Read(60.0, 250, 98.0);  // one reading of the next interval, then silence
+        const std::size_t beforeGap = rig.log.records.size();
+        rig.Read(120.0, 74000, 98.0);
+        rig.ReadFor(98.0, 30);
+
+        const auto& records = rig.log.records;
+        ASSERT_GT(records.size(), beforeGap + 1) << interval;
+        const LiveRecordValues& cut = records[beforeGap];
+        EXPECT_EQ(cut.time, 20u + static_cast<std::uint32_t>(interval)) << interval;
+        EXPECT_DOUBLE_EQ(cut.minLevel, 60.0) << interval;
+        EXPECT_DOUBLE_EQ(cut.duration, interval) << interval;
+        double measured = 0.0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_LE(records[i].duration, interval) << interval << " record " << i;
+            EXPECT_GE(records[i].minLevel, 60.0) << interval << " record " << i;
+            if (i > 0) {
+                EXPECT_GT(records[i].time, records[i - 1].time);
+            }
+            measured += records[i].duration;
+        }
+        // The first record after the gap starts with the first reading after it.
+        const LiveRecordValues& resumed = records[beforeGap + 1];
+        EXPECT_GE(resumed.time, 95u) << interval;
+        EXPECT_DOUBLE_EQ(resumed.maxLevel, 99.0) << interval;
+        EXPECT_GE(resumed.minLevel, 98.0) << interval;
+        EXPECT_NEAR(measured, records.back().time - 74.0, interval) << interval;
+        EXPECT_NEAR(records.back().sessionLeq, 98.0, 1e-9) << interval;
+        EXPECT_NEAR(rig.engine->State().sessionLeq, 98.0, 1e-9) << interval;
+    }
 }
 
 TEST(AcquisitionCycle, CorrectionChangeShiftsIntervalWindowsAndMaximaOnly)
