@@ -22,6 +22,8 @@ bool CIntervalPrinter::StartLiveLog(const LiveLogStart& start)
     const bool started = log_.StartLiveLog(start);
     if (started) {
         ++logsStarted_;
+        earlierLogsSeconds_ += currentLogSeconds_;
+        currentLogSeconds_ = 0;
         if (!quiet_) {
             out_ << "logging to " << start.path << std::endl;
         }
@@ -32,6 +34,7 @@ bool CIntervalPrinter::StartLiveLog(const LiveLogStart& start)
 bool CIntervalPrinter::AppendLiveRecord(const LiveRecordValues& values)
 {
     const bool appended = log_.AppendLiveRecord(values);
+    Count(values);
     Print(values);
     return appended;
 }
@@ -39,6 +42,7 @@ bool CIntervalPrinter::AppendLiveRecord(const LiveRecordValues& values)
 bool CIntervalPrinter::AppendLiveRecord(const LiveRecordValues& values, const LiveBandValues& bands)
 {
     const bool appended = log_.AppendLiveRecord(values, bands);
+    Count(values);
     Print(values);
     return appended;
 }
@@ -48,6 +52,13 @@ bool CIntervalPrinter::StopLiveLog(double sensitivity)
     const bool finished = log_.StopLiveLog(sensitivity);
     allStopsClean_ = allStopsClean_ && finished;
     return finished;
+}
+
+void CIntervalPrinter::Count(const LiveRecordValues& values)
+{
+    if (log_.IsLive()) {
+        currentLogSeconds_ = values.time;
+    }
 }
 
 void CIntervalPrinter::Print(const LiveRecordValues& values)

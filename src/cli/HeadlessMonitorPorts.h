@@ -101,15 +101,20 @@ public:
     // False once a log file could not be finished.
     bool AllStopsClean() const { return allStopsClean_; }
     int LogsStarted() const { return logsStarted_; }
+    // Seconds the records logged so far reach, over every log file of the run.
+    std::uint32_t SecondsLogged() const { return earlierLogsSeconds_ + currentLogSeconds_; }
 
 private:
     void Print(const LiveRecordValues& values);
+    void Count(const LiveRecordValues& values);
 
     ILiveLog& log_;
     std::ostream& out_;
     bool quiet_;
     bool allStopsClean_ = true;
     int logsStarted_ = 0;
+    std::uint32_t earlierLogsSeconds_ = 0;
+    std::uint32_t currentLogSeconds_ = 0;
 };
 
 }  // namespace quorvant::cli

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 
 #include "cli/HeadlessMonitorPorts.h"
@@ -38,6 +39,9 @@ constexpr const char* kUsage =
 constexpr unsigned long kFinalMailWaitMs = 60000;
 
 constexpr int kSignalCheckMs = 100;
+constexpr int kDurationCheckMs = 20;
+// How long past its duration a run waits for the last record of a device gone silent.
+constexpr auto kDurationGrace = std::chrono::seconds(5);
 constexpr int kReconnectCheckMs = 2000;
 // Remote viewers get the last records and a goodbye before the process ends.
 constexpr int kRemoteFinishMs = 5000;
@@ -154,10 +158,32 @@ struct HeadlessRun {
     std::unique_ptr<CMonitorEngine> engine;
 };
 
+// N seconds at an interval of I seconds give N / I records: the run ends once a record reaches
+// N seconds of log time. Readings that come late (a slow link) are waited for; a device that
+// falls silent near the end does not keep the run going past one interval and a grace.
+template <class Stop>
+void WatchDuration(HeadlessRun& run, const MonitorOptions& options, QObject& context, Stop stop)
+{
+    const auto duration = static_cast<std::uint32_t>(options.durationSeconds);
+    auto* check = new QTimer(&context);
+    QObject::connect(check, &QTimer::timeout, &context, [&run, duration, stop] {
+        if (run.printer.SecondsLogged() >= duration) {
+            stop();
+        }
+    });
+    check->start(kDurationCheckMs);
+    const auto latest = std::chrono::seconds(options.durationSeconds) +
+                        std::chrono::seconds(std::lround(options.interval)) + kDurationGrace;
+    QTimer::singleShot(latest, &context, stop);
+}
+
 // Until `stopDue` is set (duration over, SIGINT, SIGTERM) the run goes on.
 void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context, bool& stopDue)
 {
     const auto stop = [&run, &stopDue] {
+        if (stopDue) {
+            return;
+        }
         stopDue = true;
         run.engine->StartStopLog(false, true, false);
         QCoreApplication::quit();
@@ -170,7 +196,7 @@ void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& cont
     });
     signalCheck->start(kSignalCheckMs);
     if (options.durationSeconds > 0) {
-        QTimer::singleShot(std::chrono::seconds(options.durationSeconds), &context, stop);
+        WatchDuration(run, options, context, stop);
     }
     // Reading resumes by itself once a silent device answers again; only a session that could
     // not be reopened after a log start or restart needs asking again.

@@ -117,8 +117,8 @@ TEST_F(MonitorCommandTest, ThirtySecondsOfStepsAgainstTheSimulator)
     const std::size_t at = info.out.find("\"record_count\":");
     ASSERT_NE(at, std::string::npos);
     const int records = std::stoi(info.out.substr(at + 15));
-    EXPECT_GE(records, 29);
-    EXPECT_LE(records, 31);
+    // Thirty seconds at one second each: thirty records, the last one not cut off.
+    EXPECT_EQ(records, 30);
     EXPECT_NE(info.out.find("\"event\":\"Hall\""), std::string::npos);
 
     // The scenario holds each of six levels 10 dB apart for ten seconds (the device's weighting
