@@ -113,13 +113,11 @@ protected:
     static LogInfoRecord IndustrialInfo(bool octaveLogging)
     {
         LogInfoRecord info = Info(kGuidelineBritishIndustrial);
-        auto& params = info.guidelineParams.britishIndustrial;
-        params.britishPeriodMarker = kIndustrialMarker;
-        params.periodLength = 60;
-        params.rollingLength = 60;
-        params.octaveLogging = octaveLogging ? 1 : 0;
-        params.bandFlags[1] = octaveLogging ? 1 : 0;
-        params.bandFlags[6] = octaveLogging ? 1 : 0;
+        if (octaveLogging) {
+            SetIndustrialSettings(info, 60, {1, 6});
+        } else {
+            SetIndustrialSettings(info, 60, {});
+        }
         return info;
     }
 

@@ -167,13 +167,7 @@ std::vector<OctaveLogRecord> OctaveRecords(std::uint32_t count)
 TEST_F(GoldenExport, BritishIndustrialOctaveBands)
 {
     LogInfoRecord info = FilledInfo(kGuidelineBritishIndustrial);
-    auto& params = info.guidelineParams.britishIndustrial;
-    params.britishPeriodMarker = kIndustrialMarker;
-    params.periodLength = 4;
-    params.rollingLength = 60;
-    params.octaveLogging = 1;
-    params.bandFlags[1] = 1;
-    params.bandFlags[6] = 1;
+    SetIndustrialSettings(info, 4, {1, 6});
     Load(CorrectedHeader(kEvening, kLogFlagOctave), info, OctaveRecords(6), "octave.leq");
     ExpectGolden("british_industrial_octave.txt", {false, 0, false});
 }

@@ -93,6 +93,19 @@ LogInfoRecord Info(std::int32_t guideline)
     return info;
 }
 
+void SetIndustrialSettings(LogInfoRecord& info, std::int32_t periodLength,
+                           std::initializer_list<int> bands)
+{
+    auto& params = info.guidelineParams.britishIndustrial;
+    params.britishPeriodMarker = kIndustrialMarker;
+    params.periodLength = periodLength;
+    params.rollingLength = 60;
+    params.octaveLogging = bands.size() > 0 ? 1 : 0;
+    for (const int band : bands) {
+        params.bandFlags[band] = 1;
+    }
+}
+
 TemporaryFolder::TemporaryFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvant-report-XXXXXX");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ std::vector<LogRecord> SecondRecords(std::uint32_t count, float baseLevel = 60.0
 
 LogHeader Header(std::uint32_t startTime, std::uint32_t flags = 0);
 LogInfoRecord Info(std::int32_t guideline);
+// Confirmed British Industrial settings in `info`: the period, a one-minute rolling Leq and the
+// chosen octave bands (none: plain records).
+void SetIndustrialSettings(LogInfoRecord& info, std::int32_t periodLength,
+                           std::initializer_list<int> bands);
 
 // A temporary folder removed with everything in it at the end of the test.
 class TemporaryFolder {

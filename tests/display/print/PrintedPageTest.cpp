@@ -402,12 +402,7 @@ TEST_F(PrintedPage, PageKeepsToItsMarginsInBothOrientations)
 TEST_F(PrintedPage, OctaveLogStatesOneHighestLmaxEverywhere)
 {
     LogInfoRecord info = Info(kGuidelineBritishIndustrial);
-    auto& params = info.guidelineParams.britishIndustrial;
-    params.britishPeriodMarker = kIndustrialMarker;
-    params.periodLength = 60;
-    params.rollingLength = 60;
-    params.octaveLogging = 1;
-    params.bandFlags[6] = 1;  // 1 kHz
+    SetIndustrialSettings(info, 60, {6});  // 1 kHz
     std::vector<OctaveLogRecord> records;
     for (std::uint32_t t = 1; t <= 120; ++t) {
         OctaveLogRecord record = OctaveRecord(t, 70.0f + static_cast<float>(t % 5), 72.0f);
