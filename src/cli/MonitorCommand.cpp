@@ -229,7 +229,11 @@ int ExitStatus(const HeadlessRun& run, std::ostream& err)
         return kMonitorLogFailed;
     }
     if (run.liveLog.RecordCount() == 0) {
-        err << "quorvant-cli: no valid reading came from the device; nothing was logged"
+        // A device that answered while the run was shorter than one interval is no silent one.
+        err << (run.engine->ReadingsProcessed() > 0
+                    ? "quorvant-cli: the run ended before the first log interval closed; nothing "
+                      "was logged"
+                    : "quorvant-cli: no valid reading came from the device; nothing was logged")
             << std::endl;
         return kMonitorNoDevice;
     }

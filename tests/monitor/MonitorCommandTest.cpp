@@ -280,6 +280,22 @@ TEST_F(MonitorCommandTest, DeviceThatNeverAnswers)
     EXPECT_FALSE(std::filesystem::exists(Log()));
 }
 
+// Readings came, but the run ended before a 10-second interval closed: the reason says so, and
+// does not blame a device that answered.
+TEST_F(MonitorCommandTest, ARunShorterThanTheFirstIntervalSaysWhyNothingWasLogged)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "quiet"}));
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 10 --duration 2 --quiet");
+    EXPECT_EQ(run.status, kMonitorNoDevice);
+    EXPECT_NE(Stderr().find("the run ended before the first log interval closed"),
+              std::string::npos)
+        << Stderr();
+    EXPECT_EQ(Stderr().find("no valid reading"), std::string::npos) << Stderr();
+}
+
 TEST(MonitorOptionsTest, RejectsWhatCannotRun)
 {
     const std::vector<std::vector<std::string>> refused = {
