@@ -1,6 +1,7 @@
 #include "remote/CLiveClient.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "remote/RemoteOptions.h"
 #include "remote/TcpSendQueue.h"
@@ -19,11 +20,21 @@ constexpr qint64 kTakingClientBytes = 4096;
 
 CLiveClient::CLiveClient(std::unique_ptr<QWebSocket> socket, QTcpSocket* transport,
                          const RemoteOptions& options, QObject* parent)
-    : QObject(parent), socket_(std::move(socket)), transport_(transport), options_(options)
+    : QObject(parent),
+      socket_(std::move(socket)),
+      transport_(transport),
+      options_(options),
+      frames_(kMaxIncomingMessage)
 {
     socket_->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
     socket_->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
     connect(socket_.get(), &QWebSocket::disconnected, this, [this] { closed_ = true; });
+    if (transport_) {
+        // The client's frames are read here, not by the socket, which takes unmasked ones.
+        QObject::disconnect(transport_, &QIODevice::readyRead, socket_.get(), nullptr);
+        connect(transport_, &QIODevice::readyRead, this, &CLiveClient::ReadClient);
+        ReadClient();  // what came with the handshake
+    }
     sinceProgress_.start();
 }
 
@@ -85,6 +96,26 @@ bool CLiveClient::DropIfBehind()
         return true;
     }
     return false;
+}
+
+void CLiveClient::ReadClient()
+{
+    if (closed_ || !transport_) {
+        return;
+    }
+    std::vector<ClientFrameReader::Control> controls;
+    if (!frames_.Feed(transport_->readAll(), controls)) {
+        Drop();
+        return;
+    }
+    for (const ClientFrameReader::Control& control : controls) {
+        transport_->write(ServerAnswerFrame(control.kind, control.payload));
+        if (control.kind == ClientFrameReader::Kind::Close) {
+            closed_ = true;
+            transport_->disconnectFromHost();
+            return;
+        }
+    }
 }
 
 void CLiveClient::Close()

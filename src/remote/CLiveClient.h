@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "remote/ClientFrameReader.h"
+
 namespace quorvant::remote {
 
 struct RemoteOptions;
@@ -34,6 +36,9 @@ public:
 
 private:
     void Drop();
+    // What the client sent: its pings and close are answered, its messages ignored, and a
+    // client that breaks the protocol is dropped.
+    void ReadClient();
     // Bytes sent that the client's program has not read: what waits here and in this end's
     // kernel, and what sits unread in the client's receive buffer (by how far its advertised
     // window has shrunk from the widest it has shown).
@@ -43,6 +48,7 @@ private:
     QPointer<QTcpSocket> transport_;
     const RemoteOptions& options_;
     QElapsedTimer sinceProgress_;
+    ClientFrameReader frames_;
     qint64 widestWindow_ = 0;
     bool closed_ = false;
 };

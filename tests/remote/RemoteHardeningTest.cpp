@@ -27,6 +27,7 @@
 #include "leq/CLiveLog.h"
 #include "remote/AccessToken.h"
 #include "remote/CRemoteServer.h"
+#include "remote/ClientFrameReader.h"
 #include "remote/HttpRequestHead.h"
 #include "remote/IRemoteSource.h"
 
@@ -182,6 +183,70 @@ TEST(RemoteRequestHead, HeaderValuesWithControlCharactersAreMalformed)
     }
 }
 
+// A frame as a client sends it: `first` is the FIN, reserved and opcode byte.
+QByteArray ClientFrame(unsigned char first, const QByteArray& payload, bool masked = true)
+{
+    QByteArray frame;
+    frame.append(static_cast<char>(first));
+    const unsigned char maskBit = masked ? 0x80 : 0x00;
+    if (payload.size() < 126) {
+        frame.append(static_cast<char>(maskBit | payload.size()));
+    } else {
+        frame.append(static_cast<char>(maskBit | 126));
+        frame.append(static_cast<char>(payload.size() >> 8));
+        frame.append(static_cast<char>(payload.size() & 0xff));
+    }
+    const QByteArray mask = "\x12\x34\x56\x78";
+    if (masked) {
+        frame.append(mask);
+    }
+    for (qsizetype i = 0; i < payload.size(); ++i) {
+        frame.append(masked ? static_cast<char>(payload[i] ^ mask[i % 4]) : payload[i]);
+    }
+    return frame;
+}
+
+TEST(ClientFrames, OnlyMaskedFramesOfTheProtocolAreTaken)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"masked text", ClientFrame(0x81, "hello"), true},
+        {"masked fragments", ClientFrame(0x01, "hel") + ClientFrame(0x80, "lo"), true},
+        {"unmasked text", ClientFrame(0x81, "hello", false), false},
+        {"reserved bit", ClientFrame(0xc1, "hello"), false},
+        {"unknown opcode", ClientFrame(0x83, "hello"), false},
+        {"fragmented ping", ClientFrame(0x09, "hi"), false},
+        {"longer than a client may send", ClientFrame(0x82, QByteArray(1025, 'x')), false},
+        {"a length of 2^63", QByteArray("\x82\xff\x80\0\0\0\0\0\0\0", 10), false},
+    };
+    for (const Case& c : cases) {
+        ClientFrameReader reader(1024);
+        std::vector<ClientFrameReader::Control> controls;
+        bool accepted = true;
+        // A byte at a time: frames arrive in any pieces.
+        for (char byte : c.bytes) {
+            accepted = reader.Feed(QByteArrayView(&byte, 1), controls) && accepted;
+        }
+        EXPECT_EQ(accepted, c.accepted) << c.what;
+        EXPECT_TRUE(controls.empty()) << c.what;
+    }
+    ClientFrameReader reader(1024);
+    std::vector<ClientFrameReader::Control> controls;
+    ASSERT_TRUE(
+        reader.Feed(ClientFrame(0x89, "are you there") + ClientFrame(0x88, "\x03\xe8"), controls));
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0].kind, ClientFrameReader::Kind::Ping);
+    EXPECT_EQ(controls[0].payload, QByteArray("are you there"));
+    EXPECT_EQ(ServerAnswerFrame(controls[0].kind, controls[0].payload),
+              QByteArray("\x8a\x0d"
+                         "are you there"));
+    EXPECT_EQ(controls[1].kind, ClientFrameReader::Kind::Close);
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer timer;
@@ -298,6 +363,59 @@ TEST_F(RemoteLiveServer, AClientThatNeverReadsIsDroppedAfterTheStallTime)
     ::close(fd);
     EXPECT_EQ(server_.LiveClients(), 0);
     EXPECT_LT(clock.elapsed(), options_.stallMs + 3000);
+}
+
+// A client socket that has done the WebSocket handshake by hand.
+class RawLiveClient {
+public:
+    explicit RawLiveClient(quint16 port)
+    {
+        socket_.connectToHost(QHostAddress::LocalHost, port);
+        socket_.write("GET /api/v1/live?token=" + QByteArray(kToken) +
+                      " HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                      "Sec-WebSocket-Version: 13\r\n\r\n");
+    }
+    bool Upgraded()
+    {
+        return WaitFor(
+            [this] {
+                received_ += socket_.readAll();
+                return received_.contains("\r\n\r\n");
+            },
+            5000);
+    }
+    void Send(const QByteArray& bytes) { socket_.write(bytes); }
+    QByteArray Received()
+    {
+        received_ += socket_.readAll();
+        return received_;
+    }
+
+private:
+    QTcpSocket socket_;
+    QByteArray received_;
+};
+
+// A client that sends an unmasked frame is dropped; one that pings gets its pong and stays.
+TEST_F(RemoteLiveServer, UnmaskedFramesFromAClientEndItsConnection)
+{
+    StartServer();
+    RawLiveClient pinging(server_.Port());
+    ASSERT_TRUE(pinging.Upgraded());
+    RawLiveClient unmasked(server_.Port());
+    ASSERT_TRUE(unmasked.Upgraded());
+    ASSERT_TRUE(WaitFor([&] { return server_.LiveClients() == 2; }, 5000));
+
+    unmasked.Send(ClientFrame(0x81, "hello", false));
+    pinging.Send(ClientFrame(0x89, "ping!"));
+    EXPECT_TRUE(WaitFor([&] { return server_.LiveClients() == 1; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return pinging.Received().contains("\x8a\x05ping!"); }, 5000));
+    // Masked messages are read and ignored; the client still gets the records.
+    pinging.Send(ClientFrame(0x81, "hello"));
+    AppendRecords(1);
+    EXPECT_TRUE(WaitFor([&] { return pinging.Received().contains("\"type\":\"record\""); }, 5000));
+    EXPECT_EQ(server_.LiveClients(), 1);
 }
 
 }  // namespace
