@@ -280,15 +280,18 @@ TEST_F(MonitorCommandTest, DeviceThatNeverAnswers)
     EXPECT_FALSE(std::filesystem::exists(Log()));
 }
 
-// Readings came, but the run ended before a 10-second interval closed: the reason says so, and
-// does not blame a device that answered.
-TEST_F(MonitorCommandTest, ARunShorterThanTheFirstIntervalSaysWhyNothingWasLogged)
+// Readings came, but the run was stopped before a 10-second interval closed: the reason says so,
+// and does not blame a device that answered.
+TEST_F(MonitorCommandTest, ARunStoppedBeforeTheFirstIntervalSaysWhyNothingWasLogged)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start({"--scenario", "quiet"}));
+    // In braces, so that the program's own output is the one captured.
     const CommandResult run =
-        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
-            Log() + "' --rate 250 --interval 10 --duration 2 --quiet");
+        Run("{ " + std::string(QUORVANT_CLI_PATH) + " monitor --device " + sim.Peer() +
+            " --community " + kTestCommunity + " --out '" + Log() +
+            "' --rate 250 --interval 10 --quiet & pid=$!; sleep 3; "
+            "kill -INT $pid; wait $pid; }");
     EXPECT_EQ(run.status, kMonitorNoDevice);
     EXPECT_NE(Stderr().find("the run ended before the first log interval closed"),
               std::string::npos)
