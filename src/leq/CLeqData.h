@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "leq/CLevelSummary.h"
+#include "leq/LoadNote.h"
 #include "leq/LogHeader.h"
 #include "leq/LogInfoRecord.h"
 #include "leq/LogRecord.h"
@@ -46,6 +47,8 @@ public:
     // On false `noData` tells why: set when the file was readable but held no acceptable record,
     // clear when it could not be opened or is not a level log.
     virtual bool Load(const std::string& path, bool& noData);
+    // Why the last load failed, or what a successful one left out.
+    const LoadNote& LastLoadNote() const { return m_loadNote; }
 
     // --- Records -------------------------------------------------------------------------
     bool IsOctave() const { return (m_header.flags & kLogFlagOctave) != 0; }
@@ -214,6 +217,7 @@ private:
 
     std::unique_ptr<CLeqFileWriter> m_file;
     std::string m_path;
+    LoadNote m_loadNote;
     LogHeader m_header{};
     RecordList<LogRecord> m_records;
     RecordList<OctaveLogRecord> m_octaveRecords;

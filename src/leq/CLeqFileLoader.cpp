@@ -36,6 +36,11 @@ bool HasInformation(std::uint32_t version)
     return version == kLogVersion41 || version == kLogVersion42 || version == kLogVersion43;
 }
 
+bool IsKnownVersion(std::uint32_t version)
+{
+    return HasNoInformation(version) || HasInformation(version);
+}
+
 // The extremes of the records accepted from one piece of the file, kept as the records keep
 // them. Every accepted level is a finite float, so taking them a piece at a time and then
 // raising the log's extremes with them gives exactly what record by record would; ties keep the
@@ -90,12 +95,14 @@ constexpr std::size_t kOldSpInfoSigma2Offset = 1829;
 bool CLeqFileLoader::Load(const std::string& path, bool& noData)
 {
     noData = false;
+    m_log.m_loadNote = LoadNote{};
     try {
         if (LoadFile(path, noData)) {
             return true;
         }
     } catch (const std::bad_alloc&) {
         // A log that does not fit in memory is a failed load, not a crash.
+        m_log.m_loadNote.problem = LoadProblem::TooLarge;
     }
     m_source.Close();
     m_loadingBuild.reset();
@@ -110,6 +117,7 @@ bool CLeqFileLoader::Load(const std::string& path, bool& noData)
 bool CLeqFileLoader::LoadFile(const std::string& path, bool& noData)
 {
     if (!m_source.Open(path)) {
+        m_log.m_loadNote.problem = LoadProblem::Unreadable;
         return false;
     }
     m_started = true;
@@ -140,7 +148,22 @@ void CLeqFileLoader::EmptyLog()
 bool CLeqFileLoader::ReadHeader()
 {
     std::uint8_t start[kOldLogHeaderSize];
-    if (!m_source.ReadInto(start, sizeof start)) {
+    LoadNote& note = m_log.m_loadNote;
+    // The version word first: it tells a cut log from a file that is no log at all.
+    constexpr std::size_t kVersionSize = sizeof(std::uint32_t);
+    if (!m_source.ReadInto(start, kVersionSize)) {
+        note.problem = LoadProblem::NotALog;
+        return false;
+    }
+    note.version = LoadLittleEndian<std::uint32_t>(start);
+    if (!IsKnownVersion(note.version)) {
+        note.problem = (note.version >> 8) == (kCurrentLogVersion >> 8)
+                           ? LoadProblem::UnknownVersion
+                           : LoadProblem::NotALog;
+        return false;
+    }
+    note.problem = LoadProblem::CutInHeader;
+    if (!m_source.ReadInto(start + kVersionSize, sizeof start - kVersionSize)) {
         return false;
     }
     LogHeader& header = m_log.m_header;
@@ -150,8 +173,13 @@ bool CLeqFileLoader::ReadHeader()
         auto* bytes = reinterpret_cast<std::uint8_t*>(&header);
         std::memcpy(bytes, start, sizeof start);
         m_dataOffset = sizeof(LogHeader);
-        return m_source.ReadInto(bytes + sizeof start, sizeof(LogHeader) - sizeof start);
+        if (!m_source.ReadInto(bytes + sizeof start, sizeof(LogHeader) - sizeof start)) {
+            return false;
+        }
+        note.problem = LoadProblem::None;
+        return true;
     }
+    note.problem = LoadProblem::None;
     // Before the flags field existed: version, start time, then the fields from the weighting on.
     m_dataOffset = kOldLogHeaderSize;
     header.version = LoadLittleEndian<std::uint32_t>(start);
@@ -175,6 +203,7 @@ bool CLeqFileLoader::ReadInformation()
         return true;
     }
     if (!HasInformation(version) || !m_source.ReadInto(&info, sizeof info)) {
+        m_log.m_loadNote.problem = LoadProblem::CutInInformation;
         return false;
     }
     m_dataOffset += sizeof info;
@@ -247,6 +276,8 @@ bool CLeqFileLoader::ReadRecordsWith(const Reader& reader,
         m_log.UpdateExtremes(record);
         context.previousTime = record.time;
     }
+    // What the last Next could not hand out: a record cut off at the end of the file.
+    m_log.m_loadNote.bytesLeftOut = m_source.Unread();
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     // from the file straight into `target` with no buffer in between. Fewer bytes only where the
     // file ends; the number copied.
     std::size_t ReadStraight(void* target, std::size_t size);
+    // Bytes read from the file but not handed out: after `Next` found fewer than it was asked
+    // for at the end of the file, that short piece.
+    std::size_t Unread() const { return m_end - m_begin; }
 
 private:
     bool Refill(std::size_t wanted);

@@ -11,11 +11,12 @@ TEST(CommandRules, LoggingLocksTheSetupCommandsAndUnlocksTheLiveViews)
     CommandState idle;
     CommandState logging;
     logging.logging = true;
-    for (int command : {kCmdViewLog, kCmdLevelMeterAndLog, kCmdNorvexDevice, kCmdSlaveMode}) {
+    for (int command :
+         {kCmdStartLogging, kCmdViewLog, kCmdLevelMeterAndLog, kCmdNorvexDevice, kCmdSlaveMode}) {
         EXPECT_TRUE(IsCommandEnabled(command, idle)) << command;
         EXPECT_FALSE(IsCommandEnabled(command, logging)) << command;
     }
-    for (int command : {kCmdShowLast15Minutes, kCmdShowLastHour, kCmdShowAll}) {
+    for (int command : {kCmdStopLogging, kCmdShowLast15Minutes, kCmdShowLastHour, kCmdShowAll}) {
         EXPECT_FALSE(IsCommandEnabled(command, idle)) << command;
         EXPECT_TRUE(IsCommandEnabled(command, logging)) << command;
     }

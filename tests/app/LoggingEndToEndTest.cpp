@@ -2,21 +2,26 @@
 // stop button asks (a password, or a question), and the finished log is shown.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "DemoDeviceFixture.h"
+#include "LeqFixtureBuilder.h"
 #include "RecordingSink.h"
 #include "WhenShown.h"
 #include "app/dialogs/CChangeCorrection.h"
@@ -29,9 +34,12 @@
 #include "core/FixedText.h"
 #include "display/CHoverToggleButton.h"
 #include "display/GFloatSpinButton.h"
+#include "display/GIntSpinButton.h"
 #include "display/graph/CLogFrame.h"
 #include "display/graph/RightHandKeys.h"
 #include "monitor/CMonitorEngine.h"
+#include "settings/CSecretStore.h"
+#include "settings/CSettingsStore.h"
 
 namespace quorvant {
 namespace {
@@ -263,6 +271,124 @@ TEST_F(LoggingEndToEnd, LevelMeterAndLogOkLeavesALogStartedMeanwhile)
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_EQ(QFileInfo(QString::fromStdString(frame->View().LogPage().Log().Path())).fileName(),
               QStringLiteral("thr(1).leq"));
+}
+
+// A British log measures with Fast; the Integration list says so during the log and after it.
+TEST_F(LoggingEndToEnd, IntegrationListShowsTheFastThatAGuidelineLogForces)
+{
+    QComboBox* integration = frame->MeterToolbar().IntegrationList();
+    const int slow = integration->findData(0);
+    integration->setCurrentIndex(slow);
+    Q_EMIT integration->activated(slow);
+    ASSERT_EQ(frame->View().Settings().Settings().timeWeightingFast, 0);
+    frame->View().CurrentInfo().guideline = kGuidelineBritish;
+    frame->View().RefreshLogInformation();  // the page shows it, so its Apply keeps it
+    StartLogInto(QStringLiteral("british.leq"));
+    EXPECT_EQ(integration->currentText(), QStringLiteral(" F"));
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    EXPECT_FALSE(engine->Logging());
+    EXPECT_EQ(integration->currentText(), QStringLiteral(" F"));
+    EXPECT_EQ(frame->View().Settings().Settings().timeWeightingFast, 1);
+    frame->View().CurrentInfo().guideline = kGuidelineGeneric;
+    frame->View().RefreshLogInformation();
+}
+
+// Cancel leaves the settings record as it was, in memory and in the stored settings.
+TEST_F(LoggingEndToEnd, CancelledStartLoggingStoresNothing)
+{
+    sink.errors.clear();  // a folder an earlier test left in the settings is gone
+    const SettingsRecord before = frame->View().Settings().Settings();
+    const auto storedBaseName = [] {
+        CSecretStore secrets;
+        CSettingsStore stored(secrets, nullptr);
+        stored.LoadDefaults();
+        return GetFixedText(stored.Settings().logBaseName);
+    };
+    const std::string storedBefore = storedBaseName();
+    const QString path = folder.filePath(QStringLiteral("cancelled.leq"));
+    WhenShown<CStartLogDlg>([path](CStartLogDlg& dialog) {
+        dialog.SetFileName(path);
+        dialog.Check(1147)->setChecked(true);
+        dialog.Check(1176)->setChecked(true);
+        dialog.RestartHours()->SetValue(2);
+        dialog.reject();
+    });
+    frame->MeterToolbar().StartButton()->click();
+    EXPECT_FALSE(engine->Logging());
+    const SettingsRecord& after = frame->View().Settings().Settings();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(storedBaseName(), storedBefore);
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+}
+
+// The title names what the log page shows: a start that fails after closing the loaded log
+// leaves no name behind, and a restart into a numbered file names the new file.
+TEST_F(LoggingEndToEnd, TitleNamesTheShownLogAfterAFailedStartAndARestart)
+{
+    test::LeqFixtureBuilder builder(0x90182743);
+    builder.Add({});
+    const std::string shown =
+        builder.WriteTo(folder.filePath(QStringLiteral("shown.leq")).toStdString());
+    sink.errors.clear();
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(shown), "failed"));
+    ASSERT_TRUE(frame->windowTitle().startsWith(QStringLiteral("shown - ")));
+
+    // A folder that exists but where no file can be made, not even by root.
+    const QString blocked = QStringLiteral("/proc/blocked.leq");
+    WhenShown<CStartLogDlg>([blocked](CStartLogDlg& dialog) {
+        dialog.SetFileName(blocked);
+        dialog.accept();
+    });
+    frame->MeterToolbar().StartButton()->click();
+    EXPECT_FALSE(engine->Logging());
+    ASSERT_FALSE(sink.errors.empty());
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("Untitled - ")))
+        << frame->windowTitle().toStdString();
+    sink.errors.clear();
+
+    StartLogInto(QStringLiteral("restart.leq"));
+    frame->View().Settings().Settings().restartInterval = 2;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return frame->windowTitle().startsWith(QStringLiteral("restart(1) - ")); }, 15000))
+        << frame->windowTitle().toStdString();
+    frame->View().Settings().Settings().restartInterval = 86400;
+    EXPECT_TRUE(engine->Logging());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame->View().LogPage().Log().RecordCount() > 0; }, 10000));
+    const QString live = frame->windowTitle();
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    EXPECT_FALSE(engine->Logging());
+    EXPECT_EQ(frame->windowTitle(), live);  // the finished log is shown, under its own name
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+}
+
+// Browse starts in the folder of the log last written when no file is named yet.
+TEST_F(LoggingEndToEnd, BrowseStartsInTheFolderOfTheCurrentLog)
+{
+    SettingsRecord& settings = frame->View().Settings().Settings();
+    SetFixedText(settings.logBaseName, "");
+    SetFixedText(settings.currentLogFile,
+                 folder.filePath(QStringLiteral("last.leq")).toStdString());
+    QString startedIn;
+    WhenShown<CStartLogDlg>([&startedIn](CStartLogDlg& dialog) {
+        QTimer::singleShot(100, [&startedIn, &dialog] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (files != nullptr) {
+                startedIn = files->directory().absolutePath();
+                files->reject();
+            }
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+        });
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("&Browse")) {
+                button->click();
+            }
+        }
+    });
+    frame->MeterToolbar().StartButton()->click();
+    EXPECT_EQ(startedIn, QDir(folder.path()).absolutePath());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,10 +25,12 @@
 #include "RecordingSink.h"
 #include "WhenShown.h"
 #include "app/dialogs/CNorvexDeviceDlg.h"
+#include "app/dialogs/CStartLogDlg.h"
 #include "app/shell/CLogInfoFrame.h"
 #include "app/shell/CLogPage.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CMeterToolbar.h"
+#include "core/FixedText.h"
 #include "display/CVUDlg.h"
 #include "display/graph/CLogFrame.h"
 #include "leq/LogHeader.h"
@@ -117,8 +121,87 @@ TEST_F(MainWindow, LoadFailuresTellWhy)
     frame->View().DropFiles({garbage});
     ASSERT_EQ(sink.errors.size(), 2u);
     EXPECT_EQ(sink.errors[0], "The logfile contained no data!");
-    EXPECT_EQ(sink.errors[1], "Failed to open the dropped logfile!");
+    EXPECT_EQ(sink.errors[1],
+              "Failed to open the dropped logfile!\n\nThe file is not a level log.");
     EXPECT_FALSE(Enabled(kCmdCloseLog));
+}
+
+// A damaged log is refused with the reason after the usual message, and the title no longer
+// names the log that was shown before it.
+TEST_F(MainWindow, DamagedLogSaysWhyAndLeavesTheWindowUntitled)
+{
+    const std::string good = WriteLog(QStringLiteral("good.leq"), 5, false);
+    std::vector<std::uint8_t> whole;
+    {
+        test::LeqFixtureBuilder builder(kCurrentVersion);
+        builder.Add({});
+        whole = builder.Bytes();
+    }
+    const auto firstBytes = [&](std::size_t count) {
+        return std::vector<std::uint8_t>(whole.begin(), whole.begin() + count);
+    };
+    std::vector<std::uint8_t> newer = whole;
+    newer[0] = 0x99;  // 0x90182799
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"header.leq", firstBytes(30), "The file is cut off inside its header."},
+        {"info.leq", firstBytes(sizeof(LogHeader) + 100),
+         "The file is cut off inside its log information."},
+        {"newer.leq", newer,
+         "The file is a level log of version 90182799, which this program cannot read."},
+        {"notes.leq",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'},
+         "The file is not a level log."},
+        {"tiny.leq", {0x43, 0x27}, "The file is not a level log."},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(good), "failed"));
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("good - Quorvant"));
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        test::WriteBytes(path.toStdString(), c.bytes);
+        sink.errors.clear();
+        EXPECT_FALSE(frame->View().LoadLogForViewing(path, "Failed to open the logfile!"));
+        ASSERT_EQ(sink.errors.size(), 1u) << c.name;
+        EXPECT_EQ(sink.errors[0], std::string("Failed to open the logfile!\n\n") + c.reason)
+            << c.name;
+        EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Quorvant")) << c.name;
+        EXPECT_FALSE(Enabled(kCmdCloseLog)) << c.name;
+    }
+    sink.errors.clear();
+    EXPECT_FALSE(frame->View().LoadLogForViewing(folder.filePath(QStringLiteral("absent.leq")),
+                                                 "Failed to open the logfile!"));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0], "Failed to open the logfile!\n\nThe file cannot be read.");
+}
+
+// A log cut off inside its last record opens without it, and the user is told how much of the
+// file was left out.
+TEST_F(MainWindow, LogCutInMidRecordOpensWithANotice)
+{
+    test::LeqFixtureBuilder builder(kCurrentVersion);
+    for (int i = 0; i < 4; ++i) {
+        test::FixtureRecord record;
+        record.time = static_cast<std::uint32_t>(i);
+        builder.Add(record);
+    }
+    builder.Trailing(std::vector<std::uint8_t>(23, 0x41));
+    const std::string path =
+        builder.WriteTo(folder.filePath(QStringLiteral("cut.leq")).toStdString());
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(path), "failed"));
+    EXPECT_EQ(frame->View().LogPage().Log().RecordCount(), 4u);
+    EXPECT_TRUE(sink.errors.empty());
+    ASSERT_EQ(sink.warnings.size(), 1u);
+    EXPECT_EQ(
+        sink.warnings[0],
+        "The logfile ends inside a record (it was cut off): the last 23 bytes were left out.");
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("cut - Quorvant"));
+
+    const std::string whole = WriteLog(QStringLiteral("whole.leq"), 4, false);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(whole), "failed"));
+    EXPECT_EQ(sink.warnings.size(), 1u);  // nothing left out, nothing said
 }
 
 TEST_F(MainWindow, SlaveModeGovernsTheWeightingChoice)
@@ -218,6 +301,79 @@ TEST_F(MainWindow, ZoomedByMouseExportAsksAndExportsOnlyTheZoomedArea)
     sink.answer = false;  // No: the whole log after all
     EXPECT_EQ(ExportThroughTheCommand(*frame, folder.filePath(QStringLiteral("all.txt"))), whole);
     RestoreAutomaticScale();
+}
+
+// A name typed without an extension gets ".txt"; one with its own extension keeps it.
+TEST_F(MainWindow, ExportAddsTheTextExtensionToANameWithoutOne)
+{
+    const std::string log = WriteLog(QStringLiteral("named.leq"), 3, false);
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(log), "failed"));
+    EXPECT_EQ(ExportThroughTheCommand(*frame, folder.filePath(QStringLiteral("report"))), -1);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("report.txt"))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("report"))));
+    EXPECT_GT(ExportThroughTheCommand(*frame, folder.filePath(QStringLiteral("report.csv"))), 0);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("report.csv.txt"))));
+    EXPECT_TRUE(sink.errors.empty());
+}
+
+// View Log opens its file dialog in the folder of the log on show.
+TEST_F(MainWindow, ViewLogStartsInTheFolderOfTheShownLog)
+{
+    QTemporaryDir other;
+    test::LeqFixtureBuilder builder(kCurrentVersion);
+    builder.Add({});
+    const std::string log =
+        builder.WriteTo(QDir(other.path()).filePath(QStringLiteral("a.leq")).toStdString());
+    ASSERT_TRUE(frame->View().LoadLogForViewing(QString::fromStdString(log), "failed"));
+    QString startedIn;
+    QTimer::singleShot(0, [&startedIn] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        startedIn = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    frame->Action(kCmdViewLog)->trigger();
+    EXPECT_EQ(startedIn, QDir(other.path()).absolutePath());
+}
+
+// Start and Stop Logging sit in the File menu with shortcuts and follow the toolbar's rules.
+TEST_F(MainWindow, StartAndStopLoggingAreFileMenuCommands)
+{
+    QAction* start = frame->Action(kCmdStartLogging);
+    QAction* stop = frame->Action(kCmdStopLogging);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(stop, nullptr);
+    const QMenu* file = nullptr;
+    for (QAction* entry : frame->menuBar()->actions()) {
+        if (entry->text() == QStringLiteral("&File")) {
+            file = entry->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(start));
+    EXPECT_TRUE(file->actions().contains(stop));
+    EXPECT_FALSE(start->shortcut().isEmpty());
+    EXPECT_FALSE(stop->shortcut().isEmpty());
+    EXPECT_NE(start->shortcut(), stop->shortcut());
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    bool asked = false;
+    test::WhenShown<CStartLogDlg>([&](CStartLogDlg& dialog) {
+        asked = true;
+        dialog.SetFileName(folder.filePath(QStringLiteral("menu.leq")));
+        dialog.accept();
+    });
+    start->trigger();
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(frame->View().IsLogging());
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    sink.answer = true;
+    stop->trigger();
+    EXPECT_FALSE(frame->View().IsLogging());
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
 }
 
 // Picks `value` in one of the toolbar's scale lists as a user does.
@@ -351,6 +507,22 @@ TEST_F(MainWindow, DemoDeviceIsNeverSavedAsTheUsersDevice)
     EXPECT_EQ(saved.Settings().deviceAddress[MeterSlot(saved.Settings())], 0u);
     // The running session still reads the simulated device.
     EXPECT_EQ(frame->View().Settings().DevicePort(), Link().port);
+}
+
+// The log last written is not on show when the program starts again: the title names none.
+TEST_F(MainWindow, TitleNamesNoLogAfterTheProgramStartsAgain)
+{
+    const std::string last = WriteLog(QStringLiteral("last run.leq"), 3, false);
+    SetFixedText(frame->View().Settings().Settings().currentLogFile, last);
+    SetFixedText(frame->View().Settings().Settings().logBaseName, last);
+    frame->View().Shutdown();
+    frame = std::make_unique<CMainFrame>(&sink);
+    const SessionDeviceLink link = Link();
+    frame->Start(QString(), &link);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Quorvant"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->View().Engine()->ReadingsProcessed() > 0; }));
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("Untitled - Quorvant")))
+        << frame->windowTitle().toStdString();
 }
 
 TEST_F(MainWindow, ConfiguredDeviceStartsReadingWithoutAskingForOne)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RecordingSink.h"
 #include "TypeIntoField.h"
 #include "app/dialogs/CChangeCorrection.h"
@@ -267,6 +269,81 @@ TEST_F(StartLogging, ShortScheduleMovesTheStopAndLowersTheRestartHours)
     EXPECT_EQ(dialog.RestartHours()->GetValue(), 1);
     dialog.StopTime()->setTime(QTime(9, 0, 0));  // over midnight: 23 h
     EXPECT_EQ(CStartLogDlg::DurationSeconds(QTime(10, 0, 0), QTime(9, 0, 0)), 23 * 3600);
+}
+
+// The restart hours never exceed the duration of a stop time in force: any change of the
+// scheduler, the stop time or a picker that leaves one in force brings them down to it.
+TEST_F(StartLogging, RestartHoursFollowEveryScheduleChange)
+{
+    CStartLogDlg dialog(context, sink);
+    dialog.RestartHours()->SetValue(24);
+    dialog.Check(1147)->setChecked(true);
+    EXPECT_EQ(dialog.RestartHours()->GetValue(), 24);  // no stop time: nothing to keep within
+    dialog.StartTime()->setTime(QTime(10, 0, 0));
+    dialog.StopTime()->setTime(QTime(15, 0, 0));
+    dialog.Check(1206)->setChecked(true);
+    EXPECT_EQ(dialog.RestartHours()->GetValue(), 5);
+    const struct {
+        const char* change;
+        std::function<void()> act;
+        int hours;
+    } cases[] = {
+        {"scheduler off", [&] { dialog.Check(1147)->setChecked(false); }, 24},
+        {"scheduler on", [&] { dialog.Check(1147)->setChecked(true); }, 5},
+        {"stop time off", [&] { dialog.Check(1206)->setChecked(false); }, 24},
+        {"stop time on", [&] { dialog.Check(1206)->setChecked(true); }, 5},
+        {"start picker", [&] { dialog.StartTime()->setTime(QTime(11, 0, 0)); }, 4},
+        {"stop picker", [&] { dialog.StopTime()->setTime(QTime(14, 0, 0)); }, 3},
+    };
+    for (const auto& c : cases) {
+        dialog.RestartHours()->SetValue(24);
+        c.act();
+        EXPECT_EQ(dialog.RestartHours()->GetValue(), c.hours) << c.change;
+    }
+    dialog.RestartHours()->SetValue(2);  // within the duration: left alone
+    dialog.StopTime()->setTime(QTime(15, 0, 0));
+    EXPECT_EQ(dialog.RestartHours()->GetValue(), 2);
+}
+
+// The Filename field takes a typed name; it is checked as a chosen one is and gets the log
+// extension when typed without one.
+TEST_F(StartLogging, TypedFileNameIsTakenAndChecked)
+{
+    QTemporaryDir folder;
+    CStartLogDlg dialog(context, sink);
+    const struct {
+        QString typed;
+        QString stored;  // empty: refused as an invalid path
+    } cases[] = {
+        {folder.filePath(QStringLiteral("Mätning")),
+         folder.filePath(QStringLiteral("Mätning.leq"))},
+        {folder.filePath(QStringLiteral("hall.LEQ")), folder.filePath(QStringLiteral("hall.LEQ"))},
+        {QStringLiteral("relative.leq"), QString()},
+        {folder.path(), QString()},  // a folder, not a file
+        {folder.filePath(QStringLiteral("missing/run.leq")), QString()},
+    };
+    for (const auto& c : cases) {
+        sink.errors.clear();
+        dialog.FileNameField()->clear();
+        test::TypeText(dialog.FileNameField(), c.typed);
+        if (c.stored.isEmpty()) {
+            EXPECT_FALSE(dialog.Apply()) << c.typed.toStdString();
+            ASSERT_EQ(sink.errors.size(), 1u) << c.typed.toStdString();
+            EXPECT_EQ(sink.errors[0],
+                      "The selected filename path is invalid!\n\nPlease change it.");
+            EXPECT_TRUE(dialog.FileNameField()->text().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(dialog.Apply()) << c.typed.toStdString();
+        EXPECT_TRUE(sink.errors.empty()) << c.typed.toStdString();
+        EXPECT_EQ(dialog.FileNameField()->text(), c.stored);
+    }
+    dialog.FileNameField()->clear();
+    test::TypeText(dialog.FileNameField(), folder.filePath(QStringLiteral("typed")));
+    ASSERT_TRUE(dialog.Apply());
+    const std::string stored = folder.filePath(QStringLiteral("typed.leq")).toStdString();
+    EXPECT_EQ(GetFixedText(settings.logBaseName), stored);
+    EXPECT_EQ(GetFixedText(settings.currentLogFile), stored);
 }
 
 TEST_F(StartLogging, FileNameMustBeGivenAndItsFolderMustExist)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "app/dialogs/DialogLayout.h"
@@ -44,12 +45,17 @@ CNorvexDeviceDlg::CNorvexDeviceDlg(const DeviceChoice& choice, bool identityLock
     : QDialog(parent),
       m_choice(choice),
       m_identityLocked(identityLocked),
-      m_link(std::move(link)),
+      m_chosenLink(link),
       m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Norvex Device"));
     BuildLayout();
     FillRates(logInterval);
+    {
+        const QSignalBlocker quiet(m_port);
+        m_port->setValue(link.port);
+    }
+    m_community->setText(QString::fromStdString(link.community));
     m_address->setText(AddressText(OfferedDeviceAddress(choice.address, ProgramLocalAddress())));
     m_choice.address = 0;  // only an answering device makes the address the dialog's
     ResetInfoFields();
@@ -63,6 +69,12 @@ void CNorvexDeviceDlg::BuildLayout()
     const QString octet = QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])");
     m_address->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^%1(\\.%1){0,3}\\.?$").arg(octet)), m_address));
+    m_port = new QSpinBox;
+    m_port->setRange(1, 65535);
+    // An access word: typed like a password and never shown.
+    m_community = new QLineEdit;
+    m_community->setEchoMode(QLineEdit::Password);
+    m_community->setMaxLength(static_cast<int>(kLongestCommunity));
     m_getInfo = new QPushButton(QStringLiteral("&Get Info"));
     m_getInfo->setDefault(true);
     m_description = MakeReadOnlyField();
@@ -80,6 +92,8 @@ void CNorvexDeviceDlg::BuildLayout()
     addressRow->addWidget(m_address, 1);
     addressRow->addWidget(m_getInfo);
     form->addRow(QStringLiteral("IP Address"), addressRow);
+    form->addRow(QStringLiteral("Device Port"), m_port);
+    form->addRow(QStringLiteral("Device Community"), m_community);
     form->addRow(QStringLiteral("Description"), m_description);
     form->addRow(QStringLiteral("Serial No"), m_serial);
     form->addRow(QStringLiteral("Freq. Data"), m_frequencyData);
@@ -98,7 +112,10 @@ void CNorvexDeviceDlg::BuildLayout()
 
     connect(m_getInfo, &QPushButton::clicked, this, &CNorvexDeviceDlg::GetInfo);
     connect(m_submit, &QPushButton::clicked, this, &CNorvexDeviceDlg::Submit);
+    // Another port or community may reach another device, as another address does.
     connect(m_address, &QLineEdit::textEdited, this, &CNorvexDeviceDlg::OnAddressEdited);
+    connect(m_port, &QSpinBox::valueChanged, this, &CNorvexDeviceDlg::OnAddressEdited);
+    connect(m_community, &QLineEdit::textEdited, this, &CNorvexDeviceDlg::OnAddressEdited);
     connect(buttons, &QDialogButtonBox::accepted, this, &CNorvexDeviceDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CNorvexDeviceDlg::reject);
     connect(m_rates, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -171,12 +188,18 @@ void CNorvexDeviceDlg::OnAddressEdited()
     UpdateOkButton();
 }
 
-CNorvexDeviceDlg::Outcome CNorvexDeviceDlg::Query(std::uint32_t address, const std::string* name,
+DeviceLinkSettings CNorvexDeviceDlg::LinkInFields() const
+{
+    return {m_community->text().toStdString(), static_cast<std::uint16_t>(m_port->value())};
+}
+
+CNorvexDeviceDlg::Outcome CNorvexDeviceDlg::Query(std::uint32_t address, DeviceLinkSettings link,
+                                                  const std::string* name,
                                                   const std::string* location)
 {
     Outcome outcome;
     RunOffThread([&] {
-        CNorvexKestrel kestrel(m_link);
+        CNorvexKestrel kestrel(link);
         kestrel.SetErrorReporter([&](const std::string& text) { outcome.errors.push_back(text); });
         outcome.opened = kestrel.Open(address, kDeviceTimeoutMs, kDeviceRetries, false);
         if (!outcome.opened) {
@@ -198,7 +221,8 @@ void CNorvexDeviceDlg::ShowErrors(const Outcome& outcome)
     }
 }
 
-void CNorvexDeviceDlg::ShowOutcome(std::uint32_t address, const Outcome& outcome)
+void CNorvexDeviceDlg::ShowOutcome(std::uint32_t address, const DeviceLinkSettings& link,
+                                   const Outcome& outcome)
 {
     if (!outcome.opened) {
         m_choice.address = 0;
@@ -217,6 +241,8 @@ void CNorvexDeviceDlg::ShowOutcome(std::uint32_t address, const Outcome& outcome
         return;
     }
     m_choice.address = address;
+    m_chosenLink = link;
+    UpdateOkButton();  // an earlier failure disabled it; this device answered
     m_description->setText(QString::fromStdString(outcome.info.systemDescription));
     m_serial->setText(QString::fromStdString(outcome.info.serialNumber));
     m_frequencyData->setText(outcome.info.octaveDataAvailable ? QStringLiteral("Is available")
@@ -235,11 +261,12 @@ void CNorvexDeviceDlg::GetInfo()
     ResetInfoFields();
     const std::uint32_t address = ParseAddress(m_address->text());
     m_choice.address = address;
+    const DeviceLinkSettings link = LinkInFields();
     if (address == 0) {
-        ShowOutcome(address, Outcome{});
+        ShowOutcome(address, link, Outcome{});
         return;
     }
-    ShowOutcome(address, Query(address, nullptr, nullptr));
+    ShowOutcome(address, link, Query(address, link, nullptr, nullptr));
 }
 
 void CNorvexDeviceDlg::Submit()
@@ -254,8 +281,9 @@ void CNorvexDeviceDlg::Submit()
     }
     const std::string name = m_name->text().left(kIdentityLength).toStdString();
     const std::string location = m_location->text().left(kIdentityLength).toStdString();
+    const DeviceLinkSettings link = LinkInFields();
     ResetInfoFields();
-    ShowOutcome(address, Query(address, &name, &location));
+    ShowOutcome(address, link, Query(address, link, &name, &location));
 }
 
 void CNorvexDeviceDlg::accept()

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace quorvant {
 
@@ -24,9 +25,10 @@ struct DeviceChoice {
     unsigned readingRateMs = 250;
 };
 
-// "Norvex Device": finds the device at an address, shows what it says about itself, lets the
-// user rename it, and chooses the reading rate. Sessions are opened only for each button and run
-// off the user-interface thread, so the program keeps painting while an address does not answer.
+// "Norvex Device": finds the device at an address (with its port and community), shows what it
+// says about itself, lets the user rename it, and chooses the reading rate. Sessions are opened
+// only for each button and run off the user-interface thread, so the program keeps painting while
+// an address does not answer.
 class CNorvexDeviceDlg : public QDialog {
     Q_OBJECT
 
@@ -35,9 +37,13 @@ public:
                      DeviceLinkSettings link, IMessageSink& messages, QWidget* parent = nullptr);
 
     const DeviceChoice& Choice() const { return m_choice; }
+    // The port and community the chosen device answered with.
+    const DeviceLinkSettings& ChosenLink() const { return m_chosenLink; }
     QComboBox* RateList() const { return m_rates; }
     QPushButton* OkButton() const { return m_ok; }
     QLineEdit* AddressField() const { return m_address; }
+    QSpinBox* PortField() const { return m_port; }
+    QLineEdit* CommunityField() const { return m_community; }
 
     void GetInfo();
     void Submit();
@@ -64,17 +70,21 @@ private:
     void ResetInfoFields();
     void OnAddressEdited();
     void UpdateOkButton();
-    Outcome Query(std::uint32_t address, const std::string* name, const std::string* location);
-    void ShowOutcome(std::uint32_t address, const Outcome& outcome);
+    DeviceLinkSettings LinkInFields() const;
+    Outcome Query(std::uint32_t address, DeviceLinkSettings link, const std::string* name,
+                  const std::string* location);
+    void ShowOutcome(std::uint32_t address, const DeviceLinkSettings& link, const Outcome& outcome);
     void ShowErrors(const Outcome& outcome);
 
     DeviceChoice m_choice;
     bool m_identityLocked;
-    DeviceLinkSettings m_link;
+    DeviceLinkSettings m_chosenLink;
     IMessageSink& m_messages;
     bool m_firstShow = true;
     QComboBox* m_rates;
     QLineEdit* m_address;
+    QSpinBox* m_port;
+    QLineEdit* m_community;
     QLineEdit* m_description;
     QLineEdit* m_serial;
     QLineEdit* m_frequencyData;

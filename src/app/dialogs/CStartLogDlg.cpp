@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -15,6 +14,7 @@
 #include <algorithm>
 
 #include "app/dialogs/CTemperatureField.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/dialogs/ScheduleTime.h"
 #include "core/FixedText.h"
 #include "core/IMessageSink.h"
@@ -28,6 +28,8 @@ namespace {
 constexpr int kDay = 86400;
 constexpr int kShortestDuration = 60;
 constexpr int kTextLength = 127;
+constexpr int kLongestLogPath = 259;
+const QString kLogSuffix = QStringLiteral("leq");
 
 QTimeEdit* MakeTimePicker()
 {
@@ -70,8 +72,8 @@ void CStartLogDlg::BuildLayout()
     m_place = MakeTextField();
     m_temperature = new CTemperatureField;
     m_weather = new QCheckBox(QStringLiteral("Enable Logging of weather data."));
-    m_fileName = new QLineEdit;
-    m_fileName->setReadOnly(true);
+    m_fileName = new QLineEdit;  // typed or chosen with Browse; checked alike on OK
+    m_fileName->setMaxLength(kLongestLogPath);
     m_fileName->setMinimumWidth(280);
     m_browse = new QPushButton(QStringLiteral("&Browse"));
     m_appendEvent = new QCheckBox(QStringLiteral("Append event above to the filename."));
@@ -211,6 +213,7 @@ void CStartLogDlg::OnScheduleChanged()
         const QSignalBlocker quiet(m_stopTime);
         m_stopTime->setTime(m_startTime->time().addSecs(kShortestDuration));
     }
+    // Without a stop time in force there is no duration to keep the restarts within.
     if (!m_scheduler->isChecked() || !m_stopTimeEnabled->isChecked()) {
         return;
     }
@@ -222,12 +225,13 @@ void CStartLogDlg::OnScheduleChanged()
 
 void CStartLogDlg::Browse()
 {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Start Logging"), m_fileName->text(),
-        QStringLiteral("Logfile (*.leq)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString named = m_fileName->text();
+    const QString chosen =
+        AskFileToSave(this, QStringLiteral("Start Logging"),
+                      QFileInfo(named).isAbsolute() ? named : m_context.logFolder,
+                      QStringLiteral("Logfile (*.leq)"), kLogSuffix, false);
     if (!chosen.isEmpty()) {
-        SetFileName(QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".leq")
-                                                         : chosen);
+        SetFileName(chosen);
     }
 }
 
@@ -236,13 +240,26 @@ void CStartLogDlg::SetFileName(const QString& path)
     m_fileName->setText(path);
 }
 
+// A typed name is held to what Browse gives: a full path to a file in a folder that exists,
+// with the log extension added when none was typed.
 bool CStartLogDlg::CheckFileName()
 {
-    const QString path = m_fileName->text();
+    QString path = m_fileName->text();
     if (path.isEmpty()) {
         m_messages.ShowError("You must select a filename!");
         m_browse->setFocus();
         return false;
+    }
+    const QFileInfo file(path);
+    if (!file.isAbsolute() || file.fileName().isEmpty() || file.isDir() ||
+        !file.absoluteDir().exists()) {
+        m_messages.ShowError("The selected filename path is invalid!\n\nPlease change it.");
+        m_fileName->clear();
+        m_browse->setFocus();
+        return false;
+    }
+    if (file.suffix().isEmpty()) {
+        path += QLatin1Char('.') + kLogSuffix;
     }
     // The name is kept as UTF-8 in a field of 259 bytes; a cut name would be another file.
     if (path.toUtf8().size() >= static_cast<qsizetype>(kLogPathSize)) {
@@ -250,12 +267,7 @@ bool CStartLogDlg::CheckFileName()
         m_browse->setFocus();
         return false;
     }
-    if (!QFileInfo(path).absoluteDir().exists()) {
-        m_messages.ShowError("The selected filename path is invalid!\n\nPlease change it.");
-        m_fileName->clear();
-        m_browse->setFocus();
-        return false;
-    }
+    SetFileName(path);
     return true;
 }
 

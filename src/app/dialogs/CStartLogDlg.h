@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 
@@ -25,6 +26,7 @@ struct StartLogContext {
     LogInfoRecord* info = nullptr;  // event, place and start temperature of the next log
     bool fahrenheit = false;
     bool weatherSensors = false;
+    QString logFolder;  // where Browse starts when no file is named yet
     // Run on OK/Apply before the fields are stored: close a loaded log, apply the Log
     // Information page.
     std::function<void()> beforeStore;

@@ -191,6 +191,17 @@ bool CLogPage::HasLoadedRecords() const
     return m_loaded && m_frame && !m_frame->IsLive() && m_liveLog->RecordCount() > 0;
 }
 
+std::string CLogPage::ShownLogPath() const
+{
+    if (m_liveLog == nullptr) {
+        return {};
+    }
+    if (m_loaded) {
+        return m_loadedPath;
+    }
+    return m_liveLog->IsLive() || m_liveLog->RecordCount() > 0 ? m_liveLog->Path() : std::string();
+}
+
 bool CLogPage::LoadedHasWeather() const
 {
     return HasLoadedRecords() && (m_liveLog->Header().flags & kLogFlagWeather) != 0;

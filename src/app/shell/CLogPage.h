@@ -52,6 +52,9 @@ public:
     // A session started or ended: a loaded log gives way to the live one.
     void ShowLive(bool live);
     bool HasLoadedRecords() const;
+    // The file of the log on show: the running one, a loaded one or a finished session still
+    // drawn; empty when the page shows no log.
+    std::string ShownLogPath() const;
     bool LoadedHasWeather() const;
     // Whether the log on show, the running one or a loaded one, holds weather data.
     bool ShownHasWeather() const;

@@ -92,6 +92,11 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int command, const QString& text, b
 void CMainFrame::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    AddCommand(file, kCmdStartLogging, QStringLiteral("&Start Logging"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    AddCommand(file, kCmdStopLogging, QStringLiteral("S&top Logging"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    file->addSeparator();
     AddCommand(file, kCmdViewLog, QStringLiteral("View Log"));
     AddCommand(file, kCmdCloseLog, QStringLiteral("Close Log"));
     file->addSeparator();

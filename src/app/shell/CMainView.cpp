@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -27,6 +26,7 @@
 #include "app/dialogs/CStartLogDlg.h"
 #include "app/dialogs/CStopLogDlg.h"
 #include "app/dialogs/CWeatherDlg.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/guidelines/GuidelineSetup.h"
 #include "app/services/CMonitorHost.h"
 #include "app/services/CRemoteViewService.h"
@@ -185,7 +185,7 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
     if (!commandLineFile.isEmpty() && LoadLogForViewing(commandLineFile, kOpenFailed)) {
         m_tabs->setCurrentIndex(kLogPage);
     }
-    UpdateTitle(QString());
+    UpdateTitle();
     if (check.logFolderMissing) {
         m_messages.ShowError(check.message);
     }
@@ -258,6 +258,8 @@ std::uint32_t CMainView::DeviceAddress() const
 
 void CMainView::RebuildEngine()
 {
+    const bool slaveMode = Engine() == nullptr || Engine()->SlaveMode();
+    const int weighting = Engine() != nullptr ? Engine()->Weighting() : m_store.Weighting();
     m_logPage->Attach(nullptr);
     m_remoteView->Detach();
     m_host.reset();
@@ -267,7 +269,8 @@ void CMainView::RebuildEngine()
             SetDeviceTexts(QString::fromStdString(name), QString::fromStdString(serial));
         },
         &m_logPage->LiveLogObserver(), m_notifier.get());
-    m_host->Engine().SetWeighting(m_store.Weighting());
+    m_host->Engine().SetWeighting(weighting);
+    m_host->Engine().SetSlaveMode(slaveMode);
     if (!m_health) {
         m_health = std::make_unique<CHealthStatus>(this);
     }
@@ -364,6 +367,12 @@ void CMainView::RunCommand(int command)
     }
     SettingsRecord& settings = m_store.Settings();
     switch (command) {
+        case kCmdStartLogging:
+            StartLog();
+            break;
+        case kCmdStopLogging:
+            StopLog();
+            break;
         case kCmdViewLog:
             ViewLog();
             break;
@@ -442,40 +451,60 @@ void CMainView::RunCommand(int command)
 
 void CMainView::ShowLoadFailure(bool noData, const char* failure)
 {
-    m_messages.ShowError(noData ? kNoData : failure);
+    if (noData) {
+        m_messages.ShowError(kNoData);
+        return;
+    }
+    const std::string reason = LoadProblemText(m_logPage->Log().LastLoadNote());
+    m_messages.ShowError(reason.empty() ? std::string(failure)
+                                        : std::string(failure) + "\n\n" + reason);
 }
 
 bool CMainView::LoadLogForViewing(const QString& path, const char* failure)
 {
     bool noData = false;
     if (!m_logPage->LoadLog(path.toStdString(), noData)) {
+        UpdateTitle();  // the log shown before is gone too
         ShowLoadFailure(noData, failure);
         RefreshLogInfoPage();
         Changed();
         return false;
     }
-    UpdateTitle(path);
+    UpdateTitle();
     m_tabs->setCurrentIndex(kLogPage);
     RefreshLogInfoPage();
     GiveWarningLevels();
     Changed();
+    const std::string leftOut = LeftOutText(m_logPage->Log().LastLoadNote());
+    if (!leftOut.empty()) {
+        m_messages.ShowWarning(leftOut);
+    }
     return true;
 }
 
 void CMainView::ViewLog()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("View Log"), QString(),
-                                                      QStringLiteral("Logfile (*.leq)"));
+    const QString path = AskFileToOpen(this, QStringLiteral("View Log"), CurrentLogFolder(),
+                                       QStringLiteral("Logfile (*.leq)"));
     if (!path.isEmpty()) {
         LoadLogForViewing(path, kOpenFailed);
     }
 }
 
+// Where the file dialogs start: the folder of the log on show, else of the log last written or
+// chosen.
+QString CMainView::CurrentLogFolder() const
+{
+    const SettingsRecord& settings = m_store.Settings();
+    return ExistingFolderOf({QString::fromStdString(m_logPage->ShownLogPath()),
+                             QString::fromStdString(GetFixedText(settings.currentLogFile)),
+                             QString::fromStdString(GetFixedText(settings.logBaseName))});
+}
+
 void CMainView::CloseLog()
 {
     m_logPage->CloseLog();
-    m_titleName = QStringLiteral("Untitled");
-    Q_EMIT TitleChanged(FrameTitleText());
+    UpdateTitle();
     RefreshLogInfoPage();
     GiveWarningLevels();
 }
@@ -493,8 +522,9 @@ void CMainView::ExportLog()
     QString proposed = QString::fromStdString(m_logPage->Log().Path());
     proposed = proposed.left(proposed.size() - QFileInfo(proposed).suffix().size()) +
                QStringLiteral("txt");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Log"), proposed,
-                                                      QStringLiteral("Ascii Log (*.txt)"));
+    const QString path =
+        AskFileToSave(this, QStringLiteral("Export Log"), proposed,
+                      QStringLiteral("Ascii Log (*.txt)"), QStringLiteral("txt"), true);
     if (path.isEmpty()) {
         return;
     }
@@ -591,12 +621,7 @@ void CMainView::NorvexDevice()
     }
     StopReading();
     const DeviceChoice& chosen = dialog.Choice();
-    if (m_sessionLink && chosen.address != m_sessionLink->address) {
-        // A device chosen by the user replaces the demo's for good, with the user's own link.
-        RestoreUserLink();
-        m_sessionLink.reset();
-        RebuildEngine();
-    }
+    TakeChosenLink(chosen.address, dialog.ChosenLink());
     const bool serialChanged = chosen.serial != settings.deviceSerial[slot];
     settings.deviceAddress[slot] = chosen.address;
     if (serialChanged && Engine() != nullptr) {
@@ -611,6 +636,27 @@ void CMainView::NorvexDevice()
         settings.micClass[slot] = 0;
     }
     StartReading();
+}
+
+// The demo's device stays this session's until the user picks another one (another address, port
+// or community); that one replaces it for good and is saved as the user's own.
+void CMainView::TakeChosenLink(std::uint32_t address, const DeviceLinkSettings& link)
+{
+    if (m_sessionLink && address == m_sessionLink->address && link.port == m_sessionLink->port &&
+        link.community == m_sessionLink->community) {
+        return;
+    }
+    const DeviceLinkSettings before = Link();
+    const bool wasSession = m_sessionLink != nullptr;
+    if (wasSession) {
+        RestoreUserLink();
+        m_sessionLink.reset();
+    }
+    m_store.SetDevicePort(link.port);
+    m_store.SetDeviceCommunity(QString::fromStdString(link.community));
+    if (wasSession || link.port != before.port || link.community != before.community) {
+        RebuildEngine();  // the engine's device client reaches the device through its link
+    }
 }
 
 // The sender thread with the loaded settings; it reports to the status bar and the cursor from its
@@ -749,10 +795,10 @@ void CMainView::RefreshLogInfoPage()
     m_logInfoPage->Restore();
 }
 
-void CMainView::UpdateTitle(const QString& path)
+void CMainView::UpdateTitle()
 {
-    m_titleName = quorvant::TitleName(
-        path, QString::fromStdString(GetFixedText(m_store.Settings().currentLogFile)), m_titleName);
+    m_titleName = quorvant::TitleName(QString::fromStdString(m_logPage->ShownLogPath()), QString(),
+                                      QStringLiteral("Untitled"));
     Q_EMIT TitleChanged(FrameTitleText());
 }
 
@@ -806,6 +852,7 @@ bool CMainView::RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& l
     context.info = &logInfo;
     context.fahrenheit = m_store.Fahrenheit();
     context.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
+    context.logFolder = CurrentLogFolder();
     context.beforeStore = [this] {
         if (m_logPage->HasLoadedRecords()) {
             CloseLog();
@@ -909,6 +956,7 @@ void CMainView::ShowWeather(double temperature, double humidity, double windSpee
 bool CMainView::LoadLog(const std::string& fileName, bool& containedNoData)
 {
     const bool loaded = m_logPage->LoadLog(fileName, containedNoData);
+    UpdateTitle();
     RefreshLogInfoPage();
     Changed();
     return loaded;
@@ -927,7 +975,10 @@ void CMainView::SetElapsedText(const std::string& text)
 void CMainView::SetLoggingState(bool logging)
 {
     m_toolbar.SetLogging(logging, Engine() != nullptr && !Engine()->SlaveMode());
+    // A guideline log may have switched to Fast at its start.
+    m_toolbar.ShowFast(m_store.Settings().timeWeightingFast != 0);
     m_logPage->ShowLive(logging);
+    UpdateTitle();
     RefreshLogInfoPage();
     GiveWarningLevels();  // the guideline of the log now shown decides the meter's first mark
     Changed();
@@ -938,9 +989,9 @@ void CMainView::ToggleStartFlash()
     m_toolbar.FlashStart();
 }
 
-void CMainView::UpdateTitles(const std::string& logFileName)
+void CMainView::UpdateTitles(const std::string& /*logFileName*/)
 {
-    UpdateTitle(QString::fromStdString(logFileName));
+    UpdateTitle();
 }
 
 void CMainView::RefreshLogInformation()

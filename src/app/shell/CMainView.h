@@ -80,7 +80,8 @@ public:
     // The printed page of the shown log as a PDF once its file name is chosen.
     bool SavePdfTo(const QString& path);
     CReportPrinter& Printer() { return *m_printer; }
-    void UpdateTitle(const QString& path);
+    // Names what the log page shows ("Untitled" when it shows no log).
+    void UpdateTitle();
     const QString& TitleName() const { return m_titleName; }
     QString FrameTitleText() const;
     void SetDeviceTexts(const QString& name, const QString& serial);
@@ -132,6 +133,7 @@ private:
     void ConnectLogPage();
     void ViewLog();
     void CloseLog();
+    QString CurrentLogFolder() const;
     void ExportLog();
     void LevelMeterAndLog();
     void NorvexDevice();
@@ -157,6 +159,7 @@ private:
     void RebuildEngine();
     void ApplySessionLink();
     void RestoreUserLink();
+    void TakeChosenLink(std::uint32_t address, const DeviceLinkSettings& link);
     void GiveWarningLevels();
     void ConnectSplWindow();
     // The log information of the log the graph page shows (the live log's when none is loaded).

@@ -6,6 +6,9 @@ bool IsCommandEnabled(int command, const CommandState& state)
 {
     const bool exportable = state.loadedLogWithRecords && state.logPageCurrent;
     switch (command) {
+        case kCmdStopLogging:
+            return state.logging;
+        case kCmdStartLogging:
         case kCmdViewLog:
         case kCmdLevelMeterAndLog:
         case kCmdNorvexDevice:

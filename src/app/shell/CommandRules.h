@@ -37,6 +37,9 @@ enum CommandId : int {
     kCmdStatusBar = 59393,
     kCmdShowGrid = 32777,
     kCmdSaveAsPdf = 32990,  // the printed page as a PDF file, beside Print
+    // The meter toolbar's start and stop buttons, in the File menu with a shortcut.
+    kCmdStartLogging = 32991,
+    kCmdStopLogging = 32992,
 };
 
 // What the enable and check rules of the commands look at.
