@@ -9,10 +9,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -326,6 +328,10 @@ TEST_F(LoggingEndToEnd, CancelledStartLoggingStoresNothing)
 // leaves no name behind, and a restart into a numbered file names the new file.
 TEST_F(LoggingEndToEnd, TitleNamesTheShownLogAfterAFailedStartAndARestart)
 {
+    StartLogInto(QStringLiteral("earlier.leq"));
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    ASSERT_TRUE(frame->windowTitle().startsWith(QStringLiteral("earlier - ")));
     test::LeqFixtureBuilder builder(0x90182743);
     builder.Add({});
     const std::string shown =
@@ -362,6 +368,45 @@ TEST_F(LoggingEndToEnd, TitleNamesTheShownLogAfterAFailedStartAndARestart)
     EXPECT_FALSE(engine->Logging());
     EXPECT_EQ(frame->windowTitle(), live);  // the finished log is shown, under its own name
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+}
+
+// While the scheduler waits, the status bar says when the log starts and stops; a running log
+// takes the line away.
+TEST_F(LoggingEndToEnd, StatusBarShowsTheScheduledTimesWhileTheSchedulerWaits)
+{
+    const QString path = folder.filePath(QStringLiteral("scheduled.leq"));
+    const QTime start = QTime::currentTime().addSecs(3 * 3600);
+    WhenShown<CStartLogDlg>([&](CStartLogDlg& dialog) {
+        dialog.SetFileName(path);
+        dialog.Check(1147)->setChecked(true);
+        dialog.StartTime()->setTime(start);
+        dialog.Check(1206)->setChecked(true);
+        dialog.StopTime()->setTime(start.addSecs(5400));
+        dialog.accept();
+    });
+    frame->MeterToolbar().StartButton()->click();
+    EXPECT_FALSE(engine->Logging());  // it waits for its start time
+    const auto* line = frame->findChild<QLabel*>(QStringLiteral("scheduleStatus"));
+    ASSERT_NE(line, nullptr);
+    const QString expected = QStringLiteral("Scheduled log: start %1, stop %2")
+                                 .arg(start.toString(QStringLiteral("HH:mm:ss")),
+                                      start.addSecs(5400).toString(QStringLiteral("HH:mm:ss")));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), expected);
+    QTest::qWait(1200);  // the scheduler's checks keep it
+    EXPECT_EQ(line->text(), expected);
+
+    WhenShown<CStartLogDlg>([&](CStartLogDlg& dialog) {
+        dialog.Check(1147)->setChecked(false);
+        dialog.accept();
+    });
+    frame->MeterToolbar().StartButton()->click();
+    ASSERT_TRUE(engine->Logging());
+    EXPECT_FALSE(line->isVisible());
+    sink.answer = true;
+    frame->MeterToolbar().StopButton()->click();
+    EXPECT_FALSE(engine->Logging());
+    EXPECT_FALSE(line->isVisible());
 }
 
 // Browse starts in the folder of the log last written when no file is named yet.

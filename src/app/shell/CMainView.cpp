@@ -31,6 +31,7 @@
 #include "app/services/CMonitorHost.h"
 #include "app/services/CRemoteViewService.h"
 #include "app/services/CReportPrinter.h"
+#include "app/services/CScheduleStatus.h"
 #include "app/shell/CLogInfoFrame.h"
 #include "app/shell/CLogPage.h"
 #include "app/shell/CMeterToolbar.h"
@@ -80,6 +81,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logPage(new CLogPage(m_messages)),
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
+      m_scheduleStatus(std::make_unique<CScheduleStatus>(this)),
       m_splWindow(std::make_unique<CZoomedWindow>()),
       m_printer(std::make_unique<CReportPrinter>(*this, m_messages)),
       m_remoteView(std::make_unique<CRemoteViewService>(m_messages)),
@@ -186,6 +188,7 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
         m_tabs->setCurrentIndex(kLogPage);
     }
     UpdateTitle();
+    ShowScheduleStatus();
     if (check.logFolderMissing) {
         m_messages.ShowError(check.message);
     }
@@ -863,6 +866,7 @@ bool CMainView::RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& l
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_store.SetFahrenheit(dialog.Fahrenheit());
     m_logInfoPage->SetFahrenheit(dialog.Fahrenheit());
+    ShowScheduleStatus();
     return accepted;
 }
 
@@ -979,6 +983,7 @@ void CMainView::SetLoggingState(bool logging)
     m_toolbar.ShowFast(m_store.Settings().timeWeightingFast != 0);
     m_logPage->ShowLive(logging);
     UpdateTitle();
+    ShowScheduleStatus();
     RefreshLogInfoPage();
     GiveWarningLevels();  // the guideline of the log now shown decides the meter's first mark
     Changed();
@@ -987,6 +992,12 @@ void CMainView::SetLoggingState(bool logging)
 void CMainView::ToggleStartFlash()
 {
     m_toolbar.FlashStart();
+    ShowScheduleStatus();
+}
+
+void CMainView::ShowScheduleStatus()
+{
+    m_scheduleStatus->Update(m_store.Settings(), IsLogging());
 }
 
 void CMainView::UpdateTitles(const std::string& /*logFileName*/)

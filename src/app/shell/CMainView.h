@@ -29,6 +29,7 @@ class CWeatherDlg;
 class CHealthStatus;
 class CMonitorHost;
 class CRemoteViewService;
+class CScheduleStatus;
 class CLogInfoFrame;
 class CLogPage;
 class CMeterToolbar;
@@ -165,6 +166,7 @@ private:
     // The log information of the log the graph page shows (the live log's when none is loaded).
     const LogInfoRecord& ShownLogInfo();
     void ShowCorrectionPane();
+    void ShowScheduleStatus();
     void RefreshLogInfoPage();
     void ShowLoadFailure(bool noData, const char* failure);
     DeviceLinkSettings Link() const;
@@ -185,6 +187,7 @@ private:
     std::unique_ptr<CEmailNotifier> m_notifier;
     bool m_emailDialogOpen = false;
     std::unique_ptr<CHealthStatus> m_health;  // outlives the engine that tells it
+    std::unique_ptr<CScheduleStatus> m_scheduleStatus;
     // Before the host: the engine feeds the window's remaining-Leq calculator to the end.
     std::unique_ptr<CZoomedWindow> m_splWindow;
     std::unique_ptr<CMonitorHost> m_host;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "settings/SettingsRecord.h"
+
+class QLabel;
+class QWidget;
+
+namespace quorvant {
+
+// While the scheduler waits for its start time, the main window's status bar says when the log
+// will start and stop; the line goes once a log runs or the scheduler is off.
+class CScheduleStatus {
+public:
+    explicit CScheduleStatus(QWidget* view) : m_view(view) {}
+
+    void Update(const SettingsRecord& settings, bool logging);
+    // "Scheduled log: start 12:00:00, stop 13:30:00" (no stop without a scheduled duration);
+    // empty when the scheduler does not wait.
+    static QString StatusText(const SettingsRecord& settings, bool logging);
+
+private:
+    QLabel* Label();
+
+    QWidget* m_view;
+    QPointer<QLabel> m_label;
+};
+
+}  // namespace quorvant
