@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -63,10 +64,12 @@ private:
 };
 
 // An offscreen screen on which a maximised window is 1920x1080 at 96 dpi (its frame takes two
-// pixels on each side), unless a platform was chosen.
+// pixels on each side): without a platform chosen, or with the plain offscreen one the test
+// command chooses (its own screen is 800x600). Another platform is left as it is.
 void UseFullHdOffscreenScreen(const QString& root)
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty() && chosen != "offscreen") {
         return;
     }
     const QString path = QDir(root).filePath(QStringLiteral("screen.json"));
@@ -99,7 +102,14 @@ int main(int argc, char** argv)
     quorvant::CZoomedWindow& window = frame.View().SplWindow();
     window.Show(true);
     window.showMaximized();
-    Wait(2000);  // the first readings, the window laid out
+    Wait(500);
+    // A screen smaller than full HD (a platform of its own) still gets the full-HD window:
+    // the cost measured is that of 1920x1080 pixels.
+    if (window.width() < 1920 || window.height() < 1080) {
+        window.showNormal();
+        window.resize(std::max(window.width(), 1920), std::max(window.height(), 1080));
+    }
+    Wait(1500);  // the first readings, the window laid out
 
     application.timedWindow = &window;
     const double uiStart = ThreadCpuSeconds();

@@ -183,7 +183,38 @@ void OverloadMarksOf(const RecordList<Record>& records, const std::vector<std::s
     }
 }
 
+template <class Record>
+void MarkGaps(const RecordList<Record>& records, VisibleColumns& columns)
+{
+    for (std::size_t r = 1; r < columns.size(); ++r) {
+        const Record& before = records[columns[r - 1].last];
+        const Record& after = records[columns[r].first];
+        columns[r].gapBefore =
+            RecordsMissingBetween(before.time, before.duration, after.time, after.duration);
+    }
+}
+
+// The columns in stretches without gaps, each drawn as curves of its own.
+std::vector<VisibleColumns> StretchesOf(const VisibleColumns& columns)
+{
+    std::vector<VisibleColumns> stretches(1);
+    for (const ColumnRun& run : columns) {
+        if (run.gapBefore && !stretches.back().empty()) {
+            stretches.emplace_back();
+        }
+        stretches.back().push_back(run);
+    }
+    return stretches;
+}
+
 }  // namespace
+
+bool RecordsMissingBetween(double beforeTime, double beforeDuration, double afterTime,
+                           double afterDuration)
+{
+    const double interval = std::max(beforeDuration, 1.0);
+    return afterTime - std::max(afterDuration, 0.0) - beforeTime > 2.0 * interval;
+}
 
 std::vector<CurveStyle> ShownCurves(const LogGraphSettings& settings,
                                     const CurveConditions& conditions)
@@ -225,8 +256,15 @@ VisibleColumns VisibleColumnsOf(const CLeqData& log, const GraphPaintContext& ct
                                 const VisibleTimeBounds& bounds)
 {
     const RecordRange range = VisibleRange(log, bounds);
-    return log.IsOctave() ? ColumnsOf(log.OctaveRecords(), ctx, bounds, range)
-                          : ColumnsOf(log.Records(), ctx, bounds, range);
+    VisibleColumns columns;
+    if (log.IsOctave()) {
+        columns = ColumnsOf(log.OctaveRecords(), ctx, bounds, range);
+        MarkGaps(log.OctaveRecords(), columns);
+    } else {
+        columns = ColumnsOf(log.Records(), ctx, bounds, range);
+        MarkGaps(log.Records(), columns);
+    }
+    return columns;
 }
 
 std::vector<std::vector<QPoint>> CurvesPoints(const CLeqData& log, const GraphPaintContext& ctx,
@@ -273,9 +311,11 @@ std::vector<QPoint> CurvePoints(const CLeqData& log, const GraphPaintContext& ct
 void DrawCurves(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
                 const std::vector<CurveStyle>& curves)
 {
-    const std::vector<std::vector<QPoint>> points = CurvesPoints(log, ctx, columns, curves);
-    for (std::size_t c = 0; c < curves.size(); ++c) {
-        DrawCurvePolyline(ctx, points[c], curves[c]);
+    for (const VisibleColumns& stretch : StretchesOf(columns)) {
+        const std::vector<std::vector<QPoint>> points = CurvesPoints(log, ctx, stretch, curves);
+        for (std::size_t c = 0; c < curves.size(); ++c) {
+            DrawCurvePolyline(ctx, points[c], curves[c]);
+        }
     }
 }
 
@@ -406,7 +446,7 @@ void DrawCurvePolyline(const GraphPaintContext& ctx, const std::vector<QPoint>& 
 void DrawCurve(const CLeqData& log, const GraphPaintContext& ctx, const VisibleColumns& columns,
                const CurveStyle& curve)
 {
-    DrawCurvePolyline(ctx, CurvePoints(log, ctx, columns, curve), curve);
+    DrawCurves(log, ctx, columns, {curve});
 }
 
 void DrawOverloadMarks(const CLeqData& log, const GraphPaintContext& ctx,

@@ -47,8 +47,16 @@ struct ColumnRun {
     int x;
     std::size_t first;
     std::size_t last;  // inclusive
+    // Records are missing for more than two intervals between the previous run and this one:
+    // the curves break here instead of joining across time that was not measured.
+    bool gapBefore = false;
 };
 using VisibleColumns = std::vector<ColumnRun>;
+
+// True when the time between record `before` and the start of record `after` (its time less its
+// duration) is longer than two of `before`'s intervals.
+bool RecordsMissingBetween(double beforeTime, double beforeDuration, double afterTime,
+                           double afterDuration);
 
 VisibleColumns VisibleColumnsOf(const CLeqData& log, const GraphPaintContext& ctx,
                                 const VisibleTimeBounds& bounds);
