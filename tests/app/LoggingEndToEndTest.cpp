@@ -388,7 +388,7 @@ TEST_F(LoggingEndToEnd, StatusBarShowsTheScheduledTimesWhileTheSchedulerWaits)
     EXPECT_FALSE(engine->Logging());  // it waits for its start time
     const auto* line = frame->findChild<QLabel*>(QStringLiteral("scheduleStatus"));
     ASSERT_NE(line, nullptr);
-    const QString expected = QStringLiteral("Scheduled log: start %1, stop %2")
+    const QString expected = QStringLiteral("Scheduled %1 - %2")
                                  .arg(start.toString(QStringLiteral("HH:mm:ss")),
                                       start.addSecs(5400).toString(QStringLiteral("HH:mm:ss")));
     EXPECT_TRUE(line->isVisible());

@@ -15,10 +15,11 @@ QString CScheduleStatus::StatusText(const SettingsRecord& settings, bool logging
     }
     const QString format = QStringLiteral("HH:mm:ss");
     const QTime start = LocalFromStoredStart(settings.scheduledStart);
-    QString text = QStringLiteral("Scheduled log: start %1").arg(start.toString(format));
+    // Short, so that it fits beside the panes of a narrow window.
+    QString text = QStringLiteral("Scheduled %1").arg(start.toString(format));
     if (settings.scheduledDuration > 0) {
         const QTime stop = start.addSecs(static_cast<int>(settings.scheduledDuration % 86400u));
-        text += QStringLiteral(", stop %1").arg(stop.toString(format));
+        text += QStringLiteral(" - %1").arg(stop.toString(format));
     }
     return text;
 }
@@ -29,6 +30,9 @@ void CScheduleStatus::Update(const SettingsRecord& settings, bool logging)
     QLabel* label = text.isEmpty() && m_label == nullptr ? nullptr : Label();
     if (label != nullptr) {
         label->setText(text);
+        // Read in full on hover where a narrow window cuts the line.
+        label->setToolTip(text.isEmpty() ? QString()
+                                         : QStringLiteral("The scheduler waits: %1").arg(text));
         label->setVisible(!text.isEmpty());
     }
 }

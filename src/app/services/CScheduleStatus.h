@@ -17,7 +17,7 @@ public:
     explicit CScheduleStatus(QWidget* view) : m_view(view) {}
 
     void Update(const SettingsRecord& settings, bool logging);
-    // "Scheduled log: start 12:00:00, stop 13:30:00" (no stop without a scheduled duration);
+    // "Scheduled 12:00:00 - 13:30:00" (no stop without a scheduled duration);
     // empty when the scheduler does not wait.
     static QString StatusText(const SettingsRecord& settings, bool logging);
 
