@@ -15,7 +15,8 @@ target_compile_definitions(quorvant_config INTERFACE
 set(QUORVANT_LOCAL_TIME_TEST_PROGRAMS
   device_unit_tests leq_tests live_log_tests report_tests report_golden_tests
   report_cli_export_tests monitor_engine_tests mail_rules_tests mail_delivery_tests
-  calibration_dialog_tests cli_tests settings_tests display_graph_tests display_print_tests)
+  calibration_dialog_tests cli_tests settings_tests display_graph_tests display_print_tests
+  limits_tests)
 
 # Adds a GoogleTest executable with its sources and links, discovered by CTest.
 function(quorvant_add_test name)

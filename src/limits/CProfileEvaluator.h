@@ -28,6 +28,11 @@ public:
     std::size_t RuleCount() const { return m_rules.size(); }
     bool Measured(std::size_t rule) const { return m_rules[rule].evaluator.Measured(); }
     const RuleOutcome& Outcome(std::size_t rule) const { return m_rules[rule].outcome; }
+    // The rule's value as of the last record (an open block's value so far).
+    const std::optional<RuleValue>& Running(std::size_t rule) const
+    {
+        return m_rules[rule].evaluator.Running();
+    }
     // Whether any value of any rule broke its limit.
     bool AnyLimitExceeded() const;
 

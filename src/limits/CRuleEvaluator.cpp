@@ -56,28 +56,29 @@ std::optional<RuleValue> CRuleEvaluator::Add(const LimitRecord& record, const Lo
         return std::nullopt;
     }
     const std::optional<double> level = LevelOf(record);
-    const LimitLevels& levels = m_rule.LevelsAt(covered.secondOfDay);
+    std::optional<double> value;
     switch (m_rule.window.kind) {
         case WindowKind::Record:
-            m_last = level;
+            value = level;
             break;
         case WindowKind::Sliding:
             m_sliding.Add(record.time, level, record.duration);
-            m_last = m_sliding.Mean();
+            value = m_sliding.Mean();
             break;
         case WindowKind::Whole:
             if (level && record.duration > 0.0) {
                 m_whole.Add(*level, record.duration);
             }
-            m_last = m_whole.Mean();
+            value = m_whole.Mean();
             break;
         case WindowKind::Blocks:
             return AddToBlock(record, covered);
     }
-    if (!m_last) {
-        return std::nullopt;
+    m_running.reset();
+    if (value) {
+        m_running = ValueAt(*value, m_rule.LevelsAt(covered.secondOfDay), record.time);
     }
-    return ValueAt(*m_last, levels, record.time);
+    return m_running;
 }
 
 std::optional<RuleValue> CRuleEvaluator::AddToBlock(const LimitRecord& record,
@@ -99,7 +100,10 @@ std::optional<RuleValue> CRuleEvaluator::AddToBlock(const LimitRecord& record,
         m_block.sums.Add(*level, record.duration);
     }
     m_block.lastTime = record.time;
-    m_last = m_block.sums.Mean();
+    m_running.reset();
+    if (const std::optional<double> mean = m_block.sums.Mean()) {
+        m_running = RuleValue{*mean, m_block.levels, m_block.firstTime, m_block.lastTime};
+    }
     return closed;
 }
 
@@ -126,7 +130,7 @@ std::optional<RuleValue> CRuleEvaluator::Finish()
 
 std::optional<double> CRuleEvaluator::Current() const
 {
-    return m_last;
+    return m_running ? std::optional<double>(m_running->value) : std::nullopt;
 }
 
 }  // namespace quorvant

@@ -36,8 +36,10 @@ public:
     std::optional<RuleValue> Add(const LimitRecord& record, const LocalMoment& covered);
     // The value of the block still open at the end of the records (blocks only).
     std::optional<RuleValue> Finish();
-    // The running value of the open block, or the last record's value: what a live display shows.
+    // The running value of the open block, or the last record's value: what a live display and
+    // the alarms follow.
     std::optional<double> Current() const;
+    const std::optional<RuleValue>& Running() const { return m_running; }
 
 private:
     struct Block {
@@ -59,7 +61,7 @@ private:
     SlidingEnergyWindow m_sliding;
     EnergySums m_whole;
     Block m_block;
-    std::optional<double> m_last;
+    std::optional<RuleValue> m_running;
 };
 
 }  // namespace quorvant

@@ -7,6 +7,7 @@
 
 #include "LeqFixtureBuilder.h"
 #include "LeqTestSupport.h"
+#include "LimitTestSupport.h"
 #include "leq/CLeqData.h"
 #include "leq/LogHeader.h"
 #include "limits/CProfileEvaluator.h"
@@ -14,6 +15,7 @@
 namespace quorvant {
 namespace {
 
+using test::LocalMidnight;
 using test::ScopedTimeZone;
 
 LimitRule Rule(LimitMetric metric, WindowKind kind, std::uint32_t seconds, double limit,
@@ -71,17 +73,6 @@ double Mean(std::initializer_list<std::pair<double, double>> levelsAndSeconds)
         seconds += duration;
     }
     return 10.0 * std::log10(energy / seconds);
-}
-
-// Local midnight of a day in the zone in force.
-std::int64_t LocalMidnight(int year, int month, int day)
-{
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&local));
 }
 
 TEST(RuleEvaluation, AStepIntoARecordLimitIsOneEpisodeWithItsPeak)
