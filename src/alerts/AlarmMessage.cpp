@@ -1,0 +1,57 @@
+#include "alerts/AlarmMessage.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+#include "core/JsonObject.h"
+#include "core/LineText.h"
+#include "limits/RuleOutcome.h"
+
+namespace quorvant {
+
+namespace {
+
+std::string UtcText(std::int64_t absoluteTime)
+{
+    const std::time_t time = static_cast<std::time_t>(absoluteTime);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+std::string LevelText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", RoundedToHundredths(value));
+    return text;
+}
+
+}  // namespace
+
+std::string AlarmJson(const AlarmNotice& notice)
+{
+    const AlarmEvent& event = notice.event;
+    JsonObject json;
+    json.Add("station", notice.station).Add("profile", notice.profile).Add("log", notice.logFile);
+    json.Add("rule", event.rule).Add("event", std::string_view(AlarmKindName(event.kind)));
+    json.Add("time", UtcText(notice.absoluteTime)).Add("record_time", event.time);
+    json.AddDouble("value", RoundedToHundredths(event.value));
+    json.AddDouble("limit", event.limit);
+    json.AddDouble("peak", RoundedToHundredths(event.peak));
+    return json.Text();
+}
+
+std::string AlarmLine(const AlarmNotice& notice)
+{
+    const AlarmEvent& event = notice.event;
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", event.limit);
+    return std::string("alarm ") + AlarmKindName(event.kind) + ": " + OneLineText(event.rule) +
+           " " + LevelText(event.value) + " dB (limit " + limit + " dB) at " +
+           UtcText(notice.absoluteTime);
+}
+
+}  // namespace quorvant

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "alerts/CAlertQueue.h"
+#include "alerts/WebhookPost.h"
+#include "core/CEvent.h"
+#include "core/CThread.h"
+
+namespace quorvant {
+
+// Delivers the alerts of a queue to one webhook, oldest first, on a thread of its own so that a
+// slow or dead receiver never holds the measurement. An alert leaves the queue only once the
+// receiver took it; until then it is tried again after a pause that doubles up to a minute.
+// What was queued before a restart goes out after it.
+class CWebhookSender : public CThread {
+public:
+    // Told whenever delivery starts failing (with the reason) or works again (empty reason);
+    // called on the sender's thread.
+    using StateListener = std::function<void(const std::string& reason)>;
+
+    static constexpr long kPostTimeoutMs = 5000;
+    static constexpr unsigned long kFirstRetryMs = 1000;
+    static constexpr unsigned long kLongestRetryMs = 60000;
+
+    CWebhookSender(CAlertQueue& queue, WebhookTarget target, StateListener listener);
+    ~CWebhookSender() override;
+
+    // Queues an alert and wakes the sender. False (with the reason) when it could not be stored.
+    bool Raise(const std::string& body, std::string& error);
+    // Ends the thread: at most one post in flight is waited for, the rest stays queued.
+    void Shutdown();
+
+protected:
+    bool RunOnce() override;
+
+private:
+    void Tell(const std::string& reason);
+
+    CAlertQueue& m_queue;
+    const WebhookTarget m_target;
+    StateListener m_listener;
+    CEvent m_wake;
+    unsigned long m_retryMs = kFirstRetryMs;
+    std::string m_lastReason;
+};
+
+}  // namespace quorvant

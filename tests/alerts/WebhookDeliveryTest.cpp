@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "LeqTestSupport.h"
+#include "alerts/AlarmMessage.h"
+#include "alerts/CWebhookSender.h"
+#include "alerts/WebhookSignature.h"
+
+namespace quorvant {
+namespace {
+
+constexpr const char* kSecret = "s3cret-ä";
+
+// The receiver script as a child process on a loopback port.
+class Receiver {
+public:
+    Receiver(int port, const std::string& out)
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            const std::string portText = std::to_string(port);
+            execl("/usr/bin/python3", "python3", QUORVANT_WEBHOOK_RECEIVER, portText.c_str(),
+                  kSecret, out.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        char line[32] = {};
+        FILE* stream = fdopen(pipeEnds[0], "r");
+        if (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) {
+            m_port = std::atoi(line);
+        }
+        if (stream != nullptr) {
+            std::fclose(stream);
+        }
+    }
+    ~Receiver() { Stop(); }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Waits up to `seconds` for `count` lines in the receiver's file.
+std::vector<std::string> AwaitLines(const std::string& path, std::size_t count, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<std::string> lines = Lines(path);
+    while (lines.size() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lines = Lines(path);
+    }
+    return lines;
+}
+
+std::string Body(const char* rule, AlarmEvent::Kind kind, double value)
+{
+    AlarmNotice notice;
+    notice.station = "Bühne Süd 東";
+    notice.profile = "DIN 15905-5";
+    notice.logFile = "Mätning.leq";
+    notice.absoluteTime = 1'766'170'800;
+    notice.event = {kind, rule, 1800, value, 99.0, value + 1.0};
+    return AlarmJson(notice);
+}
+
+class WebhookDelivery : public ::testing::Test {
+protected:
+    std::string Url(int port) const { return "http://127.0.0.1:" + std::to_string(port) + "/hook"; }
+
+    void OpenQueue()
+    {
+        std::string error;
+        ASSERT_TRUE(queue.Open(dir.File("queue"), error)) << error;
+    }
+
+    std::unique_ptr<CWebhookSender> StartSender(int port)
+    {
+        auto sender = std::make_unique<CWebhookSender>(queue, WebhookTarget{Url(port), kSecret, {}},
+                                                       [this](const std::string& reason) {
+                                                           std::lock_guard<std::mutex> guard(lock);
+                                                           states.push_back(reason);
+                                                       });
+        EXPECT_TRUE(sender->Start());
+        return sender;
+    }
+
+    test::TempDir dir;
+    CAlertQueue queue;
+    std::mutex lock;
+    std::vector<std::string> states;
+};
+
+TEST(WebhookMessage, TheBodyAndItsSignatureAreWhatAReceiverChecks)
+{
+    EXPECT_EQ(Body("LAeq 30 min", AlarmEvent::Kind::Opened, 101.234),
+              "{\"station\":\"Bühne Süd 東\",\"profile\":\"DIN 15905-5\",\"log\":\"Mätning.leq\","
+              "\"rule\":\"LAeq 30 min\",\"event\":\"opened\",\"time\":\"2025-12-19T19:00:00Z\","
+              "\"record_time\":1800,\"value\":101.23,\"limit\":99,\"peak\":102.23}");
+    // RFC 4231, test case 2.
+    EXPECT_EQ(WebhookSignature("Jefe", "what do ya want for nothing?"),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST_F(WebhookDelivery, AlertsArriveSignedInTheOrderTheyWereRaised)
+{
+    OpenQueue();
+    const std::string out = dir.File("received");
+    Receiver receiver(0, out);
+    ASSERT_GT(receiver.Port(), 0);
+    auto sender = StartSender(receiver.Port());
+    std::string error;
+    ASSERT_TRUE(sender->Raise(Body("LAeq 30 min", AlarmEvent::Kind::Opened, 101), error));
+    ASSERT_TRUE(sender->Raise(Body("LCpeak", AlarmEvent::Kind::Opened, 136), error));
+    ASSERT_TRUE(sender->Raise(Body("LAeq 30 min", AlarmEvent::Kind::Closed, 97), error));
+    const std::vector<std::string> lines = AwaitLines(out, 3, 10);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("\"signed\": true"), std::string::npos) << line;
+    }
+    EXPECT_NE(lines[0].find("\"rule\": \"LAeq 30 min\", \"event\": \"opened\""), std::string::npos);
+    EXPECT_NE(lines[1].find("\"rule\": \"LCpeak\""), std::string::npos);
+    EXPECT_NE(lines[2].find("\"event\": \"closed\""), std::string::npos);
+    sender->Shutdown();
+    EXPECT_EQ(queue.Size(), 0u);
+}
+
+// The receiver is away while alarms are raised and the program restarts: every alarm arrives
+// once it is back, once each.
+TEST_F(WebhookDelivery, AlertsRaisedWhileTheReceiverIsDownSurviveARestartAndArriveOnce)
+{
+    OpenQueue();
+    const std::string out = dir.File("received");
+    int port = 0;
+    {
+        Receiver probe(0, dir.File("probe"));
+        port = probe.Port();
+    }
+    ASSERT_GT(port, 0);
+    {
+        auto sender = StartSender(port);
+        std::string error;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(
+                sender->Raise(Body("LAeq 15 min", AlarmEvent::Kind::Opened, 100 + i), error));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sender->Shutdown();
+    }
+    EXPECT_EQ(queue.Size(), 3u);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_FALSE(states.empty());
+        EXPECT_FALSE(states.front().empty());  // told why it failed, once
+        EXPECT_EQ(states.size(), 1u);
+    }
+    // A new run on the same queue, then the receiver comes back.
+    CAlertQueue reopened;
+    std::string error;
+    ASSERT_TRUE(reopened.Open(dir.File("queue"), error));
+    auto sender =
+        std::make_unique<CWebhookSender>(reopened, WebhookTarget{Url(port), kSecret, {}}, nullptr);
+    ASSERT_TRUE(sender->Start());
+    ASSERT_TRUE(sender->Raise(Body("LAeq 15 min", AlarmEvent::Kind::Closed, 95), error));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Receiver receiver(port, out);
+    ASSERT_EQ(receiver.Port(), port);
+    const std::vector<std::string> lines = AwaitLines(out, 4, 15);
+    ASSERT_EQ(lines.size(), 4u);
+    std::vector<std::string> deliveries;
+    for (const std::string& line : lines) {
+        const std::size_t at = line.find("\"delivery\": \"") + 13;
+        deliveries.push_back(line.substr(at, line.find('"', at) - at));
+    }
+    EXPECT_EQ(deliveries,
+              (std::vector<std::string>{"0000000000000001.alert", "0000000000000002.alert",
+                                        "0000000000000003.alert", "0000000000000004.alert"}));
+    EXPECT_NE(lines[3].find("\"event\": \"closed\""), std::string::npos);
+    sender->Shutdown();
+    EXPECT_EQ(reopened.Size(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Lines(out).size(), 4u);
+}
+
+TEST_F(WebhookDelivery, AReceiverThatRefusesTheSignatureKeepsTheAlertQueued)
+{
+    OpenQueue();
+    const std::string out = dir.File("received");
+    Receiver receiver(0, out);
+    auto sender = std::make_unique<CWebhookSender>(
+        queue, WebhookTarget{Url(receiver.Port()), "another secret", {}},
+        [this](const std::string& reason) {
+            std::lock_guard<std::mutex> guard(lock);
+            states.push_back(reason);
+        });
+    ASSERT_TRUE(sender->Start());
+    std::string error;
+    ASSERT_TRUE(sender->Raise(Body("LCpeak", AlarmEvent::Kind::Opened, 136), error));
+    AwaitLines(out, 1, 10);
+    sender->Shutdown();
+    EXPECT_EQ(queue.Size(), 1u);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), "the receiver answered HTTP 401");
+}
+
+TEST(WebhookTargetCheck, OnlyWebAddressesArePosted)
+{
+    std::string error;
+    EXPECT_FALSE(PostWebhook({"file:///etc/passwd", "k", {}}, "{}", "1", 1000, error));
+    EXPECT_EQ(error, "the webhook address must begin with http:// or https://");
+}
+
+}  // namespace
+}  // namespace quorvant
