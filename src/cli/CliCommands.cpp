@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/AlarmOptions.h"
 #include "cli/EvaluateCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/MailOptions.h"
@@ -46,7 +47,7 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
          "[--restart-hours H] [--weather] [--quiet] " +
-             std::string(kMailUsage),
+             std::string(kMailUsage) + " " + kAlarmUsage,
          nullptr, "logs from the device without a window, one line per closed interval"},
         {"evaluate", "evaluate FILE.leq --profile NAME|PATH [--json]", RunEvaluate,
          "the log against a profile of limits: highest values, exceedances, episodes"},

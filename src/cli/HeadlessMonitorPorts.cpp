@@ -36,6 +36,7 @@ bool CIntervalPrinter::AppendLiveRecord(const LiveRecordValues& values)
     const bool appended = log_.AppendLiveRecord(values);
     Count(values);
     Print(values);
+    Tell();
     return appended;
 }
 
@@ -44,6 +45,7 @@ bool CIntervalPrinter::AppendLiveRecord(const LiveRecordValues& values, const Li
     const bool appended = log_.AppendLiveRecord(values, bands);
     Count(values);
     Print(values);
+    Tell();
     return appended;
 }
 
@@ -58,6 +60,13 @@ void CIntervalPrinter::Count(const LiveRecordValues& values)
 {
     if (log_.IsLive()) {
         currentLogSeconds_ = values.time;
+    }
+}
+
+void CIntervalPrinter::Tell() const
+{
+    if (listener_) {
+        listener_();
     }
 }
 

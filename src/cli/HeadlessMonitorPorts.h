@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -98,6 +99,9 @@ public:
     void EquipmentKnown() override { log_.EquipmentKnown(); }
     bool FileInStep() const override { return log_.FileInStep(); }
 
+    // Called after each log start and each record, to follow the log (the limit alarms).
+    void SetRecordListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
     // False once a log file could not be finished.
     bool AllStopsClean() const { return allStopsClean_; }
     int LogsStarted() const { return logsStarted_; }
@@ -107,6 +111,7 @@ public:
 private:
     void Print(const LiveRecordValues& values);
     void Count(const LiveRecordValues& values);
+    void Tell() const;
 
     ILiveLog& log_;
     std::ostream& out_;
@@ -115,6 +120,7 @@ private:
     int logsStarted_ = 0;
     std::uint32_t earlierLogsSeconds_ = 0;
     std::uint32_t currentLogSeconds_ = 0;
+    std::function<void()> listener_;
 };
 
 }  // namespace quorvant::cli

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "cli/CMonitorAlarms.h"
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorOptions.h"
 #include "cli/MonitorServe.h"
@@ -29,12 +30,13 @@ namespace quorvant::cli {
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq "
     "[--rate MS] [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
     "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
     "[--restart-hours H] [--weather] [--quiet] "
-    "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] ";
+    "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] " +
+    std::string(kAlarmUsage) + " ";
 // The last mail of a run (the finished log) may need a few retries.
 constexpr unsigned long kFinalMailWaitMs = 60000;
 
@@ -177,6 +179,24 @@ void WatchDuration(HeadlessRun& run, const MonitorOptions& options, QObject& con
     QTimer::singleShot(latest, &context, stop);
 }
 
+// The profile's alarms follow the live log from its first record on; none without --profile.
+std::unique_ptr<CMonitorAlarms> StartAlarms(HeadlessRun& run, const MonitorOptions& options,
+                                            std::ostream& err)
+{
+    if (options.alarms.profileName.empty()) {
+        return nullptr;
+    }
+    auto alarms = std::make_unique<CMonitorAlarms>(options.alarms, err);
+    std::string error;
+    if (!alarms->Start(error)) {
+        err << "quorvant-cli: " << error << std::endl;
+        return nullptr;
+    }
+    CMonitorAlarms* follower = alarms.get();
+    run.printer.SetRecordListener([&run, follower] { follower->Follow(run.liveLog); });
+    return alarms;
+}
+
 // Until `stopDue` is set (duration over, SIGINT, SIGTERM) the run goes on.
 void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context, bool& stopDue)
 {
@@ -260,6 +280,10 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         !(remoteView = StartMonitorServe(options, source, out, err))) {
         return kMonitorServeFailed;
     }
+    const std::unique_ptr<CMonitorAlarms> alarms = StartAlarms(run, options, err);
+    if (!options.alarms.profileName.empty() && !alarms) {
+        return kMonitorUsage;
+    }
     if (!run.engine->StartReading()) {
         err << "quorvant-cli: the device at the given address does not answer" << std::endl;
         return kMonitorNoDevice;
@@ -287,6 +311,10 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     }
     if (remoteView) {
         remoteView->Finish(kRemoteFinishMs);
+    }
+    if (alarms) {
+        run.printer.SetRecordListener(nullptr);
+        alarms->Finish();
     }
     if (options.mail.given) {
         FinishMail(run, out, err);

@@ -148,13 +148,17 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
         return true;
     };
     const auto takesValue = [](const std::string& name) {
-        return ValueOptions().count(name) != 0 || IsMailOption(name);
+        return ValueOptions().count(name) != 0 || IsMailOption(name) || IsAlarmOption(name);
     };
-    // A mail option explains its own refusal; the others get the grammar's one-line reason.
+    // A mail or alarm option explains its own refusal; the others get the grammar's one-line
+    // reason.
     std::string mailError;
     const auto value = [&options, &mailError](const std::string& name, const std::string& text) {
         if (ValueOptions().count(name) != 0) {
             return ValueOptions().at(name)(text, options);
+        }
+        if (IsAlarmOption(name)) {
+            return ApplyAlarmValue(name, text, options.alarms, mailError);
         }
         return ApplyMailValue(name, text, options.mail, mailError);
     };
@@ -174,6 +178,9 @@ bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptio
         return false;
     }
     if (options.mail.given && !CompleteMailOptions(options.mail, true, error)) {
+        return false;
+    }
+    if (!CompleteAlarmOptions(options.alarms, options.output, error)) {
         return false;
     }
     // Each interval needs at least two readings.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/AlarmOptions.h"
 #include "cli/MailOptions.h"
 
 namespace quorvant {
@@ -13,7 +14,7 @@ namespace quorvant {
 //   [--guideline generic|british|british-industrial|sp-info] [--period SECONDS]
 //   [--restart-hours H] [--weather] [--quiet]
 //   [--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]]
-//   [the e-mail options of MailOptions.h]
+//   [the e-mail options of MailOptions.h] [the alarm options of AlarmOptions.h]
 struct MonitorOptions {
     std::uint32_t address = 0;  // IPv4, most significant byte first
     std::uint16_t port = 161;
@@ -30,6 +31,7 @@ struct MonitorOptions {
     bool weather = false;
     bool quiet = false;
     MailOptions mail;
+    AlarmOptions alarms;
     // The remote view, when --serve is given.
     std::string serveAddress;  // IPv4 dotted or IPv6 text; empty: no remote view
     std::uint16_t servePort = 0;

@@ -15,8 +15,10 @@ bool IsRegularFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                     std::string& error)
+namespace {
+
+bool ReadFile(const std::string& path, std::size_t maxBytes, bool mustBePrivate, std::string& bytes,
+              std::string& error)
 {
     // Non-blocking, so that opening a FIFO with no writer does not wait; checked on the open
     // file, so that what is read is what was checked.
@@ -31,6 +33,9 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
         error = std::strerror(errno);
     } else if (!S_ISREG(status.st_mode)) {
         error = "is not a regular file";
+        ok = false;
+    } else if (mustBePrivate && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        error = "is open to other users; chmod 600 it";
         ok = false;
     } else if (static_cast<std::size_t>(status.st_size) > maxBytes) {
         error = "is larger than " + std::to_string(maxBytes) + " bytes";
@@ -57,6 +62,20 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     }
     ::close(fd);
     return ok;
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                     std::string& error)
+{
+    return ReadFile(path, maxBytes, false, bytes, error);
+}
+
+bool ReadPrivateFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                     std::string& error)
+{
+    return ReadFile(path, maxBytes, true, bytes, error);
 }
 
 }  // namespace quorvant

@@ -14,4 +14,9 @@ bool IsRegularFile(const std::string& path);
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
                      std::string& error);
 
+// ReadRegularFile for a file that holds a secret: refused ("is open to other users; chmod 600
+// it") while its group or others may read or write it.
+bool ReadPrivateFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                     std::string& error);
+
 }  // namespace quorvant

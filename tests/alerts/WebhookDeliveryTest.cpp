@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LeqTestSupport.h"
+#include "WebhookReceiver.h"
 #include "alerts/AlarmMessage.h"
 #include "alerts/CWebhookSender.h"
 #include "alerts/WebhookSignature.h"
@@ -20,73 +21,11 @@
 namespace quorvant {
 namespace {
 
+using test::AwaitLines;
+using test::Lines;
+using test::Receiver;
+
 constexpr const char* kSecret = "s3cret-ä";
-
-// The receiver script as a child process on a loopback port.
-class Receiver {
-public:
-    Receiver(int port, const std::string& out)
-    {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) {
-            return;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            const std::string portText = std::to_string(port);
-            execl("/usr/bin/python3", "python3", QUORVANT_WEBHOOK_RECEIVER, portText.c_str(),
-                  kSecret, out.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        char line[32] = {};
-        FILE* stream = fdopen(pipeEnds[0], "r");
-        if (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) {
-            m_port = std::atoi(line);
-        }
-        if (stream != nullptr) {
-            std::fclose(stream);
-        }
-    }
-    ~Receiver() { Stop(); }
-    void Stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-    int Port() const { return m_port; }
-
-private:
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
-
-std::vector<std::string> Lines(const std::string& path)
-{
-    std::ifstream file(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Waits up to `seconds` for `count` lines in the receiver's file.
-std::vector<std::string> AwaitLines(const std::string& path, std::size_t count, int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::vector<std::string> lines = Lines(path);
-    while (lines.size() < count && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        lines = Lines(path);
-    }
-    return lines;
-}
 
 std::string Body(const char* rule, AlarmEvent::Kind kind, double value)
 {
@@ -141,7 +80,7 @@ TEST_F(WebhookDelivery, AlertsArriveSignedInTheOrderTheyWereRaised)
 {
     OpenQueue();
     const std::string out = dir.File("received");
-    Receiver receiver(0, out);
+    Receiver receiver(0, kSecret, out);
     ASSERT_GT(receiver.Port(), 0);
     auto sender = StartSender(receiver.Port());
     std::string error;
@@ -168,7 +107,7 @@ TEST_F(WebhookDelivery, AlertsRaisedWhileTheReceiverIsDownSurviveARestartAndArri
     const std::string out = dir.File("received");
     int port = 0;
     {
-        Receiver probe(0, dir.File("probe"));
+        Receiver probe(0, kSecret, dir.File("probe"));
         port = probe.Port();
     }
     ASSERT_GT(port, 0);
@@ -198,7 +137,7 @@ TEST_F(WebhookDelivery, AlertsRaisedWhileTheReceiverIsDownSurviveARestartAndArri
     ASSERT_TRUE(sender->Start());
     ASSERT_TRUE(sender->Raise(Body("LAeq 15 min", AlarmEvent::Kind::Closed, 95), error));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Receiver receiver(port, out);
+    Receiver receiver(port, kSecret, out);
     ASSERT_EQ(receiver.Port(), port);
     const std::vector<std::string> lines = AwaitLines(out, 4, 15);
     ASSERT_EQ(lines.size(), 4u);
@@ -221,7 +160,7 @@ TEST_F(WebhookDelivery, AReceiverThatRefusesTheSignatureKeepsTheAlertQueued)
 {
     OpenQueue();
     const std::string out = dir.File("received");
-    Receiver receiver(0, out);
+    Receiver receiver(0, kSecret, out);
     auto sender = std::make_unique<CWebhookSender>(
         queue, WebhookTarget{Url(receiver.Port()), "another secret", {}},
         [this](const std::string& reason) {

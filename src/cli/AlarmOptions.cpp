@@ -1,0 +1,113 @@
+#include "cli/AlarmOptions.h"
+
+#include <charconv>
+#include <filesystem>
+
+#include "cli/ProfileLocator.h"
+#include "core/RegularFile.h"
+
+namespace quorvant {
+
+namespace {
+
+// A webhook secret is a line of text; a larger file is not one.
+constexpr std::size_t kLongestSecretFile = 4096;
+
+std::string FirstLine(const std::string& text)
+{
+    std::string line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+bool ReadSecret(AlarmOptions& options, std::string& error)
+{
+    std::string bytes;
+    if (!ReadPrivateFile(options.secretFile, kLongestSecretFile, bytes, error)) {
+        error = "--webhook-secret-file " + options.secretFile + ": " + error;
+        return false;
+    }
+    options.webhook.secret = FirstLine(bytes);
+    if (options.webhook.secret.size() < 16) {
+        error = "--webhook-secret-file " + options.secretFile +
+                ": the secret on its first line must be at least 16 characters";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsAlarmOption(const std::string& name)
+{
+    return name == "--profile" || name == "--alarm-reminder" || name == "--webhook" ||
+           name == "--webhook-secret-file" || name == "--webhook-ca-file" ||
+           name == "--alert-queue";
+}
+
+bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOptions& options,
+                     std::string& error)
+{
+    if (value.empty()) {
+        error = name + " needs a value";
+        return false;
+    }
+    if (name == "--profile") {
+        options.profileName = value;
+    } else if (name == "--alarm-reminder") {
+        const auto result =
+            std::from_chars(value.data(), value.data() + value.size(), options.reminderSeconds);
+        if (result.ec != std::errc() || result.ptr != value.data() + value.size()) {
+            error = "--alarm-reminder needs whole seconds, not '" + value + "'";
+            return false;
+        }
+    } else if (name == "--webhook") {
+        options.webhook.url = value;
+    } else if (name == "--webhook-secret-file") {
+        options.secretFile = value;
+    } else if (name == "--webhook-ca-file") {
+        options.webhook.caFile = value;
+    } else if (name == "--alert-queue") {
+        options.queueFolder = value;
+    }
+    return true;
+}
+
+bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std::string& error)
+{
+    const bool webhookParts = !options.webhook.url.empty() || !options.secretFile.empty() ||
+                              !options.webhook.caFile.empty() || !options.queueFolder.empty();
+    if (options.profileName.empty()) {
+        if (webhookParts || options.reminderSeconds > 0) {
+            error = "the alarm and webhook options need --profile";
+            return false;
+        }
+        return true;
+    }
+    if (!cli::FindProfile(options.profileName, options.profile, error)) {
+        error = "--profile: " + error;
+        return false;
+    }
+    if (!webhookParts) {
+        return true;
+    }
+    if (options.webhook.url.rfind("http://", 0) != 0 &&
+        options.webhook.url.rfind("https://", 0) != 0) {
+        error = "--webhook needs an http:// or https:// address";
+        return false;
+    }
+    if (options.secretFile.empty()) {
+        error = "--webhook needs --webhook-secret-file: every alert is signed";
+        return false;
+    }
+    if (options.queueFolder.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(logPath).parent_path();
+        options.queueFolder =
+            ((folder.empty() ? std::filesystem::path(".") : folder) / "quorvant-alerts").string();
+    }
+    return ReadSecret(options, error);
+}
+
+}  // namespace quorvant

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "alerts/WebhookPost.h"
+#include "limits/LimitProfile.h"
+
+namespace quorvant {
+
+inline constexpr const char* kAlarmUsage =
+    "[--profile NAME|PATH [--alarm-reminder SECONDS] [--webhook URL --webhook-secret-file PATH "
+    "[--webhook-ca-file PATH] [--alert-queue DIR]]]";
+
+// The limit alarms of a headless run: a profile watched over the log, each alarm change printed
+// on stderr and, with a webhook, posted to it.
+struct AlarmOptions {
+    std::string profileName;
+    LimitProfile profile;  // read by CompleteAlarmOptions
+    std::uint32_t reminderSeconds = 0;
+    WebhookTarget webhook;  // url empty: no webhook
+    std::string secretFile;
+    std::string queueFolder;  // empty: "quorvant-alerts" beside the log
+};
+
+bool IsAlarmOption(const std::string& name);
+// Takes one option's value; false with the reason.
+bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOptions& options,
+                     std::string& error);
+// Reads the profile and the webhook's secret (from a file only its owner may read) and checks
+// that the options go together. `logPath` places the default alert queue.
+bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std::string& error);
+
+}  // namespace quorvant

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "LeqTestSupport.h"
+#include "SimProcess.h"
+#include "WebhookReceiver.h"
+
+namespace quorvant::test {
+namespace {
+
+constexpr const char* kSecret = "a-secret-of-some-length";
+
+// A profile every concert breaks (its LAeq rule) and one rule nothing breaks.
+constexpr const char* kProfile =
+    "{\"name\": \"Klubb Årsta\", \"rules\": [\n"
+    " {\"name\": \"LAeq 5 s\", \"metric\": \"LAeq\", \"window\": {\"kind\": \"sliding\", "
+    "\"seconds\": 5}, \"limit\": 60},\n"
+    " {\"name\": \"LCpeak\", \"metric\": \"LCpeak\", \"window\": {\"kind\": \"record\"}, "
+    "\"limit\": 200}]}\n";
+
+class MonitorAlarmsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(dir.File("profile.json")) << kProfile;
+        std::ofstream(dir.File("secret")) << kSecret << "\n";
+        chmod(dir.File("secret").c_str(), 0600);
+    }
+
+    int Cli(const std::string& arguments)
+    {
+        const std::string command = std::string(QUORVANT_CLI_PATH) + " " + arguments + " >'" +
+                                    dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    std::string Stderr() const
+    {
+        std::ifstream in(dir.File("stderr"));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string Monitor(const SimProcess& sim, const std::string& log) const
+    {
+        return "monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+               log + "' --interval 1 --duration 6 --quiet --profile '" + dir.File("profile.json") +
+               "'";
+    }
+
+    TempDir dir;
+};
+
+// The alarm opens once for the episode, is told on stderr and reaches the webhook signed; the
+// log it was raised over gives the same verdict when evaluated afterwards.
+TEST_F(MonitorAlarmsTest, ALimitBrokenLiveIsToldOnceOnStderrAndToTheWebhook)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "concert"}));
+    Receiver receiver(0, kSecret, dir.File("received"));
+    ASSERT_GT(receiver.Port(), 0);
+    const std::string log = dir.File("Mätning Hall ä.leq");
+    const int status =
+        Cli(Monitor(sim, log) + " --webhook http://127.0.0.1:" + std::to_string(receiver.Port()) +
+            "/alarms --webhook-secret-file '" + dir.File("secret") + "' --alert-queue '" +
+            dir.File("queue") + "'");
+    ASSERT_EQ(status, 0) << Stderr();
+    const std::string err = Stderr();
+    EXPECT_NE(err.find("quorvant-cli: alarm opened: LAeq 5 s "), std::string::npos) << err;
+    EXPECT_EQ(err.find("alarm opened: LCpeak"), std::string::npos) << err;
+    const std::vector<std::string> received = AwaitLines(dir.File("received"), 1, 10);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].find("\"signed\": true"), std::string::npos) << received[0];
+    EXPECT_NE(received[0].find("\"profile\": \"Klubb \\u00c5rsta\""), std::string::npos);
+    EXPECT_NE(received[0].find("\"log\": \"M\\u00e4tning Hall \\u00e4.leq\""), std::string::npos)
+        << received[0];
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("queue")));
+    EXPECT_EQ(Cli("evaluate '" + log + "' --profile '" + dir.File("profile.json") + "'"), 10);
+}
+
+TEST_F(MonitorAlarmsTest, AlertsForADeadReceiverStayQueuedAndTheRunSaysSo)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "concert"}));
+    const std::uint16_t closed = FreeTcpPort();
+    ASSERT_EQ(Cli(Monitor(sim, dir.File("run.leq")) + " --webhook http://127.0.0.1:" +
+                  std::to_string(closed) + "/ --webhook-secret-file '" + dir.File("secret") + "'"),
+              0)
+        << Stderr();
+    const std::string err = Stderr();
+    EXPECT_NE(err.find("quorvant-cli: webhook: alerts wait in the queue: "), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("quorvant-cli: webhook: 1 alert(s) not delivered yet"), std::string::npos)
+        << err;
+    // Beside the log by default.
+    EXPECT_FALSE(std::filesystem::is_empty(dir.File("quorvant-alerts")));
+}
+
+TEST_F(MonitorAlarmsTest, AlarmOptionsThatCannotWorkAreRefusedBeforeLogging)
+{
+    std::ofstream(dir.File("open-secret")) << kSecret << "\n";
+    chmod(dir.File("open-secret").c_str(), 0644);
+    const std::string base = "monitor --device 127.0.0.1:9 --out '" + dir.File("never.leq") + "' ";
+    struct Case {
+        std::string arguments;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"--webhook http://127.0.0.1:1/", "the alarm and webhook options need --profile"},
+        {"--profile no-such", "--profile: no profile named \"no-such\""},
+        {"--profile '" + dir.File("profile.json") + "' --webhook http://127.0.0.1:1/",
+         "--webhook needs --webhook-secret-file"},
+        {"--profile '" + dir.File("profile.json") + "' --webhook ftp://x/ --webhook-secret-file '" +
+             dir.File("secret") + "'",
+         "--webhook needs an http:// or https:// address"},
+        {"--profile '" + dir.File("profile.json") +
+             "' --webhook http://127.0.0.1:1/ --webhook-secret-file '" + dir.File("open-secret") +
+             "'",
+         "is open to other users; chmod 600 it"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Cli(base + c.arguments), 1) << c.arguments;
+        EXPECT_NE(Stderr().find(c.reason), std::string::npos) << c.arguments << "\n" << Stderr();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("never.leq")));
+}
+
+}  // namespace
+}  // namespace quorvant::test
