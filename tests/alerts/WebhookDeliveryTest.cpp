@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +30,35 @@ using test::Lines;
 using test::Receiver;
 
 constexpr const char* kSecret = "s3cret-ä";
+
+// A loopback TCP port that is bound but not listening.
+class PortPlaceholder {
+public:
+    PortPlaceholder() : m_fd(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~PortPlaceholder() { Release(); }
+    void Release()
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
 
 std::string Body(const char* rule, AlarmEvent::Kind kind, double value)
 {
@@ -105,11 +138,10 @@ TEST_F(WebhookDelivery, AlertsRaisedWhileTheReceiverIsDownSurviveARestartAndArri
 {
     OpenQueue();
     const std::string out = dir.File("received");
-    int port = 0;
-    {
-        Receiver probe(0, kSecret, dir.File("probe"));
-        port = probe.Port();
-    }
+    // The port stays taken (bound, not listening: connections are refused) until the receiver
+    // comes, so that no other test's server can answer on it meanwhile.
+    PortPlaceholder placeholder;
+    const int port = placeholder.Port();
     ASSERT_GT(port, 0);
     {
         auto sender = StartSender(port);
@@ -137,6 +169,7 @@ TEST_F(WebhookDelivery, AlertsRaisedWhileTheReceiverIsDownSurviveARestartAndArri
     ASSERT_TRUE(sender->Start());
     ASSERT_TRUE(sender->Raise(Body("LAeq 15 min", AlarmEvent::Kind::Closed, 95), error));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    placeholder.Release();
     Receiver receiver(port, kSecret, out);
     ASSERT_EQ(receiver.Port(), port);
     const std::vector<std::string> lines = AwaitLines(out, 4, 15);

@@ -89,9 +89,9 @@ TEST_F(MonitorAlarmsTest, AlertsForADeadReceiverStayQueuedAndTheRunSaysSo)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start({"--scenario", "concert"}));
-    const std::uint16_t closed = FreeTcpPort();
-    ASSERT_EQ(Cli(Monitor(sim, dir.File("run.leq")) + " --webhook http://127.0.0.1:" +
-                  std::to_string(closed) + "/ --webhook-secret-file '" + dir.File("secret") + "'"),
+    // Port 1: nothing listens there, and no ephemeral port another test takes can be it.
+    ASSERT_EQ(Cli(Monitor(sim, dir.File("run.leq")) + " --webhook http://127.0.0.1:1/" +
+                  " --webhook-secret-file '" + dir.File("secret") + "'"),
               0)
         << Stderr();
     const std::string err = Stderr();
