@@ -26,28 +26,32 @@ bool CWebhookSender::Raise(const std::string& body, std::string& error)
 
 void CWebhookSender::Shutdown()
 {
+    m_stopping = true;
     m_wake.Set();
     StopAndWait();
 }
 
 bool CWebhookSender::RunOnce()
 {
+    if (m_stopping) {
+        return false;
+    }
     const std::optional<CAlertQueue::Item> item = m_queue.Oldest();
     if (!item) {
         m_wake.Wait(CEvent::kInfinite);
-        return KeepRunning();
+        return !m_stopping;
     }
     std::string error;
     if (PostWebhook(m_target, item->body, item->name, kPostTimeoutMs, error)) {
         m_queue.Remove(*item);
         m_retryMs = kFirstRetryMs;
         Tell({});
-        return KeepRunning();
+        return !m_stopping;
     }
     Tell(error);
     m_wake.Wait(m_retryMs);
     m_retryMs = std::min(m_retryMs * 2, kLongestRetryMs);
-    return KeepRunning();
+    return !m_stopping;
 }
 
 // Once per change: a receiver that stays down is told about once, not at every retry.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -43,6 +44,8 @@ private:
     const WebhookTarget m_target;
     StateListener m_listener;
     CEvent m_wake;
+    // Set before the wake-up, so that whichever wait takes the signal sees that it is time to end.
+    std::atomic<bool> m_stopping{false};
     unsigned long m_retryMs = kFirstRetryMs;
     std::string m_lastReason;
 };

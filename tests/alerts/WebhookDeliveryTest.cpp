@@ -220,3 +220,31 @@ TEST(WebhookTargetCheck, OnlyWebAddressesArePosted)
 
 }  // namespace
 }  // namespace quorvant
+
+namespace quorvant {
+namespace {
+
+// Shutdown may come while the sender waits for work, waits to retry, or has just delivered:
+// it ends the thread every time (a sender that missed it would hold the program at exit).
+TEST(WebhookShutdown, EndsTheSenderWhateverItIsDoing)
+{
+    const test::TempDir dir;
+    CAlertQueue queue;
+    std::string error;
+    ASSERT_TRUE(queue.Open(dir.File("queue"), error)) << error;
+    for (int round = 0; round < 200; ++round) {
+        CWebhookSender sender(queue, WebhookTarget{"http://127.0.0.1:1/", "k", {}}, nullptr);
+        ASSERT_TRUE(sender.Start());
+        if (round % 2 == 1) {
+            ASSERT_TRUE(sender.Raise("{}", error));
+        }
+        if (round % 3 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        sender.Shutdown();
+        EXPECT_FALSE(sender.Running());
+    }
+}
+
+}  // namespace
+}  // namespace quorvant
