@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "app/services/CDemoDevice.h"
+#include "app/shell/CMainFrame.h"
 #include "app/shell/CMainView.h"
+#include "monitor/CMonitorEngine.h"
 
 namespace quorvant::test {
 
@@ -27,6 +29,23 @@ protected:
     static SessionDeviceLink Link()
     {
         return {CDemoDevice::kAddress, s_device->Port(), s_device->Community()};
+    }
+
+    // The main window on the demo device, logging every second, once it has read twice.
+    static std::unique_ptr<CMainFrame> OpenDemoWindow(IAppMessageSink& sink)
+    {
+        auto frame = std::make_unique<CMainFrame>(&sink);
+        const SessionDeviceLink link = Link();
+        frame->show();
+        frame->Start(QString(), &link);
+        CMonitorEngine* engine = frame->View().Engine();
+        EXPECT_NE(engine, nullptr);
+        if (engine != nullptr) {
+            frame->View().Settings().Settings().logInterval = 1.0;
+            EXPECT_TRUE(
+                QTest::qWaitFor([engine] { return engine->ReadingsProcessed() >= 2; }, 10000));
+        }
+        return frame;
     }
 
     static inline std::unique_ptr<CDemoDevice> s_device;

@@ -59,14 +59,9 @@ protected:
 
     void OpenWindow()
     {
-        frame = std::make_unique<CMainFrame>(&sink);
-        const SessionDeviceLink link = Link();
-        frame->show();
-        frame->Start(QString(), &link);
+        frame = OpenDemoWindow(sink);
         engine = frame->View().Engine();
         ASSERT_NE(engine, nullptr);
-        frame->View().Settings().Settings().logInterval = 1.0;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->ReadingsProcessed() >= 2; }, 10000));
     }
 
     void CloseWindow()
