@@ -25,6 +25,9 @@ std::unique_ptr<remote::CRemoteServer> StartMonitorServe(const MonitorOptions& o
         serve.token = remote::NewAccessToken();
     }
     auto server = std::make_unique<remote::CRemoteServer>(source);
+    server->SetNoticeSink([&err](const QString& line) {
+        err << "quorvant-cli: " << line.toStdString() << std::endl;
+    });
     if (!server->Start(serve, error)) {
         err << "quorvant-cli: remote view: " << error.toStdString() << std::endl;
         return nullptr;

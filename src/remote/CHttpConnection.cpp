@@ -1,5 +1,7 @@
 #include "remote/CHttpConnection.h"
 
+#include <QSslSocket>
+
 namespace quorvant::remote {
 
 CHttpConnection::CHttpConnection(QTcpSocket* socket, int timeoutMs, HeadHandler onHead,
@@ -8,8 +10,21 @@ CHttpConnection::CHttpConnection(QTcpSocket* socket, int timeoutMs, HeadHandler 
 {
     connect(socket, &QTcpSocket::readyRead, this, &CHttpConnection::OnReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &CHttpConnection::Finish);
+    if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+        // A handshake that failed ends the connection; nothing can be answered on it.
+        connect(secure, &QAbstractSocket::errorOccurred, this, [this, secure] {
+            if (!done_ && !secure->isEncrypted()) {
+                CutOff();
+            }
+        });
+    }
     timeout_.setSingleShot(true);
     connect(&timeout_, &QTimer::timeout, this, [this] {
+        const auto* secure = qobject_cast<const QSslSocket*>(socket_.data());
+        if (secure != nullptr && !secure->isEncrypted()) {
+            CutOff();  // still in its handshake: an answer could not even be sent
+            return;
+        }
         if (!done_ && socket_) {
             onRefusal_(socket_, 408);
         }
@@ -42,6 +57,15 @@ void CHttpConnection::OnReadyRead()
             socket_->disconnect(this);
             onHead_(socket_, head, socket_->bytesAvailable() > headLength);
             break;
+    }
+    Finish();
+}
+
+void CHttpConnection::CutOff()
+{
+    if (socket_) {
+        socket_->abort();
+        socket_->deleteLater();
     }
     Finish();
 }

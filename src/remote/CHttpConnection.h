@@ -13,7 +13,8 @@ namespace quorvant::remote {
 
 // One incoming connection until its request head has been read: bytes are only peeked (so a
 // WebSocket upgrade can be handed on with its handshake intact), the head must arrive whole
-// within the size limit and the time limit, and nothing may follow it.
+// within the size limit and the time limit (for TLS counted from before the handshake), and
+// nothing may follow it.
 class CHttpConnection : public QObject {
 public:
     // `trailing`: bytes followed the head (a body or a pipelined request).
@@ -27,6 +28,8 @@ public:
 private:
     void OnReadyRead();
     void Finish();
+    // Ends a connection that cannot be answered.
+    void CutOff();
 
     QPointer<QTcpSocket> socket_;
     QTimer timeout_;

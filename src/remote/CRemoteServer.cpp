@@ -4,7 +4,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QWebSocket>
@@ -20,6 +19,7 @@
 #include "remote/AccessToken.h"
 #include "remote/CHttpConnection.h"
 #include "remote/CLiveClient.h"
+#include "remote/CRemoteListener.h"
 #include "remote/IRemoteSource.h"
 #include "remote/RemoteJson.h"
 #include "remote/RemoteRoutes.h"
@@ -34,6 +34,9 @@ constexpr int kReadingsFreshMs = 12000;
 // An answer the client does not take within this time is abandoned.
 constexpr int kAnswerTimeoutMs = 30000;
 constexpr int kLiveSendBufferBytes = 64 * 1024;
+// What a connection waiting for its request slot may have sent meanwhile: a request head or a
+// TLS hello, no more.
+constexpr qint64 kWaitingReadBufferBytes = 32 * 1024;
 
 QByteArray ScriptHashSource(const QByteArray& page)
 {
@@ -83,6 +86,28 @@ QSslKey ParseKey(const QByteArray& pem)
     return {};
 }
 
+// One source for the slot bound: an IPv4 peer reached over a dual-stack socket counts as itself.
+QByteArray AddressKey(const QHostAddress& address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return (isIpv4 ? QHostAddress(ipv4) : address).toString().toLatin1();
+}
+
+// Whether the bytes so far hold a whole request head (or more than one may have).
+bool HeadArrived(QTcpSocket& socket)
+{
+    HttpRequestHead head;
+    qsizetype length = 0;
+    return ParseRequestHead(socket.peek(kMaxRequestHeadBytes + 1), head, length) !=
+           HeadParse::Incomplete;
+}
+
+CRequestSlots::Id SlotId(const QTcpSocket* socket)
+{
+    return reinterpret_cast<CRequestSlots::Id>(socket);
+}
+
 }  // namespace
 
 CRemoteServer::CRemoteServer(const IRemoteSource& source, QObject* parent)
@@ -111,15 +136,7 @@ bool CRemoteServer::Start(const RemoteOptions& options, QString& error)
     if (tls && !LoadTls(error)) {
         return false;
     }
-    QTcpServer* listener = nullptr;
-    if (tls) {
-        auto* secure = new QSslServer(this);
-        secure->setSslConfiguration(tls_);
-        secure->setHandshakeTimeout(options_.headTimeoutMs);
-        listener = secure;
-    } else {
-        listener = new QTcpServer(this);
-    }
+    auto* listener = new CRemoteListener(tls ? std::optional(tls_) : std::nullopt, this);
     if (!listener->listen(options_.address, options_.port)) {
         error = QStringLiteral("cannot listen on %1 port %2: %3")
                     .arg(options_.address.toString())
@@ -128,6 +145,10 @@ bool CRemoteServer::Start(const RemoteOptions& options, QString& error)
         delete listener;
         return false;
     }
+    slots_ = CRequestSlots(options_.maxOpenRequests, options_.maxRequestsPerAddress,
+                           options_.maxWaitingRequests);
+    cutOffSinceNotice_ = 0;
+    sinceCutOffNotice_.invalidate();
     listener_ = listener;
     connect(listener_, &QTcpServer::pendingConnectionAvailable, this,
             &CRemoteServer::OnPendingConnections);
@@ -210,7 +231,7 @@ quint16 CRemoteServer::Port() const
 
 QString CRemoteServer::PageUrl() const
 {
-    const bool tls = qobject_cast<QSslServer*>(listener_) != nullptr;
+    const bool tls = listener_ != nullptr && listener_->Secure();
     QHostAddress host = options_.address;
     QString hostText = host.toString();
     if (host.protocol() == QAbstractSocket::IPv6Protocol) {
@@ -231,20 +252,88 @@ void CRemoteServer::OnPendingConnections()
 {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (openRequests_ >= options_.maxOpenRequests) {
-            socket->abort();
-            socket->deleteLater();
+        const CRequestSlots::Id id = SlotId(socket);
+        connect(socket, &QObject::destroyed, this, [this, id] { ReleaseSlot(id); });
+        const CRequestSlots::Admission admission =
+            slots_.Admit(id, AddressKey(socket->peerAddress()));
+        for (const CRequestSlots::Id givenUp : admission.givenUp) {
+            CutOff(givenUp);
+        }
+        if (admission.served) {
+            ReadRequest(socket);
             continue;
         }
-        ++openRequests_;
-        connect(socket, &QObject::destroyed, this, [this] { --openRequests_; });
-        new CHttpConnection(
-            socket, options_.headTimeoutMs,
-            [this](QTcpSocket* s, const HttpRequestHead& head, bool trailing) {
-                OnHead(s, head, trailing);
-            },
-            [this](QTcpSocket* s, int status) { Refuse(s, status); }, this);
+        // Held until a slot comes free, and no longer than a request may take. A plain request
+        // that arrives whole meanwhile needs no slot: it is answered at once.
+        socket->setReadBufferSize(kWaitingReadBufferBytes);
+        if (!listener_->Secure()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, id] {
+                if (slots_.Waits(id) && HeadArrived(*socket)) {
+                    slots_.Release(id);
+                    ReadRequest(socket);
+                }
+            });
+        }
+        QTimer::singleShot(options_.headTimeoutMs, socket, [this, id] {
+            if (slots_.Waits(id)) {
+                CutOff(id);
+            }
+        });
     }
+}
+
+void CRemoteServer::ReadRequest(QTcpSocket* socket)
+{
+    const CRequestSlots::Id id = SlotId(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->deleteLater();  // gave up while it waited; its slot goes on when it is gone
+        return;
+    }
+    socket->setReadBufferSize(0);
+    listener_->BeginTls(socket);
+    // The slot is given back as soon as the head is read: answering costs no slot.
+    new CHttpConnection(
+        socket, options_.headTimeoutMs,
+        [this, id](QTcpSocket* s, const HttpRequestHead& head, bool trailing) {
+            ReleaseSlot(id);
+            OnHead(s, head, trailing);
+        },
+        [this, id](QTcpSocket* s, int status) {
+            ReleaseSlot(id);
+            Refuse(s, status);
+        },
+        this);
+}
+
+void CRemoteServer::ReleaseSlot(CRequestSlots::Id id)
+{
+    if (const std::optional<CRequestSlots::Id> next = slots_.Release(id)) {
+        // Every id in the slots belongs to a living socket: a socket leaves them when it is
+        // destroyed.
+        ReadRequest(reinterpret_cast<QTcpSocket*>(*next));
+    }
+}
+
+void CRemoteServer::CutOff(CRequestSlots::Id id)
+{
+    auto* socket = reinterpret_cast<QTcpSocket*>(id);
+    slots_.Release(id);
+    const QString address = QString::fromLatin1(AddressKey(socket->peerAddress()));
+    socket->abort();
+    socket->deleteLater();
+    ++cutOffSinceNotice_;
+    if (sinceCutOffNotice_.isValid() && sinceCutOffNotice_.elapsed() < kCutOffNoticeMs) {
+        return;
+    }
+    if (notices_) {
+        notices_(QStringLiteral("remote view: %1 connection(s) cut off that waited too long for "
+                                "a request slot (the last from %2); told at most once a minute")
+                     .arg(cutOffSinceNotice_)
+                     .arg(address));
+    }
+    cutOffSinceNotice_ = 0;
+    sinceCutOffNotice_.start();
 }
 
 void CRemoteServer::OnHead(QTcpSocket* socket, const HttpRequestHead& head, bool trailing)
@@ -338,9 +427,6 @@ void CRemoteServer::AcceptLive(QTcpSocket* socket)
     // A small kernel buffer keeps a slow client's backlog in view of its bound instead of
     // hiding megabytes of it in the network stack.
     socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kLiveSendBufferBytes);
-    // A live client counts against its own limit from here on, no longer as a request.
-    disconnect(socket, &QObject::destroyed, this, nullptr);
-    --openRequests_;
     // The handshake bytes were only peeked; the WebSocket server reads them from here on.
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     handedOver_.append(socket);

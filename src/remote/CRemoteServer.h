@@ -8,10 +8,12 @@
 #include <QWebSocketServer>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 
 #include "leq/LogRecord.h"
+#include "remote/CRequestSlots.h"
 #include "remote/HttpRequestHead.h"
 #include "remote/RemoteOptions.h"
 
@@ -26,6 +28,7 @@ class CLeqData;
 namespace quorvant::remote {
 
 class CLiveClient;
+class CRemoteListener;
 class IRemoteSource;
 
 // The remote view: a small read-only web server inside the monitoring process that serves the
@@ -38,8 +41,15 @@ public:
     static constexpr int kBroadcastMs = 125;  // at most 8 readings a second
     static constexpr std::size_t kMaxRecordsPerAnswer = 3600;
 
+    // One line about the server's own state for whoever runs it (a log, the terminal).
+    using NoticeSink = std::function<void(const QString& line)>;
+    // Connections cut off for crowding are told at most this often.
+    static constexpr int kCutOffNoticeMs = 60000;
+
     explicit CRemoteServer(const IRemoteSource& source, QObject* parent = nullptr);
     ~CRemoteServer() override;
+
+    void SetNoticeSink(NoticeSink sink) { notices_ = std::move(sink); }
 
     // Listens as `options` say; false with a one-line reason (address in use, TLS files
     // unreadable, no usable token).
@@ -57,6 +67,11 @@ public:
 private:
     bool LoadTls(QString& error);
     void OnPendingConnections();
+    void ReadRequest(QTcpSocket* socket);
+    // Gives the slot to the next waiting connection.
+    void ReleaseSlot(CRequestSlots::Id id);
+    // Ends a connection that waited in vain for a request slot.
+    void CutOff(CRequestSlots::Id id);
     void OnHead(QTcpSocket* socket, const HttpRequestHead& head, bool trailing);
     void Answer(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,
                 const QByteArray& extraHeaders = {});
@@ -74,7 +89,7 @@ private:
 
     const IRemoteSource& source_;
     RemoteOptions options_;
-    QTcpServer* listener_ = nullptr;
+    CRemoteListener* listener_ = nullptr;
     QSslConfiguration tls_;
     QWebSocketServer webSockets_;
     std::list<std::unique_ptr<CLiveClient>> clients_;
@@ -82,7 +97,10 @@ private:
     QTimer broadcastTimer_;
     QByteArray page_;
     QByteArray pageSecurityPolicy_;
-    int openRequests_ = 0;
+    CRequestSlots slots_{1, 1, 1};
+    NoticeSink notices_;
+    int cutOffSinceNotice_ = 0;
+    QElapsedTimer sinceCutOffNotice_;
 
     // What live clients have been sent of the log.
     struct LogCursor {

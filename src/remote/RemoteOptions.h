@@ -16,7 +16,12 @@ struct RemoteOptions {
 
     // Limits that keep a greedy or stalled client from costing the monitoring process.
     int maxLiveClients = 64;
-    int maxOpenRequests = 128;  // requests whose head is still being read or answered
+    // Connections whose request head (and TLS handshake) is being read, in all and from one
+    // address, and connections waiting unread for such a slot (see CRequestSlots).
+    int maxOpenRequests = 128;
+    int maxRequestsPerAddress = 16;
+    int maxWaitingRequests = 512;
+    // From the connection to its whole request head, the TLS handshake included.
     int headTimeoutMs = 10000;
     // A live client whose unsent data grows past this is dropped; records are never skipped,
     // so this bounds the memory one client can hold.
