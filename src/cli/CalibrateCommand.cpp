@@ -55,6 +55,7 @@ int ExitStatusOf(CalibrationOutcome outcome)
         case CalibrationOutcome::OutOfRange:
             return kCalibrateOutOfRange;
         case CalibrationOutcome::FieldCalibrationUnreadable:
+        case CalibrationOutcome::DeviceStoppedAnswering:
             return kCalibrateNoDevice;
         case CalibrationOutcome::Calibrated:
             break;
@@ -125,10 +126,13 @@ int RunCalibrate(const std::vector<std::string>& arguments, std::ostream& out, s
         device.Close();
         return kCalibrateOk;
     }
-    const bool written = device.WriteFieldCalibrationValue(result.newOffsetDb);
+    const OffsetWrite write = CMicCalibration::WriteOffset(device, result.newOffsetDb);
     device.Close();
-    if (!written) {
-        err << kCalibrationWriteFailed << "\n";
+    const std::string note = OffsetWriteMessage(write);
+    if (!note.empty()) {
+        err << note << "\n";
+    }
+    if (!write.held) {
         return kCalibrateWriteFailed;
     }
     out << "offset written\n";

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "device/CNorvexKestrel.h"
 #include "device/GWeighting.h"
+#include "device/KestrelDecoding.h"
 #include "device/LevelReading.h"
 
 namespace quorvant {
@@ -27,10 +29,44 @@ const char* CalibrationMessage(CalibrationOutcome outcome)
             return kCalibrationOverloaded;
         case CalibrationOutcome::OutOfRange:
             return kCalibrationOutOfRange;
+        case CalibrationOutcome::DeviceStoppedAnswering:
+            return kCalibrationDeviceStopped;
         case CalibrationOutcome::Calibrated:
             break;
     }
     return "";
+}
+
+std::string OffsetWriteMessage(const OffsetWrite& write)
+{
+    char held[64];
+    std::snprintf(held, sizeof held, "%.1f dB", write.heldDb);
+    if (write.answered) {
+        return "";
+    }
+    if (write.held) {
+        return std::string("The device did not confirm the new offset, but holds it: ") + held +
+               ".";
+    }
+    if (write.readBack) {
+        return std::string(kCalibrationWriteFailed) + "\nThe device holds " + held + ".";
+    }
+    return std::string(kCalibrationWriteFailed) +
+           "\nWhat the device holds now could not be read back.";
+}
+
+OffsetWrite CMicCalibration::WriteOffset(CNorvexKestrel& device, double offsetDb)
+{
+    OffsetWrite write;
+    if (device.WriteFieldCalibrationValue(offsetDb)) {
+        write.answered = write.held = true;
+        write.heldDb = offsetDb;
+        return write;
+    }
+    write.readBack = device.ReadFieldCalibrationValue(write.heldDb);
+    write.held = write.readBack &&
+                 FieldCalibrationToDevice(write.heldDb) == FieldCalibrationToDevice(offsetDb);
+    return write;
 }
 
 double CMicCalibration::SensitivityFactor(double meanDb, double levelDb)
@@ -63,23 +99,28 @@ CalibrationResult CMicCalibration::Measure(CNorvexKestrel& device, const Calibra
         return result;
     }
     const int weighting = device.ReadWeighting(false);
-    LevelReading reading;
     double sum = 0.0;
     for (int taken = 0; taken < kReadings; ++taken) {
         wait(kReadingIntervalMs);
-        // A reading that fails keeps the previous one: one lost packet does not spoil the run.
-        device.ReadLevels(true, reading);
-        sum += WeightingCorrection(reading.fast - result.previousOffsetDb, tone.frequencyHz,
-                                   weighting);
-        if (reading.overload) {
+        LevelReading reading;
+        if (!device.ReadLevels(true, reading)) {
+            if (taken + 1 - result.readingsUsed > kMaxLostReadings) {
+                result.outcome = CalibrationOutcome::DeviceStoppedAnswering;
+                return result;
+            }
+        } else if (reading.overload) {
             result.outcome = CalibrationOutcome::Overloaded;
             return result;
+        } else {
+            sum += WeightingCorrection(reading.fast - result.previousOffsetDb, tone.frequencyHz,
+                                       weighting);
+            ++result.readingsUsed;
         }
         if (progress) {
             progress(taken + 1);
         }
     }
-    result.meanDb = sum / kReadings;
+    result.meanDb = sum / result.readingsUsed;
     result.factor = SensitivityFactor(result.meanDb, tone.levelDb);
     if (FactorDistanceDb(result.factor, 1.0) > kMaxDeviationDb) {
         result.outcome = CalibrationOutcome::OutOfRange;

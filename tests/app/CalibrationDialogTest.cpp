@@ -142,11 +142,20 @@ TEST_F(CalibrationDialog, RefusedOffsetIsReportedAndTheFactorStillKept)
         {"--calibrator", "94", "--mic-error", "-0.8", "--field-offset", "0.4", "--refuse-sets"});
     EXPECT_TRUE(Run(94.0));
     ASSERT_EQ(sink.errors.size(), 1u);
-    EXPECT_EQ(sink.errors[0], "Failed to set the field calibration!");
+    EXPECT_EQ(sink.errors[0], "Failed to set the field calibration!\nThe device holds 0.4 dB.");
     EXPECT_DOUBLE_EQ(DeviceOffset(), 0.4);
     const auto record = CMicCalDatabase(database.Path(), {}).Lookup("Norvex m4189 sM2504117");
     ASSERT_TRUE(record.has_value());
     EXPECT_NEAR(record->factor, 0.912, 0.0005);
+}
+
+TEST_F(CalibrationDialog, AnOffsetTakenWhoseAnswerWasLostIsNoFailure)
+{
+    StartDevice({"--calibrator", "94", "--mic-error", "-0.8", "--field-offset", "0.4",
+                 "--lose-set-answers"});
+    EXPECT_TRUE(Run(94.0));
+    EXPECT_TRUE(sink.errors.empty());
+    EXPECT_DOUBLE_EQ(DeviceOffset(), 0.8);
 }
 
 TEST_F(CalibrationDialog, ComparedCalibrationWarnsOfAChangedSensitivity)

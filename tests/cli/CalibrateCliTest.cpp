@@ -70,13 +70,14 @@ TEST_F(CalibrateCli, WorkedExampleWritesTheNewOffset)
     EXPECT_EQ(OffsetTenths(), "8");
 }
 
-TEST_F(CalibrateCli, RefusalsExitWithTheirStatusAndLeaveTheOffset)
+TEST_F(CalibrateCli, RefusalsExitWithTheirStatusAndTellTheOffsetHeld)
 {
     struct Case {
         std::vector<std::string> device;
         std::string options;
         int status;
         const char* message;
+        const char* offsetAfter = "4";
     };
     const Case cases[] = {
         {{"--calibrator", "94", "--field-offset", "0.4"},
@@ -91,14 +92,22 @@ TEST_F(CalibrateCli, RefusalsExitWithTheirStatusAndLeaveTheOffset)
         {{"--calibrator", "94", "--mic-error", "-0.8", "--field-offset", "0.4", "--refuse-sets"},
          "--level 94",
          4,
-         "offset 0.8 dB (was 0.4 dB)\nfactor 0.9120\nFailed to set the field calibration!\n"},
+         "offset 0.8 dB (was 0.4 dB)\nfactor 0.9120\nFailed to set the field calibration!\n"
+         "The device holds 0.4 dB.\n"},
+        // The device takes the offset but its answer is lost: what it holds counts.
+        {{"--calibrator", "94", "--mic-error", "-0.8", "--field-offset", "0.4",
+          "--lose-set-answers"},
+         "--level 94",
+         0,
+         "The device did not confirm the new offset, but holds it: 0.8 dB.\noffset written\n",
+         "8"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(sim.Start(c.device));
         const CommandRun run = Calibrate(c.options);
         EXPECT_EQ(run.status, c.status) << run.out;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
-        EXPECT_EQ(OffsetTenths(), "4");
+        EXPECT_EQ(OffsetTenths(), c.offsetAfter);
         sim.Stop();
     }
 }

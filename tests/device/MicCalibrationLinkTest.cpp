@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "SimProcess.h"
@@ -16,17 +17,26 @@ using test::kTestCommunity;
 
 class CalibrationLink : public ::testing::Test {
 protected:
-    void StartDevice(const std::vector<std::string>& args)
+    // `timeoutMs`: short where readings are meant to be lost.
+    void StartDevice(const std::vector<std::string>& args, int timeoutMs = kDeviceTimeoutMs)
     {
         ASSERT_TRUE(sim_.Start(args));
         device_ = std::make_unique<CNorvexKestrel>(DeviceLinkSettings{kTestCommunity, sim_.Port()});
-        ASSERT_TRUE(device_->Open(kLoopback, kDeviceTimeoutMs, kDeviceRetries, true));
+        ASSERT_TRUE(device_->Open(kLoopback, timeoutMs, kDeviceRetries, true));
     }
-    CalibrationResult Measure(double hz, double level, int* readings = nullptr)
+    // `beforeReading(n)` runs just before the n-th reading (from 1) is asked for.
+    CalibrationResult Measure(double hz, double level, int* readings = nullptr,
+                              const std::function<void(int)>& beforeReading = {})
     {
+        int asked = 0;
         return CMicCalibration::Measure(
             *device_, {hz, level}, true,
-            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); },
+            [&](int ms) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                if (beforeReading) {
+                    beforeReading(++asked);
+                }
+            },
             [readings](int taken) {
                 if (readings != nullptr) {
                     *readings = taken;
@@ -101,6 +111,82 @@ TEST_F(CalibrationLink, RefusalsLeaveTheDeviceAlone)
     }
     EXPECT_STREQ(CalibrationMessage(CalibrationOutcome::OutOfRange),
                  "The sound level was out of range, please check your settings and/or equipment!");
+}
+
+}  // namespace
+}  // namespace quorvant
+
+namespace quorvant {
+namespace {
+
+class CalibrationLinkFaults : public CalibrationLink {
+protected:
+    static constexpr int kShortTimeoutMs = 150;
+    void SetUp() override
+    {
+        StartDevice({"--calibrator", "94@1000", "--mic-error", "-0.8", "--field-offset", "0.4"},
+                    kShortTimeoutMs);
+    }
+};
+
+TEST_F(CalibrationLinkFaults, ReadingsThatDoNotComeAreLeftOutOfTheMean)
+{
+    // The first and the fifth reading are lost; the mean is that of the six that came.
+    int readings = 0;
+    const CalibrationResult result = Measure(1000.0, 94.0, &readings, [this](int next) {
+        if (next == 1 || next == 5) {
+            sim_.Pause();
+        } else {
+            sim_.Resume();
+        }
+    });
+    ASSERT_EQ(result.outcome, CalibrationOutcome::Calibrated);
+    EXPECT_EQ(readings, CMicCalibration::kReadings);
+    EXPECT_EQ(result.readingsUsed, CMicCalibration::kReadings - 2);
+    EXPECT_NEAR(result.meanDb, 93.2, 1e-9);
+    EXPECT_NEAR(result.newOffsetDb, 0.8, 1e-9);
+}
+
+TEST_F(CalibrationLinkFaults, ADeviceThatStopsAnsweringIsADeviceError)
+{
+    const CalibrationResult result = Measure(1000.0, 94.0, nullptr, [this](int next) {
+        if (next == 4) {
+            sim_.Pause();
+        }
+    });
+    sim_.Resume();
+    EXPECT_EQ(result.outcome, CalibrationOutcome::DeviceStoppedAnswering);
+    EXPECT_STREQ(CalibrationMessage(result.outcome),
+                 "The device stopped answering during the calibration!");
+}
+
+TEST_F(CalibrationLinkFaults, AWriteWhoseAnswerIsLostIsReadBack)
+{
+    sim_.Stop();
+    StartDevice({"--field-offset", "0.4", "--lose-set-answers"}, kShortTimeoutMs);
+    const OffsetWrite kept = CMicCalibration::WriteOffset(*device_, 0.8);
+    EXPECT_FALSE(kept.answered);
+    EXPECT_TRUE(kept.held);
+    EXPECT_DOUBLE_EQ(kept.heldDb, 0.8);
+    EXPECT_EQ(OffsetWriteMessage(kept),
+              "The device did not confirm the new offset, but holds it: 0.8 dB.");
+
+    sim_.Stop();
+    StartDevice({"--field-offset", "0.4", "--refuse-sets"}, kShortTimeoutMs);
+    const OffsetWrite refused = CMicCalibration::WriteOffset(*device_, 0.8);
+    EXPECT_FALSE(refused.held);
+    EXPECT_TRUE(refused.readBack);
+    EXPECT_EQ(OffsetWriteMessage(refused),
+              "Failed to set the field calibration!\nThe device holds 0.4 dB.");
+
+    sim_.Pause();
+    const OffsetWrite unknown = CMicCalibration::WriteOffset(*device_, 0.8);
+    sim_.Resume();
+    EXPECT_FALSE(unknown.held);
+    EXPECT_FALSE(unknown.readBack);
+    EXPECT_EQ(OffsetWriteMessage(unknown),
+              "Failed to set the field calibration!\nWhat the device holds now could not be read "
+              "back.");
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ int StopChild(pid_t& pid)
         return -1;
     }
     ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);  // a paused child takes the signal only once it runs again
     int status = 0;
     ::waitpid(pid, &status, 0);
     pid = -1;
@@ -165,7 +166,28 @@ double SimProcess::RoundTripsPerReading() const
 
 int SimProcess::Stop()
 {
+    paused_ = false;
     return StopChild(pid_);
+}
+
+void SimProcess::Pause()
+{
+    if (pid_ > 0 && !paused_) {
+        paused_ = true;
+        ::kill(pid_, SIGSTOP);
+        int status = 0;
+        ::waitpid(pid_, &status, WUNTRACED);  // stopped for sure before the next request
+    }
+}
+
+void SimProcess::Resume()
+{
+    if (pid_ > 0 && paused_) {
+        paused_ = false;
+        ::kill(pid_, SIGCONT);
+        int status = 0;
+        ::waitpid(pid_, &status, WCONTINUED);
+    }
 }
 
 }  // namespace quorvant::test

@@ -46,6 +46,9 @@ public:
     // After Stop with KeepReport: the round trips per reading the device counted, -1 when it
     // reported none.
     double RoundTripsPerReading() const;
+    // Freezes the device (it answers nothing, as one that hangs) and lets it go on.
+    void Pause();
+    void Resume();
     std::uint16_t Port() const { return port_; }
     std::string Peer() const { return "127.0.0.1:" + std::to_string(port_); }
 
@@ -55,6 +58,7 @@ private:
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
     std::string reportFile_;
+    bool paused_ = false;
 };
 
 }  // namespace quorvant::test

@@ -230,6 +230,12 @@ int CKestrelAgent::InjectFaults(int, int, void* serverArg, void* clientArg)
 {
     auto* agent = static_cast<CKestrelAgent*>(clientArg);
     auto* view = static_cast<view_parameters*>(serverArg);
+    if (view->errorcode == 0 && agent->options_.loseSetAnswers && view->pdu != nullptr &&
+        view->pdu->command == SNMP_MSG_SET) {
+        agent->ApplyUnanswered(*view->pdu);
+        view->errorcode = VACM_NOSUCHCONTEXT;
+        return SNMP_ERR_NOERROR;
+    }
     if (view->errorcode == 0 && agent->ShouldStaySilent()) {
         // Dropped without an answer, as a v1 device does with a wrong community.
         view->errorcode = VACM_NOSUCHCONTEXT;
@@ -272,6 +278,38 @@ bool CKestrelAgent::RefusesRequest(const netsnmp_agent_request_info& info) const
     }
     const netsnmp_variable_list* first = info.asp->pdu->variables;
     return first != nullptr && first->next_variable != nullptr;
+}
+
+void CKestrelAgent::ApplyUnanswered(const snmp_pdu& pdu)
+{
+    const auto& objects = KestrelObjects();
+    const auto rowOf = [&objects](const netsnmp_variable_list& variable) {
+        const OidComponents name(variable.name, variable.name + variable.name_length);
+        for (std::size_t row = 0; row < objects.size(); ++row) {
+            OidComponents oid;
+            if (ParseOidText(objects[row].oidText, oid) && oid == name &&
+                IsWritable(static_cast<int>(row))) {
+                return static_cast<int>(row);
+            }
+        }
+        return -1;
+    };
+    const auto integerOf = [](const netsnmp_variable_list& variable) {
+        return variable.type == ASN_INTEGER ? *variable.val.integer : 0L;
+    };
+    // All or nothing, as a SET is.
+    for (const netsnmp_variable_list* v = pdu.variables; v != nullptr; v = v->next_variable) {
+        const int row = rowOf(*v);
+        if (row < 0 || CheckSet(row, v->type, integerOf(*v), v->val_len) != SNMP_ERR_NOERROR) {
+            return;
+        }
+    }
+    for (const netsnmp_variable_list* v = pdu.variables; v != nullptr; v = v->next_variable) {
+        const bool isText = v->type == ASN_OCTET_STR;
+        ApplySet(rowOf(*v), isText ? 0 : integerOf(*v),
+                 isText ? std::string(reinterpret_cast<const char*>(v->val.string), v->val_len)
+                        : std::string());
+    }
 }
 
 CKestrelAgent::ServedValue CKestrelAgent::ValueOf(int id)

@@ -60,6 +60,8 @@ private:
     bool ShouldStaySilent();
     void CountReadingRequest(const snmp_pdu& pdu);
     bool RefusesRequest(const netsnmp_agent_request_info_s& info) const;
+    // Carries out a SET request the way the handlers would, for a request that gets no answer.
+    void ApplyUnanswered(const snmp_pdu& pdu);
     double SecondsSinceStart() const;
 
     static int HandleRequest(netsnmp_mib_handler_s* handler,

@@ -29,6 +29,7 @@ constexpr OptionHelp kOptions[] = {
     {"--malformed", "answer with short records and wrongly typed levels"},
     {"--refuse-sets", "refuse every SET (to try what a client does then)"},
     {"--single-binding", "answer tooBig to a GET of more than one object"},
+    {"--lose-set-answers", "carry out every SET but never send its answer"},
     {"--calibrator LEVEL[@HZ]", "a steady calibrator tone of LEVEL dB at HZ (default 1000 Hz)"},
     {"--mic-error DB", "with --calibrator: the microphone's error (default 0)"},
     {"--field-offset DB", "the stored field calibration offset at start (default 0)"},

@@ -141,7 +141,8 @@ bool ParseKestrelSimOptions(const std::vector<std::string>& args, KestrelSimOpti
                                                     {"--weather", &parsed.weather},
                                                     {"--malformed", &parsed.malformed},
                                                     {"--refuse-sets", &parsed.refuseSets},
-                                                    {"--single-binding", &parsed.singleBinding}};
+                                                    {"--single-binding", &parsed.singleBinding},
+                                                    {"--lose-set-answers", &parsed.loseSetAnswers}};
         if (const auto flag = flags.find(arg); flag != flags.end()) {
             *flag->second = true;
             continue;
@@ -171,7 +172,7 @@ const char* KestrelSimUsage()
            "                   [--weather] [--firmware X.YY.Z] [--serial N] [--object-id OID]\n"
            "                   [--overload-every S] [--drop FRACTION] [--delay MS]\n"
            "                   [--mute-after S [--mute-for S]] [--malformed] [--refuse-sets]\n"
-           "                   [--single-binding]\n"
+           "                   [--single-binding] [--lose-set-answers]\n"
            "                   [--calibrator LEVEL[@HZ] [--mic-error DB]] [--field-offset DB]\n";
 }
 

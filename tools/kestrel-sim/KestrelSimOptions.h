@@ -26,8 +26,9 @@ struct KestrelSimOptions {
     bool singleBinding = false;         // a GET of more than one object is refused (tooBig)
     double muteAfterSeconds = -1.0;     // < 0: never mute
     double muteForSeconds = -1.0;       // < 0: for ever once muted
-    bool malformed = false;   // short records and wrongly typed levels, for clients' tests
-    bool refuseSets = false;  // every SET refused, as with a read-only community
+    bool malformed = false;       // short records and wrongly typed levels, for clients' tests
+    bool refuseSets = false;      // every SET refused, as with a read-only community
+    bool loseSetAnswers = false;  // every SET carried out, its answer never sent
     // A steady calibrator tone at the microphone instead of the scenario (level < 0: none).
     double calibratorLevel = -1.0;
     double calibratorHz = 1000.0;

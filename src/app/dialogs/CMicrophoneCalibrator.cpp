@@ -250,7 +250,8 @@ void CMicrophoneCalibrator::ShowResult(const CalibrationResult& result)
 {
     m_calibrated = false;
     if (result.outcome == CalibrationOutcome::FieldCalibrationUnreadable ||
-        result.outcome == CalibrationOutcome::Overloaded) {
+        result.outcome == CalibrationOutcome::Overloaded ||
+        result.outcome == CalibrationOutcome::DeviceStoppedAnswering) {
         m_messages.ShowError(CalibrationMessage(result.outcome));
         m_calibrate->setEnabled(true);
         return;
@@ -289,16 +290,16 @@ void CMicrophoneCalibrator::ShowReadingsTaken(int taken)
 
 bool CMicrophoneCalibrator::WriteOffset(double offsetDb)
 {
-    bool written = false;
+    OffsetWrite write;
     const bool opened = WithDevice(
         QStringLiteral("Writing the level offset to the device..."), -1,
-        [&](CNorvexKestrel& device) { written = device.WriteFieldCalibrationValue(offsetDb); });
+        [&](CNorvexKestrel& device) { write = CMicCalibration::WriteOffset(device, offsetDb); });
     if (!opened) {
         m_messages.ShowError(kCalibrationNoConnection);
-    } else if (!written) {
-        m_messages.ShowError(kCalibrationWriteFailed);
+    } else if (!write.held) {
+        m_messages.ShowError(OffsetWriteMessage(write));
     }
-    return written;
+    return opened && write.held;
 }
 
 void CMicrophoneCalibrator::accept()
