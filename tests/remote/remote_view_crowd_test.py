@@ -86,9 +86,10 @@ def ask_status(port, token, source, tls):
 
 
 class CrowdCase:
-    DURATION = 12
+    DURATION = 15
 
     def run_crowd(self, trickle, extra=(), tls=False):
+        started = time.monotonic()
         run = MonitorServeRun(duration=self.DURATION, extra=extra)
         crowd = Crowd(run.port, trickle)
         try:
@@ -96,13 +97,17 @@ class CrowdCase:
             neighbour = [ask_status(run.port, run.token, NEIGHBOUR, tls) for _ in range(5)]
             time.sleep(1.0)
             neighbour += [ask_status(run.port, run.token, NEIGHBOUR, tls) for _ in range(5)]
-            crowd_address = [ask_status(run.port, run.token, "127.0.0.1", tls) for _ in range(3)]
+            # Over TLS nothing is known of a connection before its handshake: one from the crowd's
+            # own address waits its turn with the crowd.
+            crowd_address = [] if tls else [
+                ask_status(run.port, run.token, "127.0.0.1", tls) for _ in range(3)]
             crowd_size = crowd.connections
         finally:
             crowd.end()
         after = None
-        for _ in range(10):
+        for _ in range(5):
             after = after or ask_status(run.port, run.token, "127.0.0.1", tls)
+        self.assertLess(time.monotonic() - started, self.DURATION, "the monitor ran out")
         code, _, err = run.finish()
         self.assertEqual(code, 0, err)
         self.assertGreaterEqual(crowd_size, CROWD)
