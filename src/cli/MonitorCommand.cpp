@@ -37,8 +37,6 @@ const std::string kUsage =
     "[--restart-hours H] [--weather] [--quiet] "
     "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] " +
     std::string(kAlarmUsage) + " ";
-// The last mail of a run (the finished log) may need a few retries.
-constexpr unsigned long kFinalMailWaitMs = 60000;
 
 constexpr int kSignalCheckMs = 100;
 constexpr int kDurationCheckMs = 20;
@@ -233,10 +231,10 @@ void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& cont
 void FinishMail(HeadlessRun& run, std::ostream& out, std::ostream& err)
 {
     run.engine->ProcessPendingRequests();
-    if (!run.notifier.WaitUntilIdle(kFinalMailWaitMs)) {
-        err << "quorvant-cli: the last mail could not be sent in time" << std::endl;
+    std::string unsent;
+    if (!run.notifier.FinishSending(CEmailNotifier::kShutdownMailWaitMs, unsent)) {
+        err << "quorvant-cli: " << unsent << std::endl;
     }
-    run.notifier.StopSender();
     const CEmailNotifier::Counters counters = run.notifier.CurrentCounters();
     out << "Email Sent: " << counters.sent << " Fail: " << counters.failed << std::endl;
 }

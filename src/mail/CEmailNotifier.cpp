@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "mail/CSmtpConnection.h"
 #include "mail/MailMessageBuilder.h"
 
 namespace quorvant {
@@ -48,15 +47,30 @@ bool CEmailNotifier::StartSender()
 {
     m_ending = false;
     m_endEvent.Reset();
+    m_cancel.Reset();
     return Start(kNormalPriorityIndex, 0, true);
 }
 
 void CEmailNotifier::StopSender()
 {
     m_ending = true;
+    m_cancel.Cancel();
     m_endEvent.Set();
     m_mailEvent.Set();
     StopAndWait();
+}
+
+bool CEmailNotifier::FinishSending(unsigned long waitMs, std::string& unsent)
+{
+    WaitUntilIdle(waitMs);
+    StopSender();
+    const std::lock_guard<std::mutex> lock(m_lock);
+    unsent.clear();
+    if (m_mailOutstanding) {
+        unsent = "the mail with " + FileNameOf(m_attachment) + " was not sent: " +
+                 (m_lastFailure.empty() ? std::string("it was never handed over") : m_lastFailure);
+    }
+    return unsent.empty();
 }
 
 void CEmailNotifier::SetSettings(const EmailRecord& record, const MailTransportSettings& transport)
@@ -100,6 +114,7 @@ void CEmailNotifier::Wake()
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_wakePending = true;
+        m_mailOutstanding = !m_attachment.empty();
     }
     m_mailEvent.Set();
 }
@@ -164,7 +179,9 @@ void CEmailNotifier::SendOnce()
     }
     const SmtpServer server = MakeSmtpServer(attempt.record, attempt.transport, true);
     const SmtpOutcome outcome =
-        CSmtpConnection(server, [this] { return m_ending.load(); }).Send(mail);
+        CSmtpConnection(
+            server, [this] { return m_ending.load(); }, m_options.deadlines, &m_cancel)
+            .Send(mail);
     if (outcome.Ok()) {
         CountSent();
     } else {
@@ -181,6 +198,7 @@ void CEmailNotifier::CountSent()
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     ++m_counters.sent;
+    m_mailOutstanding = false;
 }
 
 void CEmailNotifier::CountFailure(const std::string& reason)
@@ -188,6 +206,7 @@ void CEmailNotifier::CountFailure(const std::string& reason)
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         ++m_counters.failed;
+        m_lastFailure = reason;
     }
     ShowCounters();
     if (m_failureListener) {

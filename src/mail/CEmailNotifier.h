@@ -9,6 +9,7 @@
 
 #include "core/CEvent.h"
 #include "core/CThread.h"
+#include "mail/CSmtpConnection.h"
 #include "mail/MailMessage.h"
 #include "mail/SmtpServer.h"
 #include "monitor/IMailWakeHook.h"
@@ -40,7 +41,11 @@ public:
 
     struct Options {
         unsigned long retryDelayMs = 5000;
+        SmtpDeadlines deadlines;
     };
+    // How long the program, when it ends, waits for a mail that is due or being handed over:
+    // long enough for a quick retry, short enough for a logout.
+    static constexpr unsigned long kShutdownMailWaitMs = 8000;
 
     CEmailNotifier();
     explicit CEmailNotifier(Options options);
@@ -48,8 +53,11 @@ public:
 
     // Starts the sender thread; false when it could not be started.
     bool StartSender();
-    // Ends the sender, breaking off a mail in progress.
+    // Ends the sender, breaking off a mail in progress at once.
     void StopSender();
+    // Gives a mail that is due or being handed over up to `waitMs`, then ends the sender. False
+    // when the last mail was not sent; `unsent` then names it and says why.
+    bool FinishSending(unsigned long waitMs, std::string& unsent);
 
     void SetSettings(const EmailRecord& record, const MailTransportSettings& transport);
     void SetLogFactsSource(LogFactsSource source) { m_logFacts = std::move(source); }
@@ -101,12 +109,15 @@ private:
     MailLogFacts m_facts;
     Counters m_counters;
     std::uint32_t m_retry = 0;
+    bool m_mailOutstanding = false;  // woken for a mail that has not gone through yet
+    std::string m_lastFailure;
     bool m_wakePending = false;
     bool m_attempting = false;
     std::atomic<bool> m_ending{false};
 
     CEvent m_mailEvent{"QuorvMailEvent", true, false};
     CEvent m_endEvent{nullptr, true, false};
+    SmtpCancel m_cancel;
     LogFactsSource m_logFacts;
     CountersListener m_countersListener;
     BusyListener m_busyListener;

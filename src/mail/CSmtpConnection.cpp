@@ -1,12 +1,18 @@
 #include "mail/CSmtpConnection.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "mail/MailMessageBuilder.h"
 
@@ -14,12 +20,13 @@ namespace quorvant {
 
 namespace {
 
-constexpr long kConnectTimeoutMs = 20000;
 // A transfer slower than this for this long is given up; large logs still have time to go.
 constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 60;
 constexpr std::uint16_t kImplicitTlsPort = 465;
 constexpr std::string_view kAuthAccepted = "235";
+// The QUIT that ends a connection waits no longer for its answer: the exchange is over by then.
+constexpr long kQuitReplyMs = 2000;
 
 bool ImplicitTls(const SmtpServer& server)
 {
@@ -124,7 +131,51 @@ bool IsRefusal(std::string_view reply)
            std::isdigit(static_cast<unsigned char>(reply[2])) != 0;
 }
 
+// Base64 takes four bytes for three, with line ends.
+std::size_t WireSize(const MailMessage& mail)
+{
+    return mail.body.size() + (mail.hasAttachment ? mail.attachmentBytes.size() / 3 * 4 + 4 +
+                                                        mail.attachmentBytes.size() / 38
+                                                  : 0);
+}
+
 }  // namespace
+
+void SmtpCancel::Cancel()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_cancelled = true;
+    for (const int socket : m_sockets) {
+        ::shutdown(socket, SHUT_RDWR);
+    }
+}
+
+void SmtpCancel::Reset()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_cancelled = false;
+}
+
+bool SmtpCancel::Cancelled() const
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return m_cancelled;
+}
+
+void SmtpCancel::Attach(int socket)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_sockets.push_back(socket);
+    if (m_cancelled) {
+        ::shutdown(socket, SHUT_RDWR);
+    }
+}
+
+void SmtpCancel::Detach(int socket)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    std::erase(m_sockets, socket);
+}
 
 struct CSmtpConnection::Exchange {
     Exchange() : curl(curl_easy_init()) {}
@@ -187,10 +238,81 @@ struct CSmtpConnection::Exchange {
         return CURL_SEEKFUNC_OK;
     }
 
+    // Breaks off when the program is closing. The connection is shut down first, so that the
+    // QUIT libcurl still sends cannot wait for a server that stopped answering.
     static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
-        const auto* exchange = static_cast<const Exchange*>(self);
-        return exchange->abort && exchange->abort() ? 1 : 0;
+        auto* exchange = static_cast<Exchange*>(self);
+        if ((exchange->abort && exchange->abort()) ||
+            (exchange->cancel != nullptr && exchange->cancel->Cancelled())) {
+            exchange->cancelled = true;
+            exchange->line.Cancel();
+        }
+        return exchange->line.Cancelled() ? 1 : 0;
+    }
+
+    static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address)
+    {
+        auto* exchange = static_cast<Exchange*>(self);
+        const int socket =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket < 0) {
+            return CURL_SOCKET_BAD;
+        }
+        exchange->line.Attach(socket);
+        if (exchange->cancel != nullptr) {
+            exchange->cancel->Attach(socket);
+        }
+        return socket;
+    }
+
+    static int CloseSocket(void* self, curl_socket_t socket)
+    {
+        auto* exchange = static_cast<Exchange*>(self);
+        if (exchange->cancel != nullptr) {
+            exchange->cancel->Detach(socket);
+        }
+        exchange->line.Detach(socket);
+        return ::close(socket);
+    }
+
+    // Runs the whole exchange, the closing QUIT included, under its deadline: a watchdog cuts
+    // the connection when it passes, whatever libcurl is waiting for then. Once the exchange
+    // proper is over, the QUIT has kQuitReplyMs at most.
+    CURLcode PerformWithin(long deadlineMs)
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool over = false;
+        bool performing = true;
+        auto cutAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> wait(lock);
+            while (!over && std::chrono::steady_clock::now() < cutAt) {
+                changed.wait_until(wait, cutAt);
+            }
+            if (!over) {
+                deadlinePassed = performing;
+                line.Cancel();
+            }
+        });
+        const CURLcode code = curl_easy_perform(curl);
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            performing = false;
+            cutAt = std::min(
+                cutAt, std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuitReplyMs));
+        }
+        changed.notify_all();
+        curl_easy_cleanup(curl);  // sends QUIT
+        curl = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            over = true;
+        }
+        changed.notify_all();
+        watchdog.join();
+        return code;
     }
 
     CURL* curl;
@@ -206,10 +328,19 @@ struct CSmtpConnection::Exchange {
     const std::string* text = nullptr;
     size_t textOffset = 0;
     AbortCheck abort;
+    SmtpCancel* cancel = nullptr;
+    SmtpCancel line;  // this exchange's own connection, cut at the deadline
+    long deadlineMs = 0;
+    std::atomic<bool> deadlinePassed{false};
+    bool cancelled = false;
 };
 
-CSmtpConnection::CSmtpConnection(SmtpServer server, AbortCheck abort)
-    : m_server(std::move(server)), m_abort(std::move(abort))
+CSmtpConnection::CSmtpConnection(SmtpServer server, AbortCheck abort, SmtpDeadlines deadlines,
+                                 SmtpCancel* cancel)
+    : m_server(std::move(server)),
+      m_abort(std::move(abort)),
+      m_deadlines(deadlines),
+      m_cancel(cancel)
 {
     InitLibrary();
 }
@@ -242,10 +373,17 @@ bool CSmtpConnection::Prepare(Exchange& exchange, std::string& reason) const
     }
     CURL* curl = exchange.curl;
     exchange.abort = m_abort;
+    exchange.cancel = m_cancel;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, exchange.error);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_deadlines.connectMs);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     std::max(1L, (m_deadlines.replyMs + 999) / 1000));
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &Exchange::OpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Exchange::CloseSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(StartTlsUse(m_server)));
@@ -271,7 +409,16 @@ bool CSmtpConnection::Prepare(Exchange& exchange, std::string& reason) const
 SmtpOutcome CSmtpConnection::Run(Exchange& exchange) const
 {
     exchange.needsAuthentication = m_server.HasCredentials();
-    const CURLcode code = curl_easy_perform(exchange.curl);
+    const CURLcode code = exchange.PerformWithin(exchange.deadlineMs);
+    // A mail the server took counts as sent, even when its QUIT went unanswered.
+    if (code != CURLE_OK && exchange.cancelled) {
+        return {SmtpOutcome::Kind::Aborted, "the program ended before the server took the mail"};
+    }
+    if (code != CURLE_OK && exchange.deadlinePassed) {
+        return {SmtpOutcome::Kind::Refused, "the server did not finish the exchange within " +
+                                                std::to_string((exchange.deadlineMs + 999) / 1000) +
+                                                " s"};
+    }
     if (exchange.skippedAuthentication ||
         (code == CURLE_OK && exchange.needsAuthentication && !exchange.authAccepted)) {
         return {SmtpOutcome::Kind::AuthenticationFailed,
@@ -291,6 +438,7 @@ SmtpOutcome CSmtpConnection::Connect()
         return {SmtpOutcome::Kind::NoConnection, reason};
     }
     curl_easy_setopt(exchange.curl, CURLOPT_CONNECT_ONLY, 1L);
+    exchange.deadlineMs = m_deadlines.exchangeMs;
     return Run(exchange);
 }
 
@@ -330,6 +478,10 @@ SmtpOutcome CSmtpConnection::Send(const MailMessage& mail)
         curl_mime_encoder(file, "base64");
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, exchange.mime);
+    exchange.deadlineMs =
+        m_deadlines.exchangeMs + static_cast<long>(WireSize(mail) * 1000 /
+                                                   static_cast<std::size_t>(std::max(
+                                                       1L, m_deadlines.slowestBytesPerSecond)));
     return Run(exchange);
 }
 

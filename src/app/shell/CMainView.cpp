@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iostream>
 #include "app/dialogs/CEmailSetupDlg.h"
 #include "app/dialogs/CLevelMeterChange.h"
 #include "app/services/CHealthStatus.h"
@@ -217,7 +218,11 @@ void CMainView::Shutdown()
     RestoreUserLink();
     m_store.SaveSettings();
     ApplySessionLink();
-    m_notifier->StopSender();
+    // A mail on its way gets a few seconds; the program does not wait for a stuck server.
+    std::string unsent;
+    if (!m_notifier->FinishSending(CEmailNotifier::kShutdownMailWaitMs, unsent)) {
+        std::cerr << "quorvant: " << unsent << std::endl;
+    }
     m_splWindow->Destroy();
 }
 
