@@ -35,6 +35,9 @@ struct ProcessCost {
     bool ok = false;
 };
 
+// Exit status of `evaluate` when a limit was exceeded: the command worked.
+constexpr int kLimitExceeded = 10;
+
 // Runs one command with its output thrown away; the wall time and the child's own peak
 // resident memory.
 ProcessCost RunOnce(const std::vector<std::string>& command)
@@ -60,7 +63,8 @@ ProcessCost RunOnce(const std::vector<std::string>& command)
                 static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                 1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
             cost.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-            cost.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            cost.ok = WIFEXITED(status) &&
+                      (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kLimitExceeded);
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -159,6 +163,10 @@ int main(int argc, char** argv)
         RunPair({cli, "info", british, "--json"}, {cli, "info", plain, "--json"}, runs);
     const PairResult exporting =
         RunPair({cli, "export", plain, exported, "--weather"}, {"/bin/cp", exported, copied}, runs);
+    const PairResult din = RunPair({cli, "evaluate", plain, "--profile", "din-15905-5", "--json"},
+                                   {cli, "info", plain, "--json"}, runs);
+    const PairResult swiss = RunPair({cli, "evaluate", plain, "--profile", "ch-v-nissg", "--json"},
+                                     {cli, "info", plain, "--json"}, runs);
 
     std::printf("week: %u one-second records, %.1f MB file, %.1f MB export, %d runs each\n",
                 bench::kWeekRecords, std::filesystem::file_size(plain) / 1048576.0,
@@ -170,6 +178,13 @@ int main(int argc, char** argv)
           met;
     met = Report("ExportWeatherWeekProcess / CopyExport", exporting, 6.0,
                  "quorvant-cli export --weather vs cp of its output") &&
+          met;
+
+    met = Report("EvaluateDinWeekProcess / InfoWeekProcess", din, 1.5,
+                 "evaluate against DIN 15905-5 (30-min clock blocks, LCpeak) vs info") &&
+          met;
+    met = Report("EvaluateSwissWeekProcess / InfoWeekProcess", swiss, 1.5,
+                 "evaluate against the Swiss ordinance (sliding hour, LAFmax) vs info") &&
           met;
 
     std::error_code ignored;

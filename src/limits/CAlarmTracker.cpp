@@ -22,10 +22,10 @@ CAlarmTracker::CAlarmTracker(const LimitRule& rule, std::uint32_t reminderSecond
 {
 }
 
-AlarmEvent CAlarmTracker::Event(AlarmEvent::Kind kind, const RuleValue& value,
+AlarmEvent CAlarmTracker::Event(AlarmEvent::Kind kind, double value, double limit,
                                 std::uint32_t time) const
 {
-    return {kind, m_rule.name, time, value.value, value.levels.limit, m_peak};
+    return {kind, m_rule.name, time, value, limit, m_peak};
 }
 
 std::optional<AlarmEvent> CAlarmTracker::Take(const RuleValue& value, std::uint32_t time,
@@ -34,8 +34,10 @@ std::optional<AlarmEvent> CAlarmTracker::Take(const RuleValue& value, std::uint3
     // The record's own seconds count towards a run: a one-second record above the limit has
     // been above it for one second.
     const double began = static_cast<double>(time) - duration;
+    const double level = value.Level();
+    const double limit = value.levels.limit;
     if (!m_open) {
-        if (!Exceeds(value.value, value.levels.limit)) {
+        if (!Exceeds(level, limit)) {
             m_aboveSince.reset();
             return std::nullopt;
         }
@@ -47,26 +49,26 @@ std::optional<AlarmEvent> CAlarmTracker::Take(const RuleValue& value, std::uint3
         }
         m_open = true;
         m_belowSince.reset();
-        m_peak = value.value;
+        m_peak = level;
         m_lastNotice = time;
-        return Event(AlarmEvent::Kind::Opened, value, time);
+        return Event(AlarmEvent::Kind::Opened, level, limit, time);
     }
-    m_peak = value.value > m_peak ? value.value : m_peak;
-    if (RoundedToHundredths(value.value) < value.levels.limit - m_rule.hysteresis) {
+    m_peak = level > m_peak ? level : m_peak;
+    if (RoundedToHundredths(level) < limit - m_rule.hysteresis) {
         if (!m_belowSince) {
             m_belowSince = began;
         }
         if (time - *m_belowSince >= m_rule.minDuration) {
             m_open = false;
             m_aboveSince.reset();
-            return Event(AlarmEvent::Kind::Closed, value, time);
+            return Event(AlarmEvent::Kind::Closed, level, limit, time);
         }
     } else {
         m_belowSince.reset();
     }
     if (m_reminderSeconds > 0 && time - m_lastNotice >= m_reminderSeconds) {
         m_lastNotice = time;
-        return Event(AlarmEvent::Kind::Reminder, value, time);
+        return Event(AlarmEvent::Kind::Reminder, level, limit, time);
     }
     return std::nullopt;
 }

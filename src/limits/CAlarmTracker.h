@@ -37,7 +37,7 @@ public:
     bool Open() const { return m_open; }
 
 private:
-    AlarmEvent Event(AlarmEvent::Kind kind, const RuleValue& value, std::uint32_t time) const;
+    AlarmEvent Event(AlarmEvent::Kind kind, double value, double limit, std::uint32_t time) const;
 
     const LimitRule& m_rule;
     std::uint32_t m_reminderSeconds;

@@ -19,7 +19,7 @@ void CProfileEvaluator::Add(const LimitRecord& record)
     // stroke of 22:00 was measured before 22:00.
     const LocalMoment covered = m_clock.At(record.absoluteTime - 1);
     for (Rule& rule : m_rules) {
-        if (const std::optional<RuleValue> value = rule.evaluator.Add(record, covered)) {
+        if (const RuleValue* value = rule.evaluator.Add(record, covered)) {
             rule.outcome.Take(*value);
         }
     }
@@ -28,7 +28,7 @@ void CProfileEvaluator::Add(const LimitRecord& record)
 void CProfileEvaluator::Finish()
 {
     for (Rule& rule : m_rules) {
-        if (const std::optional<RuleValue> value = rule.evaluator.Finish()) {
+        if (const RuleValue* value = rule.evaluator.Finish()) {
             rule.outcome.Take(*value);
         }
         rule.outcome.Finish();

@@ -20,9 +20,15 @@ bool MeasuresMetric(LimitMetric metric, const LimitLogFacts& facts)
     return false;
 }
 
-RuleValue ValueAt(double value, const LimitLevels& levels, std::uint32_t time)
+RuleValue LevelAt(double level, const LimitLevels& levels, std::uint32_t time)
 {
-    return {value, levels, time, time};
+    return {level, 0.0, false, levels, time, time};
+}
+
+RuleValue EnergyAt(double meanEnergy, const LimitLevels& levels, std::uint32_t first,
+                   std::uint32_t last)
+{
+    return {0.0, meanEnergy, true, levels, first, last};
 }
 
 }  // namespace
@@ -50,42 +56,44 @@ std::optional<double> CRuleEvaluator::LevelOf(const LimitRecord& record) const
     return std::nullopt;
 }
 
-std::optional<RuleValue> CRuleEvaluator::Add(const LimitRecord& record, const LocalMoment& covered)
+const RuleValue* CRuleEvaluator::Add(const LimitRecord& record, const LocalMoment& covered)
 {
     if (!m_measured) {
-        return std::nullopt;
+        return nullptr;
     }
     const std::optional<double> level = LevelOf(record);
-    std::optional<double> value;
+    const LimitLevels& levels = m_rule.LevelsAt(covered.secondOfDay);
+    std::optional<double> meanEnergy;
+    m_running.reset();
     switch (m_rule.window.kind) {
         case WindowKind::Record:
-            value = level;
-            break;
+            if (level) {
+                m_running = LevelAt(*level, levels, record.time);
+            }
+            return m_running ? &*m_running : nullptr;
         case WindowKind::Sliding:
             m_sliding.Add(record.time, level, record.duration);
-            value = m_sliding.Mean();
+            meanEnergy = m_sliding.MeanEnergy();
             break;
         case WindowKind::Whole:
             if (level && record.duration > 0.0) {
                 m_whole.Add(*level, record.duration);
             }
-            value = m_whole.Mean();
+            meanEnergy = m_whole.MeanEnergy();
             break;
         case WindowKind::Blocks:
             return AddToBlock(record, covered);
     }
-    m_running.reset();
-    if (value) {
-        m_running = ValueAt(*value, m_rule.LevelsAt(covered.secondOfDay), record.time);
+    if (meanEnergy) {
+        m_running = EnergyAt(*meanEnergy, levels, record.time, record.time);
     }
-    return m_running;
+    return m_running ? &*m_running : nullptr;
 }
 
-std::optional<RuleValue> CRuleEvaluator::AddToBlock(const LimitRecord& record,
-                                                    const LocalMoment& covered)
+const RuleValue* CRuleEvaluator::AddToBlock(const LimitRecord& record, const LocalMoment& covered)
 {
     const std::int64_t index = covered.secondOfDay / m_rule.window.seconds;
-    std::optional<RuleValue> closed;
+    const RuleValue* closed = nullptr;
     if (index != m_block.index || covered.day != m_block.day) {
         closed = CloseBlock();
         m_block = Block{};
@@ -101,36 +109,37 @@ std::optional<RuleValue> CRuleEvaluator::AddToBlock(const LimitRecord& record,
     }
     m_block.lastTime = record.time;
     m_running.reset();
-    if (const std::optional<double> mean = m_block.sums.Mean()) {
-        m_running = RuleValue{*mean, m_block.levels, m_block.firstTime, m_block.lastTime};
+    if (const std::optional<double> mean = m_block.sums.MeanEnergy()) {
+        m_running = EnergyAt(*mean, m_block.levels, m_block.firstTime, m_block.lastTime);
     }
     return closed;
 }
 
-std::optional<RuleValue> CRuleEvaluator::CloseBlock()
+const RuleValue* CRuleEvaluator::CloseBlock()
 {
     if (m_block.index < 0) {
-        return std::nullopt;
+        return nullptr;
     }
-    const std::optional<double> mean = m_block.sums.Mean();
+    const std::optional<double> mean = m_block.sums.MeanEnergy();
     m_block.index = -1;
     if (!mean) {
-        return std::nullopt;
+        return nullptr;
     }
-    return RuleValue{*mean, m_block.levels, m_block.firstTime, m_block.lastTime};
+    m_closed = EnergyAt(*mean, m_block.levels, m_block.firstTime, m_block.lastTime);
+    return &m_closed;
 }
 
-std::optional<RuleValue> CRuleEvaluator::Finish()
+const RuleValue* CRuleEvaluator::Finish()
 {
     if (!m_measured || m_rule.window.kind != WindowKind::Blocks) {
-        return std::nullopt;
+        return nullptr;
     }
     return CloseBlock();
 }
 
 std::optional<double> CRuleEvaluator::Current() const
 {
-    return m_running ? std::optional<double>(m_running->value) : std::nullopt;
+    return m_running ? std::optional<double>(m_running->Level()) : std::nullopt;
 }
 
 }  // namespace quorvant

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -12,12 +13,17 @@
 namespace quorvant {
 
 // One value of a rule with the levels it is judged against: a record's value, or a clock
-// block's once the block is complete.
+// block's once the block is complete. An energy mean is kept as the mean energy and turned into
+// decibels only when asked: over a long log most values change nothing, and they can be told
+// from their energy alone.
 struct RuleValue {
-    double value = 0.0;
+    double level = 0.0;       // dB, for a record's own value
+    double meanEnergy = 0.0;  // 10^(L/10), for an energy mean
+    bool fromEnergy = false;
     LimitLevels levels;
     std::uint32_t firstTime = 0;  // record time of the first record it covers
     std::uint32_t lastTime = 0;   // and of the last
+    double Level() const { return fromEnergy ? 10.0 * std::log10(meanEnergy) : level; }
 };
 
 // Forms a rule's values record by record, at a constant cost per record, so that a live log and
@@ -33,9 +39,10 @@ public:
     // Takes the next record; `covered` is the local moment of the last second it covers. Gives
     // the value the record completes: its own for sliding, whole and record windows; for blocks,
     // the value of the previous block when this record begins a new one.
-    std::optional<RuleValue> Add(const LimitRecord& record, const LocalMoment& covered);
+    // The value stays valid until the next call. None when the record completes no value.
+    const RuleValue* Add(const LimitRecord& record, const LocalMoment& covered);
     // The value of the block still open at the end of the records (blocks only).
-    std::optional<RuleValue> Finish();
+    const RuleValue* Finish();
     // The running value of the open block, or the last record's value: what a live display and
     // the alarms follow.
     std::optional<double> Current() const;
@@ -52,8 +59,8 @@ private:
     };
 
     std::optional<double> LevelOf(const LimitRecord& record) const;
-    std::optional<RuleValue> AddToBlock(const LimitRecord& record, const LocalMoment& covered);
-    std::optional<RuleValue> CloseBlock();
+    const RuleValue* AddToBlock(const LimitRecord& record, const LocalMoment& covered);
+    const RuleValue* CloseBlock();
 
     const LimitRule& m_rule;
     bool m_measured;
@@ -62,6 +69,7 @@ private:
     EnergySums m_whole;
     Block m_block;
     std::optional<RuleValue> m_running;
+    RuleValue m_closed;  // the block the last record ended
 };
 
 }  // namespace quorvant

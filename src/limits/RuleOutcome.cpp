@@ -15,23 +15,53 @@ bool Exceeds(double value, double level)
     return RoundedToHundredths(value) > level;
 }
 
+// Most values of a long log are below its highest value and well below every level: they are
+// told by their energy alone, without forming their decibels.
+bool RuleOutcome::ChangesNothing(const RuleValue& value)
+{
+    if (!m_max) {
+        return false;
+    }
+    // 0.01 dB below a level, a value cannot round up to above it.
+    constexpr double kRoundingMargin = 0.01;
+    double lowest = value.levels.limit;
+    if (value.levels.warning && *value.levels.warning < lowest) {
+        lowest = *value.levels.warning;
+    }
+    const double floor = std::min(*m_max, lowest - kRoundingMargin);
+    if (!value.fromEnergy) {
+        return value.level < floor;
+    }
+    if (floor != m_floor || m_floorEnergy < 0.0) {
+        m_floor = floor;
+        m_floorEnergy = std::pow(10.0, floor / 10.0);
+    }
+    return value.meanEnergy < m_floorEnergy;
+}
+
 void RuleOutcome::Take(const RuleValue& value)
 {
-    if (!m_max || value.value > *m_max) {
-        m_max = value.value;
+    if (ChangesNothing(value)) {
+        Close(m_warning);
+        Close(m_limit);
+        return;
+    }
+    const double level = value.Level();
+    if (!m_max || level > *m_max) {
+        m_max = level;
         m_maxTime = value.lastTime;
     }
-    const bool aboveLimit = Exceeds(value.value, value.levels.limit);
-    const bool aboveWarning = value.levels.warning && Exceeds(value.value, *value.levels.warning);
+    const bool aboveLimit = Exceeds(level, value.levels.limit);
+    const bool aboveWarning = value.levels.warning && Exceeds(level, *value.levels.warning);
     m_aboveLimit += aboveLimit ? 1 : 0;
     m_aboveWarning += aboveWarning ? 1 : 0;
     // A warning episode starts no later than the limit episode it contains: follow it first.
-    Follow(m_warning, LimitEpisode::Level::Warning, aboveWarning, value);
-    Follow(m_limit, LimitEpisode::Level::Limit, aboveLimit, value);
+    Follow(m_warning, LimitEpisode::Level::Warning, aboveWarning, level, value);
+    Follow(m_limit, LimitEpisode::Level::Limit, aboveLimit, level, value);
 }
 
-void RuleOutcome::Follow(Running& running, LimitEpisode::Level level, bool above,
-                         const RuleValue& value)
+void RuleOutcome::Follow(Running& running, LimitEpisode::Level level, bool above, double value,
+                         const RuleValue& at)
 {
     if (!above) {
         Close(running);
@@ -40,12 +70,12 @@ void RuleOutcome::Follow(Running& running, LimitEpisode::Level level, bool above
     LimitEpisode& episode = running.episode;
     if (!running.open) {
         running.open = true;
-        episode = LimitEpisode{level, value.firstTime, value.lastTime, value.value, value.lastTime};
+        episode = LimitEpisode{level, at.firstTime, at.lastTime, value, at.lastTime};
     }
-    episode.last = value.lastTime;
-    if (value.value > episode.peak) {
-        episode.peak = value.value;
-        episode.peakTime = value.lastTime;
+    episode.last = at.lastTime;
+    if (value > episode.peak) {
+        episode.peak = value;
+        episode.peakTime = at.lastTime;
     }
 }
 

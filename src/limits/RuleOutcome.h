@@ -45,8 +45,15 @@ private:
         LimitEpisode episode;
     };
 
-    void Follow(Running& running, LimitEpisode::Level level, bool above, const RuleValue& value);
+    void Follow(Running& running, LimitEpisode::Level level, bool above, double value,
+                const RuleValue& at);
     void Close(Running& running);
+    bool ChangesNothing(const RuleValue& value);
+
+    // The level below which a value changes nothing (it is under the highest value and clearly
+    // under every level in force), and that level as an energy, computed when it moves.
+    double m_floor = 0.0;
+    double m_floorEnergy = -1.0;
 
     std::optional<double> m_max;
     std::uint32_t m_maxTime = 0;

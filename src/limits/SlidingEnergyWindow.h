@@ -17,6 +17,7 @@ public:
     // Adds a record ending at `time` and drops those that left the window.
     void Add(std::uint32_t time, std::optional<double> level, double duration);
     std::optional<double> Mean() const { return m_sums.Mean(); }
+    std::optional<double> MeanEnergy() const { return m_sums.MeanEnergy(); }
 
 private:
     struct Entry {
