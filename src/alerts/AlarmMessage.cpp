@@ -44,6 +44,16 @@ std::string AlarmJson(const AlarmNotice& notice)
     return json.Text();
 }
 
+std::string HealthJson(const HealthNotice& notice)
+{
+    JsonObject json;
+    json.Add("station", notice.station).Add("log", notice.logFile);
+    json.Add("health", notice.subject)
+        .Add("event", std::string_view(notice.opened ? "opened" : "closed"));
+    json.Add("time", UtcText(notice.absoluteTime)).Add("text", notice.text);
+    return json.Text();
+}
+
 std::string AlarmLine(const AlarmNotice& notice)
 {
     const AlarmEvent& event = notice.event;

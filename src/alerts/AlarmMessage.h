@@ -21,6 +21,20 @@ struct AlarmNotice {
 // levels to 0.01 dB.
 std::string AlarmJson(const AlarmNotice& notice);
 
+// A health alarm of the station itself: the device stopped answering, the log file cannot be
+// written; "opened" when it begins, "closed" when it is over.
+struct HealthNotice {
+    std::string station;
+    std::string logFile;
+    std::string subject;  // "device" or "log file"
+    bool opened = true;
+    std::string text;  // what the user is told
+    std::int64_t absoluteTime = 0;
+};
+
+// {"station", "log", "health" (the subject), "event" ("opened" or "closed"), "time", "text"}.
+std::string HealthJson(const HealthNotice& notice);
+
 // One line for a log or a terminal: "alarm opened: LAeq 15 min 101.23 dB (limit 100 dB) at
 // 2026-12-19T21:00:00Z".
 std::string AlarmLine(const AlarmNotice& notice);

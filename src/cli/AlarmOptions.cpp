@@ -79,19 +79,21 @@ bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std
 {
     const bool webhookParts = !options.webhook.url.empty() || !options.secretFile.empty() ||
                               !options.webhook.caFile.empty() || !options.queueFolder.empty();
-    if (options.profileName.empty()) {
-        if (webhookParts || options.reminderSeconds > 0) {
-            error = "the alarm and webhook options need --profile";
-            return false;
-        }
-        return true;
+    if (options.profileName.empty() && options.reminderSeconds > 0) {
+        error = "--alarm-reminder needs --profile";
+        return false;
     }
-    if (!cli::FindProfile(options.profileName, options.profile, error)) {
+    if (!options.profileName.empty() &&
+        !cli::FindProfile(options.profileName, options.profile, error)) {
         error = "--profile: " + error;
         return false;
     }
     if (!webhookParts) {
         return true;
+    }
+    if (options.webhook.url.empty()) {
+        error = "--webhook-secret-file, --webhook-ca-file and --alert-queue need --webhook";
+        return false;
     }
     if (options.webhook.url.rfind("http://", 0) != 0 &&
         options.webhook.url.rfind("https://", 0) != 0) {

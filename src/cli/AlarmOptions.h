@@ -9,11 +9,11 @@
 namespace quorvant {
 
 inline constexpr const char* kAlarmUsage =
-    "[--profile NAME|PATH [--alarm-reminder SECONDS] [--webhook URL --webhook-secret-file PATH "
-    "[--webhook-ca-file PATH] [--alert-queue DIR]]]";
+    "[--profile NAME|PATH [--alarm-reminder SECONDS]] [--webhook URL --webhook-secret-file PATH "
+    "[--webhook-ca-file PATH] [--alert-queue DIR]]";
 
-// The limit alarms of a headless run: a profile watched over the log, each alarm change printed
-// on stderr and, with a webhook, posted to it.
+// The alarms of a headless run: a profile watched over the log, each alarm change printed on
+// stderr and, with a webhook, posted to it with the station's health alarms.
 struct AlarmOptions {
     std::string profileName;
     LimitProfile profile;  // read by CompleteAlarmOptions
@@ -21,6 +21,8 @@ struct AlarmOptions {
     WebhookTarget webhook;  // url empty: no webhook
     std::string secretFile;
     std::string queueFolder;  // empty: "quorvant-alerts" beside the log
+
+    bool Wanted() const { return !profileName.empty() || !webhook.url.empty(); }
 };
 
 bool IsAlarmOption(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "alerts/AlarmMessage.h"
@@ -69,18 +70,24 @@ void CMonitorAlarms::Finish()
 
 void CMonitorAlarms::Restart(const CLeqData& log)
 {
-    m_limits = std::make_unique<CLiveLimits>(m_options.profile, LimitFactsOf(log.Header()),
-                                             m_options.reminderSeconds);
+    if (!m_options.profileName.empty()) {
+        m_limits = std::make_unique<CLiveLimits>(m_options.profile, LimitFactsOf(log.Header()),
+                                                 m_options.reminderSeconds);
+    }
     m_logPath = log.Path();
+    m_logFile = std::filesystem::path(log.Path()).filename().string();
     m_logStart = log.Header().startTime;
     m_seen = 0;
 }
 
 void CMonitorAlarms::Follow(const CLeqData& log)
 {
-    if (!m_limits || log.Path() != m_logPath || log.Header().startTime != m_logStart ||
+    if (m_logPath.empty() || log.Path() != m_logPath || log.Header().startTime != m_logStart ||
         log.RecordCount() < m_seen) {
         Restart(log);
+    }
+    if (!m_limits) {
+        return;
     }
     for (; m_seen < log.RecordCount(); ++m_seen) {
         for (const AlarmEvent& event : m_limits->Add(LimitRecordOf(log, m_seen))) {
@@ -94,12 +101,47 @@ void CMonitorAlarms::Announce(const CLeqData& log, std::size_t index, const Alar
     AlarmNotice notice;
     notice.station = m_station;
     notice.profile = m_options.profile.name;
-    notice.logFile = std::filesystem::path(log.Path()).filename().string();
+    notice.logFile = m_logFile;
     notice.absoluteTime = static_cast<std::int64_t>(log.Header().startTime) + log.RecordTime(index);
     notice.event = event;
     m_err << "quorvant-cli: " << AlarmLine(notice) << std::endl;
     std::string error;
     if (m_sender && !m_sender->Raise(AlarmJson(notice), error)) {
+        m_err << "quorvant-cli: webhook: " << error << std::endl;
+    }
+}
+
+}  // namespace quorvant::cli
+
+namespace quorvant::cli {
+
+// The health alerts that begin a spell open its alarm; those that end it close it.
+void CMonitorAlarms::OnHealthAlert(HealthAlert alert, const MonitorHealth&)
+{
+    HealthNotice notice;
+    notice.station = m_station;
+    notice.logFile = m_logFile;
+    notice.text = HealthAlertText(alert);
+    notice.absoluteTime = static_cast<std::int64_t>(std::time(nullptr));
+    switch (alert) {
+        case HealthAlert::ReadingsLost:
+        case HealthAlert::DeviceNotAnswering:
+            notice.subject = "device";
+            break;
+        case HealthAlert::ReadingsBack:
+            notice.subject = "device";
+            notice.opened = false;
+            break;
+        case HealthAlert::LogWriteFailed:
+            notice.subject = "log file";
+            break;
+        case HealthAlert::LogWriteRecovered:
+            notice.subject = "log file";
+            notice.opened = false;
+            break;
+    }
+    std::string error;
+    if (m_sender && !m_sender->Raise(HealthJson(notice), error)) {
         m_err << "quorvant-cli: webhook: " << error << std::endl;
     }
 }

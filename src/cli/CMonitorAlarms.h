@@ -8,6 +8,7 @@
 #include "alerts/CWebhookSender.h"
 #include "cli/AlarmOptions.h"
 #include "limits/CLiveLimits.h"
+#include "monitor/MonitorHealth.h"
 
 namespace quorvant {
 class CLeqData;
@@ -15,13 +16,14 @@ class CLeqData;
 
 namespace quorvant::cli {
 
-// The limit alarms of `monitor --profile`: follows the live log's records through the profile,
-// prints each alarm change on stderr and posts it to the webhook when there is one. Each new log
-// (a restart into a numbered file) is watched afresh.
-class CMonitorAlarms {
+// The alarms of `monitor --profile` and `--webhook`: follows the live log's records through the
+// profile, prints each alarm change on stderr and posts it to the webhook when there is one; the
+// station's health alarms (device silent, log file not written) go to the webhook too. Each new
+// log (a restart into a numbered file) is watched afresh.
+class CMonitorAlarms : public IMonitorHealthObserver {
 public:
     CMonitorAlarms(const AlarmOptions& options, std::ostream& err);
-    ~CMonitorAlarms();
+    ~CMonitorAlarms() override;
 
     // Opens the alert queue and starts delivering what it holds. False with the reason.
     bool Start(std::string& error);
@@ -29,6 +31,8 @@ public:
     void Follow(const CLeqData& log);
     // Stops the delivery; what is not delivered stays queued for the next run.
     void Finish();
+
+    void OnHealthAlert(HealthAlert alert, const MonitorHealth& health) override;
 
 private:
     void Restart(const CLeqData& log);
@@ -43,6 +47,7 @@ private:
     std::string m_logPath;
     std::uint32_t m_logStart = 0;
     std::size_t m_seen = 0;
+    std::string m_logFile;  // of the log followed last
 };
 
 }  // namespace quorvant::cli

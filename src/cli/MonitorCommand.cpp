@@ -155,6 +155,8 @@ struct HeadlessRun {
     CHeadlessView view;
     CHeadlessPrompts prompts;
     CEmailNotifier notifier;
+    // Before the engine, so that it outlives the engine that tells it of health alerts.
+    std::unique_ptr<CMonitorAlarms> alarms;
     std::unique_ptr<CMonitorEngine> engine;
 };
 
@@ -177,22 +179,25 @@ void WatchDuration(HeadlessRun& run, const MonitorOptions& options, QObject& con
     QTimer::singleShot(latest, &context, stop);
 }
 
-// The profile's alarms follow the live log from its first record on; none without --profile.
-std::unique_ptr<CMonitorAlarms> StartAlarms(HeadlessRun& run, const MonitorOptions& options,
-                                            std::ostream& err)
+// The profile's alarms follow the live log from its first record on, and the webhook hears of
+// the station's health; nothing of this without --profile or --webhook. False when wanted but
+// impossible, with the reason on `err`.
+bool StartAlarms(HeadlessRun& run, const MonitorOptions& options, std::ostream& err)
 {
-    if (options.alarms.profileName.empty()) {
-        return nullptr;
+    if (!options.alarms.Wanted()) {
+        return true;
     }
-    auto alarms = std::make_unique<CMonitorAlarms>(options.alarms, err);
+    run.alarms = std::make_unique<CMonitorAlarms>(options.alarms, err);
     std::string error;
-    if (!alarms->Start(error)) {
+    if (!run.alarms->Start(error)) {
         err << "quorvant-cli: " << error << std::endl;
-        return nullptr;
+        run.alarms.reset();
+        return false;
     }
-    CMonitorAlarms* follower = alarms.get();
+    CMonitorAlarms* follower = run.alarms.get();
     run.printer.SetRecordListener([&run, follower] { follower->Follow(run.liveLog); });
-    return alarms;
+    run.engine->AddHealthObserver(follower);
+    return true;
 }
 
 // Until `stopDue` is set (duration over, SIGINT, SIGTERM) the run goes on.
@@ -278,8 +283,7 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         !(remoteView = StartMonitorServe(options, source, out, err))) {
         return kMonitorServeFailed;
     }
-    const std::unique_ptr<CMonitorAlarms> alarms = StartAlarms(run, options, err);
-    if (!options.alarms.profileName.empty() && !alarms) {
+    if (!StartAlarms(run, options, err)) {
         return kMonitorUsage;
     }
     if (!run.engine->StartReading()) {
@@ -310,9 +314,8 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     if (remoteView) {
         remoteView->Finish(kRemoteFinishMs);
     }
-    if (alarms) {
-        run.printer.SetRecordListener(nullptr);
-        alarms->Finish();
+    if (run.alarms) {
+        run.alarms->Finish();
     }
     if (options.mail.given) {
         FinishMail(run, out, err);

@@ -9,6 +9,7 @@
 #include "LeqTestSupport.h"
 #include "SimProcess.h"
 #include "WebhookReceiver.h"
+#include "cli/CMonitorAlarms.h"
 
 namespace quorvant::test {
 namespace {
@@ -113,7 +114,10 @@ TEST_F(MonitorAlarmsTest, AlarmOptionsThatCannotWorkAreRefusedBeforeLogging)
         std::string reason;
     };
     const Case cases[] = {
-        {"--webhook http://127.0.0.1:1/", "the alarm and webhook options need --profile"},
+        {"--alarm-reminder 60", "--alarm-reminder needs --profile"},
+        {"--webhook-secret-file '" + dir.File("secret") + "'",
+         "--webhook-secret-file, --webhook-ca-file and --alert-queue need --webhook"},
+        {"--webhook http://127.0.0.1:1/", "--webhook needs --webhook-secret-file"},
         {"--profile no-such", "--profile: no profile named \"no-such\""},
         {"--profile '" + dir.File("profile.json") + "' --webhook http://127.0.0.1:1/",
          "--webhook needs --webhook-secret-file"},
@@ -130,6 +134,38 @@ TEST_F(MonitorAlarmsTest, AlarmOptionsThatCannotWorkAreRefusedBeforeLogging)
         EXPECT_NE(Stderr().find(c.reason), std::string::npos) << c.arguments << "\n" << Stderr();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("never.leq")));
+}
+
+// A webhook without a profile still hears of the station's health: a spell of a log file that
+// cannot be written opens, and its end closes, an alarm of its own.
+TEST_F(MonitorAlarmsTest, HealthAlarmsReachTheWebhookWithoutAProfile)
+{
+    Receiver receiver(0, kSecret, dir.File("received"));
+    ASSERT_GT(receiver.Port(), 0);
+    AlarmOptions options;
+    options.webhook.url = "http://127.0.0.1:" + std::to_string(receiver.Port()) + "/";
+    options.secretFile = dir.File("secret");
+    options.queueFolder = dir.File("queue");
+    std::string error;
+    ASSERT_TRUE(CompleteAlarmOptions(options, dir.File("run.leq"), error)) << error;
+    std::ostringstream err;
+    cli::CMonitorAlarms alarms(options, err);
+    ASSERT_TRUE(alarms.Start(error)) << error;
+    alarms.OnHealthAlert(HealthAlert::LogWriteFailed, {});
+    alarms.OnHealthAlert(HealthAlert::LogWriteRecovered, {});
+    alarms.OnHealthAlert(HealthAlert::DeviceNotAnswering, {});
+    const std::vector<std::string> lines = AwaitLines(dir.File("received"), 3, 10);
+    alarms.Finish();
+    ASSERT_EQ(lines.size(), 3u) << err.str();
+    EXPECT_NE(lines[0].find("\"health\": \"log file\", \"event\": \"opened\""), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[1].find("\"health\": \"log file\", \"event\": \"closed\""), std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[2].find("\"health\": \"device\", \"event\": \"opened\""), std::string::npos)
+        << lines[2];
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("\"signed\": true"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
