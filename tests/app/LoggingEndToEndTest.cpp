@@ -296,21 +296,27 @@ TEST_F(LoggingEndToEnd, IntegrationListShowsTheFastThatAGuidelineLogForces)
     frame->View().RefreshLogInformation();
 }
 
-// Cancel leaves the settings record as it was, in memory and in the stored settings.
-TEST_F(LoggingEndToEnd, CancelledStartLoggingStoresNothing)
+// Cancel takes nothing the dialog showed, and stores the settings as they stood (with the
+// user's own device, never the demo's).
+TEST_F(LoggingEndToEnd, CancelledStartLoggingStoresTheSettingsWithoutTheDialogsFields)
 {
     sink.errors.clear();  // a folder an earlier test left in the settings is gone
-    const SettingsRecord before = frame->View().Settings().Settings();
-    const auto storedBaseName = [] {
+    SettingsRecord& settings = frame->View().Settings().Settings();
+    settings.leqWarningLevel = 97.5;  // changed since the settings were last stored
+    const std::string kept = folder.filePath(QStringLiteral("kept.leq")).toStdString();
+    SetFixedText(settings.logBaseName, kept);
+    SetFixedText(settings.currentLogFile, kept);
+    settings.schedulerEnabled = 0;
+    const SettingsRecord before = settings;
+    const auto stored = [] {
         CSecretStore secrets;
-        CSettingsStore stored(secrets, nullptr);
-        stored.LoadDefaults();
-        return GetFixedText(stored.Settings().logBaseName);
+        CSettingsStore store(secrets, nullptr);
+        store.LoadDefaults();
+        return store.Settings();
     };
-    const std::string storedBefore = storedBaseName();
-    const QString path = folder.filePath(QStringLiteral("cancelled.leq"));
-    WhenShown<CStartLogDlg>([path](CStartLogDlg& dialog) {
-        dialog.SetFileName(path);
+    const std::uint32_t storedAddress = stored().deviceAddress[0];
+    WhenShown<CStartLogDlg>([this](CStartLogDlg& dialog) {
+        dialog.SetFileName(folder.filePath(QStringLiteral("cancelled.leq")));
         dialog.Check(1147)->setChecked(true);
         dialog.Check(1176)->setChecked(true);
         dialog.RestartHours()->SetValue(2);
@@ -318,10 +324,17 @@ TEST_F(LoggingEndToEnd, CancelledStartLoggingStoresNothing)
     });
     frame->MeterToolbar().StartButton()->click();
     EXPECT_FALSE(engine->Logging());
-    const SettingsRecord& after = frame->View().Settings().Settings();
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
-    EXPECT_EQ(storedBaseName(), storedBefore);
+    EXPECT_EQ(std::memcmp(&before, &settings, sizeof before), 0);
+    const SettingsRecord saved = stored();
+    EXPECT_DOUBLE_EQ(saved.leqWarningLevel, 97.5);
+    EXPECT_EQ(GetFixedText(saved.logBaseName), kept);
+    EXPECT_EQ(saved.schedulerEnabled, 0);
+    EXPECT_EQ(saved.nameAndStartupFlags & kFlagAppendEvent,
+              before.nameAndStartupFlags & kFlagAppendEvent);
+    EXPECT_EQ(saved.restartInterval, before.restartInterval);
+    EXPECT_EQ(saved.deviceAddress[0], storedAddress);  // not the demo device's
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    settings.leqWarningLevel = 100.0;
 }
 
 // The title names what the log page shows: a start that fails after closing the loaded log

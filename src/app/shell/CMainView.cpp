@@ -214,16 +214,22 @@ void CMainView::StartReadingOrAskForDevice()
 void CMainView::Shutdown()
 {
     StopReading();
-    m_store.SetWeighting(Engine() != nullptr ? Engine()->Weighting() : m_store.Weighting());
-    RestoreUserLink();
-    m_store.SaveSettings();
-    ApplySessionLink();
+    SaveUserSettings();
     // A mail on its way gets a few seconds; the program does not wait for a stuck server.
     std::string unsent;
     if (!m_notifier->FinishSending(CEmailNotifier::kShutdownMailWaitMs, unsent)) {
         std::cerr << "quorvant: " << unsent << std::endl;
     }
     m_splWindow->Destroy();
+}
+
+// Stores the settings as they stand, with the user's own device link in place of a demo's.
+void CMainView::SaveUserSettings()
+{
+    m_store.SetWeighting(Engine() != nullptr ? Engine()->Weighting() : m_store.Weighting());
+    RestoreUserLink();
+    m_store.SaveSettings();
+    ApplySessionLink();
 }
 
 // The demo's device is used for this session only: the user's own address, port and community
@@ -871,6 +877,10 @@ bool CMainView::RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& l
     const bool accepted = dialog.exec() == QDialog::Accepted;
     m_store.SetFahrenheit(dialog.Fahrenheit());
     m_logInfoPage->SetFahrenheit(dialog.Fahrenheit());
+    if (!accepted) {
+        // What the dialog showed is not taken; the settings held so far are stored.
+        SaveUserSettings();
+    }
     ShowScheduleStatus();
     return accepted;
 }

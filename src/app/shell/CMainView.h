@@ -160,6 +160,7 @@ private:
     void RebuildEngine();
     void ApplySessionLink();
     void RestoreUserLink();
+    void SaveUserSettings();
     void TakeChosenLink(std::uint32_t address, const DeviceLinkSettings& link);
     void GiveWarningLevels();
     void ConnectSplWindow();
