@@ -118,28 +118,15 @@ namespace quorvant::cli {
 // The health alerts that begin a spell open its alarm; those that end it close it.
 void CMonitorAlarms::OnHealthAlert(HealthAlert alert, const MonitorHealth&)
 {
+    const bool logFile =
+        alert == HealthAlert::LogWriteFailed || alert == HealthAlert::LogWriteRecovered;
     HealthNotice notice;
     notice.station = m_station;
     notice.logFile = m_logFile;
+    notice.subject = logFile ? "log file" : "device";
+    notice.opened = alert != HealthAlert::ReadingsBack && alert != HealthAlert::LogWriteRecovered;
     notice.text = HealthAlertText(alert);
     notice.absoluteTime = static_cast<std::int64_t>(std::time(nullptr));
-    switch (alert) {
-        case HealthAlert::ReadingsLost:
-        case HealthAlert::DeviceNotAnswering:
-            notice.subject = "device";
-            break;
-        case HealthAlert::ReadingsBack:
-            notice.subject = "device";
-            notice.opened = false;
-            break;
-        case HealthAlert::LogWriteFailed:
-            notice.subject = "log file";
-            break;
-        case HealthAlert::LogWriteRecovered:
-            notice.subject = "log file";
-            notice.opened = false;
-            break;
-    }
     std::string error;
     if (m_sender && !m_sender->Raise(HealthJson(notice), error)) {
         m_err << "quorvant-cli: webhook: " << error << std::endl;
