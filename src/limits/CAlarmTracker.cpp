@@ -35,7 +35,7 @@ std::optional<AlarmEvent> CAlarmTracker::Take(const RuleValue& value, std::uint3
     // been above it for one second.
     const double began = static_cast<double>(time) - duration;
     const double level = value.Level();
-    const double limit = value.levels.limit;
+    const double limit = value.levels->limit;
     if (!m_open) {
         if (!Exceeds(level, limit)) {
             m_aboveSince.reset();

@@ -22,13 +22,13 @@ bool MeasuresMetric(LimitMetric metric, const LimitLogFacts& facts)
 
 RuleValue LevelAt(double level, const LimitLevels& levels, std::uint32_t time)
 {
-    return {level, 0.0, false, levels, time, time};
+    return {level, 0.0, false, &levels, time, time};
 }
 
 RuleValue EnergyAt(double meanEnergy, const LimitLevels& levels, std::uint32_t first,
                    std::uint32_t last)
 {
-    return {0.0, meanEnergy, true, levels, first, last};
+    return {0.0, meanEnergy, true, &levels, first, last};
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ const RuleValue* CRuleEvaluator::AddToBlock(const LimitRecord& record, const Loc
         m_block.day = covered.day;
         m_block.index = index;
         // The levels in force when the block began judge the whole block.
-        m_block.levels = m_rule.LevelsAt(static_cast<std::int32_t>(index * m_rule.window.seconds));
+        m_block.levels = &m_rule.LevelsAt(static_cast<std::int32_t>(index * m_rule.window.seconds));
         m_block.firstTime = record.time;
     }
     const std::optional<double> level = LevelOf(record);
@@ -110,7 +110,7 @@ const RuleValue* CRuleEvaluator::AddToBlock(const LimitRecord& record, const Loc
     m_block.lastTime = record.time;
     m_running.reset();
     if (const std::optional<double> mean = m_block.sums.MeanEnergy()) {
-        m_running = EnergyAt(*mean, m_block.levels, m_block.firstTime, m_block.lastTime);
+        m_running = EnergyAt(*mean, *m_block.levels, m_block.firstTime, m_block.lastTime);
     }
     return closed;
 }
@@ -125,7 +125,7 @@ const RuleValue* CRuleEvaluator::CloseBlock()
     if (!mean) {
         return nullptr;
     }
-    m_closed = EnergyAt(*mean, m_block.levels, m_block.firstTime, m_block.lastTime);
+    m_closed = EnergyAt(*mean, *m_block.levels, m_block.firstTime, m_block.lastTime);
     return &m_closed;
 }
 

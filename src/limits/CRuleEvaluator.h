@@ -20,9 +20,9 @@ struct RuleValue {
     double level = 0.0;       // dB, for a record's own value
     double meanEnergy = 0.0;  // 10^(L/10), for an energy mean
     bool fromEnergy = false;
-    LimitLevels levels;
-    std::uint32_t firstTime = 0;  // record time of the first record it covers
-    std::uint32_t lastTime = 0;   // and of the last
+    const LimitLevels* levels = nullptr;  // the rule's own, or its schedule entry's
+    std::uint32_t firstTime = 0;          // record time of the first record it covers
+    std::uint32_t lastTime = 0;           // and of the last
     double Level() const { return fromEnergy ? 10.0 * std::log10(meanEnergy) : level; }
 };
 
@@ -53,7 +53,7 @@ private:
         std::int64_t day = 0;
         std::int64_t index = -1;
         EnergySums sums;
-        LimitLevels levels;
+        const LimitLevels* levels = nullptr;
         std::uint32_t firstTime = 0;
         std::uint32_t lastTime = 0;
     };

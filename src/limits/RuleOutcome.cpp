@@ -24,9 +24,9 @@ bool RuleOutcome::ChangesNothing(const RuleValue& value)
     }
     // 0.01 dB below a level, a value cannot round up to above it.
     constexpr double kRoundingMargin = 0.01;
-    double lowest = value.levels.limit;
-    if (value.levels.warning && *value.levels.warning < lowest) {
-        lowest = *value.levels.warning;
+    double lowest = value.levels->limit;
+    if (value.levels->warning && *value.levels->warning < lowest) {
+        lowest = *value.levels->warning;
     }
     const double floor = std::min(*m_max, lowest - kRoundingMargin);
     if (!value.fromEnergy) {
@@ -51,8 +51,8 @@ void RuleOutcome::Take(const RuleValue& value)
         m_max = level;
         m_maxTime = value.lastTime;
     }
-    const bool aboveLimit = Exceeds(level, value.levels.limit);
-    const bool aboveWarning = value.levels.warning && Exceeds(level, *value.levels.warning);
+    const bool aboveLimit = Exceeds(level, value.levels->limit);
+    const bool aboveWarning = value.levels->warning && Exceeds(level, *value.levels->warning);
     m_aboveLimit += aboveLimit ? 1 : 0;
     m_aboveWarning += aboveWarning ? 1 : 0;
     // A warning episode starts no later than the limit episode it contains: follow it first.
