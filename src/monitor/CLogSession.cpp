@@ -386,6 +386,16 @@ bool CLogSession::ConfirmQuit()
     return true;
 }
 
+void CLogSession::EndForExit()
+{
+    if (!context_.run.logging) {
+        return;
+    }
+    context_.ports.liveLog.StopLiveLog(context_.settings.micSensitivity[0]);
+    SetLogging(false);
+    MailFinishedLog();
+}
+
 void CLogSession::Restart()
 {
     {

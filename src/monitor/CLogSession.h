@@ -21,6 +21,9 @@ public:
     // Makes the name the next log is written to; false when it would be too long.
     bool ComposeLogFileName();
     bool ConfirmQuit();
+    // Ends the running log at once: no confirmation, password or calibration; the file is
+    // finished and its mail prepared as after any stop.
+    void EndForExit();
     // Ends the running log and queues the start of the next, numbered one.
     void Restart();
     // The check of a scheduled start, on the reading tick while no log runs.

@@ -60,6 +60,13 @@ public:
     }
     bool ComposeLogFileName() { return session_.ComposeLogFileName(); }
     bool ConfirmQuit() { return session_.ConfirmQuit(); }
+    // Finishes a running log with no question and no dialog (the program is being ended from
+    // outside) and hands its mail to the sender.
+    void EndLogForExit()
+    {
+        session_.EndForExit();
+        ProcessPendingRequests();
+    }
 
     bool Logging() const { return context_.run.logging; }
     int Weighting() const { return context_.run.weighting; }

@@ -11,6 +11,7 @@
 #include "app/services/CDemoDevice.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CMainView.h"
+#include "app/shell/CTerminationSignal.h"
 #include "core/qt/GRegistry.h"
 
 namespace quorvant {
@@ -57,6 +58,7 @@ int RunApplication(const AppOptions& options)
     int status = 0;
     {
         CMainFrame frame;
+        const CTerminationSignal termination([&frame] { frame.CloseOnTermination(); });
         frame.show();
         frame.Start(options.logFile, demoLink.get());
         status = QApplication::exec();

@@ -1,7 +1,9 @@
 #include "app/shell/CMainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QLabel>
@@ -343,9 +345,39 @@ void CMainFrame::changeEvent(QEvent* event)
     }
 }
 
+void CMainFrame::CloseOnTermination()
+{
+    m_terminating = true;
+    // A dialog is cancelled as its Cancel button would; its caller may open the next one, so
+    // the window closes only once none is open (or after a while, whatever is still open).
+    constexpr int kDialogRounds = 50;
+    for (int round = 0; round < kDialogRounds; ++round) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            break;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget() == modal) {
+            break;
+        }
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(100, this, &CMainFrame::CloseOnTermination);
+        return;
+    }
+    close();
+    QApplication::quit();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!m_view->ConfirmQuit()) {
+    if (m_terminating) {
+        m_view->EndLogForExit();
+    } else if (!m_view->ConfirmQuit()) {
         event->ignore();
         return;
     }

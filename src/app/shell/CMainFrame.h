@@ -40,6 +40,9 @@ public:
     QString PaneToolTip(int pane) const;
     // Applies the enable and check rules to every command.
     void RefreshCommands();
+    // The program is being ended from outside (logout, shutdown): open dialogs are cancelled,
+    // then the window closes without asking, finishing a running log and saving the settings.
+    void CloseOnTermination();
 
     // The saved placement is used only when it is a real rectangle.
     // Edges are left, top, right, bottom as stored in "Window Rect".
@@ -76,6 +79,7 @@ private:
     QRect m_placement;
     bool m_maximized = false;
     bool m_placementReady = false;
+    bool m_terminating = false;
 };
 
 }  // namespace quorvant

@@ -919,6 +919,13 @@ bool CMainView::ConfirmQuit()
     return Engine() == nullptr || Engine()->ConfirmQuit();
 }
 
+void CMainView::EndLogForExit()
+{
+    if (Engine() != nullptr) {
+        Engine()->EndLogForExit();
+    }
+}
+
 LogInfoRecord& CMainView::CurrentInfo()
 {
     return m_host ? m_host->LiveLog().CurrentInfo() : m_noInfo;

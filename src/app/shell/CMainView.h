@@ -71,6 +71,8 @@ public:
 
     CommandState State() const;
     bool ConfirmQuit();
+    // Ends a running log without a question, for a program ended from outside.
+    void EndLogForExit();
     void RunCommand(int command);
 
     // Commands with an argument or a result.
