@@ -21,6 +21,11 @@ const std::vector<CliCommand>& AllCommands()
          "stats FILE.leq [--from S --to S] [--percentile N]... [--json]",
          RunStats,
          "Leq, highest level and peak, percentile levels LN"},
+        {"coverage",
+         {"--from", "--to", "--json"},
+         "coverage FILE.leq [--from S --to S] [--json]",
+         RunCoverage,
+         "measured time against the span, gaps, overload seconds"},
     };
     return commands;
 }

@@ -38,6 +38,7 @@ const CliOwnParserCommand* FindOwnParserCommand(const std::string& name);
 int RunInfo(const CliOptions& options, std::ostream& out, std::ostream& err);
 int RunDump(const CliOptions& options, std::ostream& out, std::ostream& err);
 int RunStats(const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunCoverage(const CliOptions& options, std::ostream& out, std::ostream& err);
 int RunExport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvant::cli

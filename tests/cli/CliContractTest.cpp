@@ -272,6 +272,44 @@ TEST_F(CliContractTest, StatsOverTheWholeLogAndOverASpan)
     }
 }
 
+// A log of one-second records with a 74-s outage after record 20 and two overloaded records,
+// started at 2023-11-14 22:13:20 UTC.
+TEST_F(CliContractTest, CoverageNamesTheGapsInJsonAndText)
+{
+    LeqFixtureBuilder builder(kLogVersion43);
+    builder.StartTime(1700000000).InfoF64(1168, 1.0);
+    for (std::uint32_t t = 1; t <= 100; ++t) {
+        if (t > 20 && t < 95) {
+            continue;
+        }
+        FixtureRecord r;
+        r.time = t;
+        r.overload = (t == 3 || t == 96) ? 1 : 0;
+        builder.Add(r);
+    }
+    const std::string path = builder.WriteTo(dir.File("outage.leq"));
+
+    CliRun run = Run("coverage '" + path + "' --json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"from\":0,\"to\":100,\"span\":100,\"interval\":1,\"measured\":26,"
+              "\"overload\":2,\"measured_percent\":26,"
+              "\"gaps\":[{\"from\":20,\"to\":94,\"length\":74}]}\n");
+
+    run = Run("coverage '" + path + "' --from 90 --to 100");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Span:     90 s to 100 s (10 s)\n"
+              "Measured: 6.0 s (60.00 %)\n"
+              "Overload: 1.0 s\n"
+              "Gaps:     1 longer than 1 s\n"
+              "  2023-11-14 22:14:50 to 2023-11-14 22:14:54 (90.0 s to 94.0 s): 4.0 s\n");
+
+    run = Run("coverage");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "usage: quorvant-cli coverage FILE.leq [--from S --to S] [--json]\n");
+}
+
 TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)
 {
     const std::string empty = LeqFixtureBuilder(kLogVersion43).WriteTo(dir.File("empty.leq"));
@@ -458,8 +496,7 @@ TEST_F(EvaluateCliTest, JsonNamesEveryRuleAndExitsTenWhenALimitWasExceeded)
 
     const CliRun text = Run("evaluate '" + PlainLog() + "' --profile '" + profile + "'");
     EXPECT_EQ(text.status, 10) << text.err;
-    EXPECT_NE(text.out.find("LCeq 15 min (LCeq, sliding 900 s): not measured\n"),
-              std::string::npos)
+    EXPECT_NE(text.out.find("LCeq 15 min (LCeq, sliding 900 s): not measured\n"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("  limit episode 2 s ("), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Limit exceeded: yes\n"), std::string::npos) << text.out;
@@ -491,13 +528,13 @@ TEST_F(EvaluateCliTest, EachFailureHasItsStatusAndReason)
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
         EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << c.args << "\n" << run.err;
     }
-    const std::string broken =
-        ProfileFile("{\"name\": \"b\", \"rules\": [{\"name\": \"x\", \"metric\": \"Lmax\",\n"
-                    " \"window\": {\"kind\": \"record\"}, \"limt\": 120}]}");
+    const std::string broken = ProfileFile(
+        "{\"name\": \"b\", \"rules\": [{\"name\": \"x\", \"metric\": \"Lmax\",\n"
+        " \"window\": {\"kind\": \"record\"}, \"limt\": 120}]}");
     const CliRun run = Run("evaluate '" + log + "' --profile '" + broken + "'");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quorvant-cli: evaluate: " + broken +
-                           ": line 2: rules[0]: unknown key \"limt\"\n");
+    EXPECT_EQ(run.err,
+              "quorvant-cli: evaluate: " + broken + ": line 2: rules[0]: unknown key \"limt\"\n");
 }
 
 // The shipped profiles are found by file name or by their own name, whatever the case.
