@@ -118,6 +118,24 @@ TEST(StuckSmtpServer, ACancelBreaksOffAnExchangeAtOnce)
     }
 }
 
+// Starts the sender and hands it the mail of `log` for `peer`.
+bool MailTo(CEmailNotifier& notifier, const StuckSmtpPeer& peer, const std::string& log)
+{
+    EmailRecord record = MakeDefaultEmailRecord();
+    record.notificationsEnabled = 1;
+    SetFixedText(record.smtpServer, "127.0.0.1");
+    record.smtpPort = peer.Port();
+    SetFixedText(record.to, "ann@example.com");
+    SetFixedText(record.from, "logger@site.example");
+    notifier.SetSettings(record, {});
+    if (!notifier.StartSender()) {
+        return false;
+    }
+    notifier.PrepareMail(log);
+    notifier.Wake();
+    return true;
+}
+
 TEST(StuckSmtpServer, TheNotifierGivesUpAtItsLimitAndNamesTheMail)
 {
     QTemporaryDir folder;
@@ -127,16 +145,7 @@ TEST(StuckSmtpServer, TheNotifierGivesUpAtItsLimitAndNamesTheMail)
         SCOPED_TRACE(FaultName(fault));
         StuckSmtpPeer peer(fault);
         CEmailNotifier notifier(CEmailNotifier::Options{200});
-        EmailRecord record = MakeDefaultEmailRecord();
-        record.notificationsEnabled = 1;
-        SetFixedText(record.smtpServer, "127.0.0.1");
-        record.smtpPort = peer.Port();
-        SetFixedText(record.to, "ann@example.com");
-        SetFixedText(record.from, "logger@site.example");
-        notifier.SetSettings(record, {});
-        ASSERT_TRUE(notifier.StartSender());
-        notifier.PrepareMail(log);
-        notifier.Wake();
+        ASSERT_TRUE(MailTo(notifier, peer, log));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto start = Clock::now();
         std::string unsent;
@@ -153,16 +162,7 @@ TEST(StuckSmtpServer, AMailThatWentThroughLeavesNothingToTell)
     const std::string log = folder.filePath(QStringLiteral("run.leq")).toStdString();
     std::ofstream(log, std::ios::binary) << "log";
     CEmailNotifier notifier;
-    EmailRecord record = MakeDefaultEmailRecord();
-    record.notificationsEnabled = 1;
-    SetFixedText(record.smtpServer, "127.0.0.1");
-    record.smtpPort = peer.Port();
-    SetFixedText(record.to, "ann@example.com");
-    SetFixedText(record.from, "logger@site.example");
-    notifier.SetSettings(record, {});
-    ASSERT_TRUE(notifier.StartSender());
-    notifier.PrepareMail(log);
-    notifier.Wake();
+    ASSERT_TRUE(MailTo(notifier, peer, log));
     std::string unsent;
     EXPECT_TRUE(notifier.FinishSending(5000, unsent)) << unsent;
     EXPECT_EQ(notifier.CurrentCounters().sent, 1u);
