@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/UsageError.h"
+
 namespace quorvant::cli {
 
 // The whole text as one number of the given type; nothing else may follow it.
@@ -54,7 +56,7 @@ inline bool ParseTwoPathArguments(const std::vector<std::string>& arguments,
             }
         } else if (argument.rfind("--", 0) == 0) {
             if (!grammar.flag(argument)) {
-                error = "unknown option " + argument;
+                error = "unknown option '" + argument + "'";
                 return false;
             }
         } else {
@@ -88,17 +90,18 @@ bool ParseTwoPathOptions(const std::vector<std::string>& arguments, Options& opt
     return ParseTwoPathArguments(arguments, grammar, options.input, options.output, error);
 }
 
-// Parses a command's arguments and runs it; a parse failure prints its reason and gives
-// `usageStatus`.
+// Parses the arguments of `command` and runs it; a parse failure prints its reason as every
+// usage error does and gives `usageStatus`.
 template <class Options>
-int ParseAndRun(const std::vector<std::string>& arguments, std::ostream& errors,
+int ParseAndRun(const std::string& command, const std::vector<std::string>& arguments,
+                std::ostream& errors,
                 bool (*parse)(const std::vector<std::string>&, Options&, std::string&),
                 int (*run)(const Options&, std::ostream&), int usageStatus)
 {
     Options options;
     std::string error;
     if (!parse(arguments, options, error)) {
-        errors << error << '\n';
+        PrintUsageError(errors, command, error);
         return usageStatus;
     }
     return run(options, errors);

@@ -6,16 +6,13 @@
 
 #include "cli/ArgumentParsing.h"
 #include "cli/DeviceOption.h"
+#include "cli/UsageError.h"
 #include "device/CMicCalibration.h"
 #include "device/CNorvexKestrel.h"
 #include "device/DeviceLinkSettings.h"
 
 namespace quorvant::cli {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: quorvant-cli calibrate --device HOST[:PORT] [--community WORD] --level DB "
-    "[--frequency HZ] [--dry-run]";
 
 // The ranges the calibration dialog offers.
 constexpr double kLowestLevel = 0.0;
@@ -99,7 +96,7 @@ int RunCalibrate(const std::vector<std::string>& arguments, std::ostream& out, s
     CalibrateOptions options;
     std::string error;
     if (!ParseCalibrateOptions(arguments, options, error)) {
-        err << "quorvant-cli: " << error << "\n" << kUsage << "\n";
+        PrintUsageError(err, "calibrate", error);
         return kCalibrateUsage;
     }
     CNorvexKestrel device({options.community, options.port});

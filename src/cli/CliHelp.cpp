@@ -1,27 +1,12 @@
 #include "cli/CliHelp.h"
 
 #include "cli/CliCommands.h"
+#include "cli/CommandHelp.h"
 #include "core/ProgramVersion.h"
 
 namespace quorvant::cli {
 
 namespace {
-
-struct ExitStatus {
-    int code;
-    const char* meaning;
-};
-
-// Every status a command can end with; a command uses the ones that fit what it does.
-constexpr ExitStatus kExitStatuses[] = {
-    {0, "success"},
-    {1, "the command line is wrong (the reason is printed)"},
-    {2, "a log could not be loaded (the reason is printed)"},
-    {3, "the device does not answer, or the command failed for another reason"},
-    {4,
-     "the output could not be written (\"Failed to export the log!\"), or a log could not be\n"
-     "     started or finished"},
-};
 
 void PrintCommand(std::ostream& out, const std::string& usage, const char* summary)
 {
@@ -29,6 +14,51 @@ void PrintCommand(std::ostream& out, const std::string& usage, const char* summa
     if (summary != nullptr && *summary != '\0') {
         out << "        " << summary << "\n";
     }
+}
+
+// The usage line and summary of a command from whichever table holds it.
+bool FindUsage(const std::string& name, std::string& usage, std::string& summary)
+{
+    if (const CliCommand* command = FindCommand(name)) {
+        usage = command->usage;
+        summary = command->summary;
+        return true;
+    }
+    if (const CliOwnParserCommand* command = FindOwnParserCommand(name)) {
+        usage = command->usage;
+        summary = command->summary;
+        return true;
+    }
+    return false;
+}
+
+void PrintOption(std::ostream& out, const std::string& option, const std::string& meaning)
+{
+    constexpr std::size_t kColumn = 28;
+    out << "  " << option;
+    if (option.size() + 2 < kColumn) {
+        out << std::string(kColumn - option.size() - 2, ' ');
+    } else {
+        out << "\n" << std::string(kColumn, ' ');
+    }
+    out << meaning << "\n";
+}
+
+void PrintExitStatuses(std::ostream& out, const std::vector<ExitHelp>& statuses)
+{
+    for (const ExitHelp& status : statuses) {
+        out << "  " << (status.code < 10 ? " " : "") << status.code << "  " << status.meaning
+            << "\n";
+    }
+}
+
+// "the log as CSV" -> "The log as CSV."
+std::string Sentence(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    }
+    return text + ".";
 }
 
 }  // namespace
@@ -45,17 +75,37 @@ void PrintHelp(std::ostream& out)
     for (const CliOwnParserCommand& command : OwnParserCommands()) {
         PrintCommand(out, command.usage, command.summary);
     }
+    PrintCommand(out, "help [COMMAND]",
+                 "this help, or a command's options, exit statuses and example");
     out << "\nOptions:\n"
-           "  -h, --help     show this help and exit\n"
+           "  -h, --help     show this help and exit (after a command: that command's help)\n"
            "  -V, --version  show the version and exit\n"
            "\nExit status:\n";
-    for (const ExitStatus& status : kExitStatuses) {
-        out << "  " << status.code << "  " << status.meaning << "\n";
-    }
+    PrintExitStatuses(out, AllExitStatuses());
     out << "\nEnvironment:\n"
            "  QUORVANT_SMTP_PASSWORD  the SMTP password for monitor --smtp and mail-test\n"
            "  TZ                      local time of exports and dumps\n";
-    out << "\nTimes given as START:END or with --from/--to are seconds from the log's start.\n";
+    out << "\nTimes given as START:END or with --from/--to are seconds from the log's start.\n"
+           "'quorvant-cli help COMMAND' explains each option of COMMAND.\n";
+}
+
+bool PrintCommandHelp(const std::string& name, std::ostream& out)
+{
+    std::string usage;
+    std::string summary;
+    const CommandHelp* help = FindCommandHelp(name);
+    if (help == nullptr || !FindUsage(name, usage, summary)) {
+        return false;
+    }
+    out << "Usage: quorvant-cli " << usage << "\n" << Sentence(summary) << "\n\nOptions:\n";
+    for (const OptionHelp& option : help->options) {
+        PrintOption(out, option.option, option.meaning);
+    }
+    PrintOption(out, "-h, --help", "show this help and exit");
+    out << "\nExit status:\n";
+    PrintExitStatuses(out, help->exits);
+    out << "\nExample:\n  " << help->example << "\n";
+    return true;
 }
 
 void PrintVersion(std::ostream& out)

@@ -1,13 +1,14 @@
 #include "cli/CliLog.h"
 
 #include "cli/CliCommands.h"
+#include "cli/UsageError.h"
 
 namespace quorvant::cli {
 
 bool LoadLogFile(CLeqData& log, const CliOptions& options, std::ostream& err, int& status)
 {
     if (options.arguments.size() != 1) {
-        err << "usage: quorvant-cli " << FindCommand(options.command)->usage << "\n";
+        PrintUsageError(err, options.command, "needs one FILE.leq");
         status = kExitUsage;
         return false;
     }

@@ -72,7 +72,7 @@ bool ParseCommandLine(const std::vector<std::string>& args,
             continue;
         }
         if (std::find(accepted->begin(), accepted->end(), arg) == accepted->end()) {
-            error = "'" + options.command + "' does not take " + arg;
+            error = "unknown option '" + arg + "'";
             return false;
         }
         if (arg == "--json") {

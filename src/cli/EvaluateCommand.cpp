@@ -6,14 +6,13 @@
 #include "cli/CliCommands.h"
 #include "cli/CliLog.h"
 #include "cli/ProfileLocator.h"
+#include "cli/UsageError.h"
 #include "core/JsonObject.h"
 #include "limits/CProfileEvaluator.h"
 
 namespace quorvant::cli {
 
 namespace {
-
-constexpr const char* kUsage = "usage: quorvant-cli evaluate FILE.leq --profile NAME|PATH [--json]";
 
 struct EvaluateOptions {
     std::string logPath;
@@ -35,7 +34,7 @@ bool ParseEvaluateOptions(const std::vector<std::string>& arguments, EvaluateOpt
             }
             options.profile = arguments[++i];
         } else if (argument.rfind("--", 0) == 0) {
-            error = "unknown option " + argument;
+            error = "unknown option '" + argument + "'";
             return false;
         } else if (options.logPath.empty()) {
             options.logPath = argument;
@@ -196,7 +195,7 @@ int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, st
     EvaluateOptions options;
     std::string error;
     if (!ParseEvaluateOptions(arguments, options, error)) {
-        err << "quorvant-cli: evaluate: " << error << "\n" << kUsage << "\n";
+        PrintUsageError(err, "evaluate", error);
         return kExitUsage;
     }
     LimitProfile profile;

@@ -18,9 +18,7 @@ namespace quorvant {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quorvant-cli export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] "
-    "[--whole-log] [--weather] [--fahrenheit] [--comment-file PATH]";
+constexpr const char* kPathsNeeded = "needs IN.leq and OUT.txt";
 
 bool ParseZoom(const std::string& text, ExportCommandOptions& options)
 {
@@ -124,13 +122,13 @@ bool ParseExportCommand(const std::vector<std::string>& arguments, ExportCommand
                         std::string& error)
 {
     return cli::ParseTwoPathOptions(arguments, options, error, IsValueOption, ParseValueOption,
-                                    ParseFlag, kUsage);
+                                    ParseFlag, kPathsNeeded);
 }
 
 int RunExportCommand(const std::vector<std::string>& arguments, std::ostream& errors)
 {
-    return cli::ParseAndRun<ExportCommandOptions>(arguments, errors, ParseExportCommand, Export,
-                                                  kExportUsage);
+    return cli::ParseAndRun<ExportCommandOptions>("export", arguments, errors, ParseExportCommand,
+                                                  Export, kExportUsage);
 }
 
 }  // namespace quorvant

@@ -31,7 +31,8 @@ inline constexpr int kExportFailed = 4;
 
 // The printout comment of a --comment-file as the desktop program holds it (UTF-8). A file that
 // is not UTF-8 is taken as Windows-1252, the code page the program's own texts use. False when
-// the file cannot be read, is not a regular file or is too long to be a comment; `error` says which.
+// the file cannot be read, is not a regular file or is too long to be a comment; `error` says
+// which.
 bool ReadComment(const std::string& path, std::string& comment, std::string& error);
 
 // Reads the arguments that follow "export"; false with a one-line reason in `error`.

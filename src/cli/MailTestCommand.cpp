@@ -1,6 +1,7 @@
 #include "cli/MailTestCommand.h"
 
 #include "cli/MailOptions.h"
+#include "cli/UsageError.h"
 #include "mail/SmtpServerTest.h"
 
 namespace quorvant::cli {
@@ -34,8 +35,7 @@ int RunMailTest(const std::vector<std::string>& arguments, std::ostream& out, st
     MailOptions options;
     std::string error;
     if (!ParseMailTestOptions(arguments, options, error)) {
-        err << "quorvant-cli: " << error << "\nusage: quorvant-cli mail-test " << kSmtpServerUsage
-            << "\n";
+        PrintUsageError(err, "mail-test", error);
         return kMailTestUsage;
     }
     const SmtpServer server = MakeSmtpServer(options.record, options.transport, true);

@@ -11,6 +11,7 @@
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorOptions.h"
 #include "cli/MonitorServe.h"
+#include "cli/UsageError.h"
 #include "core/FixedText.h"
 #include "core/TextCodec.h"
 #include "leq/CLiveLog.h"
@@ -29,14 +30,6 @@
 namespace quorvant::cli {
 
 namespace {
-
-const std::string kUsage =
-    "usage: quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq "
-    "[--rate MS] [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
-    "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
-    "[--restart-hours H] [--weather] [--quiet] "
-    "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] " +
-    std::string(kAlarmUsage) + " ";
 
 constexpr int kSignalCheckMs = 100;
 constexpr int kDurationCheckMs = 20;
@@ -335,7 +328,7 @@ int RunMonitor(const std::vector<std::string>& arguments, std::ostream& out, std
     MonitorOptions options;
     std::string error;
     if (!ParseMonitorOptions(arguments, options, error)) {
-        err << "quorvant-cli: " << error << "\n" << kUsage << kMailUsage << "\n";
+        PrintUsageError(err, "monitor", error);
         return kMonitorUsage;
     }
     return Monitor(options, out, err);

@@ -21,9 +21,7 @@ namespace quorvant {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quorvant-cli plot IN.leq OUT.png [--width W] [--height H] [--zoom START:END] "
-    "[--percentile N]... [--curves max,min,ave,peak,session,period,rolling,zoomed]";
+constexpr const char* kPathsNeeded = "needs IN.leq and OUT.png";
 // Big enough for a poster, small enough that a typo cannot ask for gigabytes.
 constexpr int kMinSide = 200;
 constexpr int kMaxSide = 16000;
@@ -55,7 +53,7 @@ bool ParseValueOption(const std::string& name, const std::string& value,
         ok = cli::ParseCurveChoice(value, options.graph);
     }
     if (!ok) {
-        error = name + ": not a valid value '" + value + "' (" + kUsage + ")";
+        error = "invalid value '" + value + "' for " + name;
     }
     return ok;
 }
@@ -106,12 +104,12 @@ bool ParsePlotCommand(const std::vector<std::string>& arguments, PlotCommandOpti
                       std::string& error)
 {
     return cli::ParseTwoPathOptions<PlotCommandOptions>(arguments, options, error, IsValueOption,
-                                                        ParseValueOption, nullptr, kUsage);
+                                                        ParseValueOption, nullptr, kPathsNeeded);
 }
 
 int RunPlotCommand(const std::vector<std::string>& arguments, std::ostream& errors)
 {
-    return cli::ParseAndRun<PlotCommandOptions>(arguments, errors, ParsePlotCommand, Plot,
+    return cli::ParseAndRun<PlotCommandOptions>("plot", arguments, errors, ParsePlotCommand, Plot,
                                                 cli::kExitUsage);
 }
 

@@ -15,10 +15,7 @@ namespace quorvant {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quorvant-cli report IN.leq OUT.pdf [--zoom START:END] [--whole-log] "
-    "[--comment-file PATH] [--page a4|letter] [--landscape] [--fahrenheit] [--percentile N]... "
-    "[--curves max,min,ave,peak,session,period,rolling,zoomed]";
+constexpr const char* kPathsNeeded = "needs IN.leq and OUT.pdf";
 
 bool IsValueOption(const std::string& name)
 {
@@ -44,7 +41,7 @@ bool ParseValueOption(const std::string& name, const std::string& value,
         ok = cli::ParseCurveChoice(value, options.graph);
     }
     if (!ok) {
-        error = name + ": not a valid value '" + value + "' (" + kUsage + ")";
+        error = "invalid value '" + value + "' for " + name;
     }
     return ok;
 }
@@ -108,13 +105,13 @@ bool ParseReportCommand(const std::vector<std::string>& arguments, ReportCommand
                         std::string& error)
 {
     return cli::ParseTwoPathOptions(arguments, options, error, IsValueOption, ParseValueOption,
-                                    ParseFlag, kUsage);
+                                    ParseFlag, kPathsNeeded);
 }
 
 int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& errors)
 {
-    return cli::ParseAndRun<ReportCommandOptions>(arguments, errors, ParseReportCommand, Report,
-                                                  kExportUsage);
+    return cli::ParseAndRun<ReportCommandOptions>("report", arguments, errors, ParseReportCommand,
+                                                  Report, kExportUsage);
 }
 
 }  // namespace quorvant

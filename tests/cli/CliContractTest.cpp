@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,10 +324,15 @@ TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)
         {"info '" + dir.File("missing.leq") + "' --json", 2, "Failed to open the logfile!\n"},
         {"dump '" + dir.File("garbage.leq") + "'", 2, "Failed to open the logfile!\n"},
         {"stats '" + empty + "' --json", 2, "The logfile contained no data!\n"},
-        {"info", 1, "usage: quorvant-cli info FILE.leq [--json]\n"},
-        {"frobnicate x.leq", 1, "quorvant-cli: unknown command 'frobnicate'\n"},
+        {"info", 1,
+         "quorvant-cli: info: needs one FILE.leq\nTry 'quorvant-cli help info' for more.\n"},
+        {"frobnicate x.leq", 1,
+         "quorvant-cli: frobnicate: unknown command\nTry 'quorvant-cli help' for the commands.\n"},
+        {"help frobnicate", 1,
+         "quorvant-cli: frobnicate: unknown command\nTry 'quorvant-cli help' for the commands.\n"},
         {"stats '" + empty + "' --from x", 1,
-         "quorvant-cli: --from needs whole seconds since the log start, not 'x'\n"},
+         "quorvant-cli: stats: --from needs whole seconds since the log start, not 'x'\n"
+         "Try 'quorvant-cli help stats' for more.\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.args);
@@ -334,6 +340,104 @@ TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)
         EXPECT_EQ(run.err, c.err) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
     }
+}
+
+// The command names that `quorvant-cli help` lists, read from its own output so that a new
+// command without help of its own shows up here.
+std::vector<std::string> ListedCommands(const std::string& help)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(help.substr(help.find("Commands:\n")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && !line.empty()) {
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return names;
+}
+
+// Every "--name" in a text, in order.
+std::vector<std::string> OptionNamesIn(const std::string& text)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) {
+            ++end;
+        }
+        names.push_back(text.substr(at, end - at));
+        at = end - 2;
+    }
+    return names;
+}
+
+TEST_F(CliContractTest, EveryCommandAnswersHelpWithEachOptionExitStatusAndAnExample)
+{
+    const CliRun overview = Run("help");
+    ASSERT_EQ(overview.status, 0);
+    EXPECT_EQ(Run("--help").out, overview.out);
+    const std::vector<std::string> commands = ListedCommands(overview.out);
+    ASSERT_GE(commands.size(), 10u) << overview.out;
+    for (const std::string& name : commands) {
+        if (name == "help") {
+            continue;
+        }
+        const CliRun help = Run("help " + name);
+        EXPECT_EQ(help.status, 0) << name << ": " << help.err;
+        EXPECT_EQ(help.err, "") << name;
+        const std::string usagePrefix = "Usage: quorvant-cli " + name;
+        ASSERT_EQ(help.out.rfind(usagePrefix, 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("\nExit status:\n   0  success"), std::string::npos) << help.out;
+        const std::size_t example = help.out.find("\nExample:\n  ");
+        ASSERT_NE(example, std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("quorvant-cli " + name + " ", example), std::string::npos)
+            << help.out;
+        // Each option of the usage line is explained on a line of its own.
+        const std::string usage = help.out.substr(0, help.out.find('\n'));
+        for (const std::string& option : OptionNamesIn(usage)) {
+            EXPECT_NE(help.out.find("\n  " + option + " "), std::string::npos)
+                << name << " does not explain " << option;
+        }
+        // The same text after the command, wherever --help or -h stands.
+        EXPECT_EQ(Run(name + " --help").out, help.out) << name;
+        EXPECT_EQ(Run(name + " x.leq -h").out, help.out) << name;
+    }
+}
+
+TEST_F(CliContractTest, EveryCommandReportsAUsageErrorInOneForm)
+{
+    for (const std::string& name : ListedCommands(Run("help").out)) {
+        if (name == "help") {
+            continue;
+        }
+        const CliRun run = Run(name + " --no-such-option");
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_TRUE(EndsWith(run.err, "quorvant-cli: " + name +
+                                          ": unknown option '--no-such-option'\n"
+                                          "Try 'quorvant-cli help " +
+                                          name + "' for more.\n"))
+            << run.err;
+    }
+    const CliRun help = Run("help info dump");
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(
+        help.err,
+        "quorvant-cli: help: takes one command name\nTry 'quorvant-cli help' for the commands.\n");
+}
+
+// The simulator keeps the same convention: the reason after its name, status 1.
+TEST_F(CliContractTest, TheSimulatorReportsAUsageErrorTheSameWay)
+{
+    const CliRun run = RunProgram(KESTREL_SIM_PATH, "--seed many");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("kestrel-sim: invalid value for --seed: many\nusage: kestrel-sim ", 0),
+              0u)
+        << run.err;
+    EXPECT_TRUE(EndsWith(run.err, "Try 'kestrel-sim --help' for more.\n")) << run.err;
 }
 
 TEST_F(CliContractTest, FilesThatAreNotRegularAreRefusedAtOnce)
@@ -403,7 +507,9 @@ TEST_F(CliContractTest, ToolCommandsKeepTheirMessagesAndStatus)
     EXPECT_TRUE(EndsWith(run.err, "Failed to open the logfile!\n")) << run.err;
     const CliRun usage = Run("report");
     EXPECT_EQ(usage.status, 1);
-    EXPECT_NE(usage.err.find("usage: quorvant-cli report IN.leq OUT.pdf"), std::string::npos)
+    EXPECT_TRUE(EndsWith(usage.err,
+                         "quorvant-cli: report: needs IN.leq and OUT.pdf\n"
+                         "Try 'quorvant-cli help report' for more.\n"))
         << usage.err;
 }
 
@@ -521,7 +627,8 @@ TEST_F(EvaluateCliTest, EachFailureHasItsStatusAndReason)
          "quorvant-cli: evaluate: no profile named \"no-such-profile\""},
         {"evaluate '" + log + "'", 1, "quorvant-cli: evaluate: a log file and --profile"},
         {"evaluate '" + log + "' --profile '" + quiet + "' --zoom 1:2", 1,
-         "quorvant-cli: evaluate: unknown option --zoom"},
+         "quorvant-cli: evaluate: unknown option '--zoom'\n"
+         "Try 'quorvant-cli help evaluate' for more.\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.args);

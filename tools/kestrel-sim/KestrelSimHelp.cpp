@@ -55,8 +55,8 @@ void PrintKestrelSimHelp(std::FILE* out)
     std::fputs(
         "\nExit status:\n"
         "  0  stopped by a signal\n"
-        "  1  the agent could not start (e.g. the port is taken)\n"
-        "  2  the command line is wrong (the reason is printed)\n",
+        "  1  the command line is wrong (the reason is printed)\n"
+        "  3  the agent could not start (e.g. the port is taken)\n",
         out);
 }
 

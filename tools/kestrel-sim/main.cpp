@@ -8,6 +8,14 @@
 #include "KestrelSimHelp.h"
 #include "KestrelSimOptions.h"
 
+namespace {
+
+// As quorvant-cli's: 1 for a wrong command line, 3 for any other failure.
+constexpr int kSimExitUsage = 1;
+constexpr int kSimExitStartFailed = 3;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     using namespace quorvant;
@@ -23,8 +31,9 @@ int main(int argc, char** argv)
     KestrelSimOptions options;
     std::string error;
     if (!ParseKestrelSimOptions(args, options, error)) {
-        std::fprintf(stderr, "kestrel-sim: %s\n%s", error.c_str(), KestrelSimUsage());
-        return 2;
+        std::fprintf(stderr, "kestrel-sim: %s\n%sTry 'kestrel-sim --help' for more.\n",
+                     error.c_str(), KestrelSimUsage());
+        return kSimExitUsage;
     }
     // Signals are taken by sigwait below, never by the agent thread. A handler is installed
     // first so that a start from a shell that ignores SIGINT still stops on it.
@@ -41,7 +50,7 @@ int main(int argc, char** argv)
     CKestrelSimulator simulator(options);
     if (!simulator.Start(error)) {
         std::fprintf(stderr, "kestrel-sim: %s\n", error.c_str());
-        return 1;
+        return kSimExitStartFailed;
     }
     std::printf("kestrel-sim: ready on udp:%s:%u\n", options.host.c_str(), options.port);
     std::fflush(stdout);
