@@ -50,6 +50,9 @@ int RunMailTest(const std::vector<std::string>& arguments, std::ostream& out, st
         case ServerTestResult::AuthenticationFailed:
             err << "quorvant-cli: authentication failed: " << reason << "\n";
             return kMailTestAuthenticationFailed;
+        case ServerTestResult::TlsNotOffered:
+            err << "quorvant-cli: " << reason << "\n";
+            return kMailTestTlsNotOffered;
     }
     return kMailTestNoConnection;
 }

@@ -10,6 +10,7 @@ inline constexpr int kMailTestConnected = 0;
 inline constexpr int kMailTestUsage = 1;
 inline constexpr int kMailTestNoConnection = 5;
 inline constexpr int kMailTestAuthenticationFailed = 6;
+inline constexpr int kMailTestTlsNotOffered = 7;
 
 // quorvant-cli mail-test --smtp HOST[:PORT] [--smtp-user NAME] [--smtp-tls MODE]
 // [--smtp-ca-file PATH]: the server test of the e-mail settings, with the password from the

@@ -28,6 +28,10 @@ constexpr std::string_view kAuthAccepted = "235";
 // The QUIT that ends a connection waits no longer for its answer: the exchange is over by then.
 constexpr long kQuitReplyMs = 2000;
 
+const char* const kNoStartTls = "The server does not offer STARTTLS";
+const char* const kNoStartTlsForPassword =
+    "The server does not offer STARTTLS; the password is not sent without encryption";
+
 bool ImplicitTls(const SmtpServer& server)
 {
     const SmtpTlsMode mode = server.transport.tlsMode;
@@ -78,6 +82,8 @@ SmtpOutcome::Kind KindOf(CURLcode code)
     switch (code) {
         case CURLE_LOGIN_DENIED:
             return SmtpOutcome::Kind::AuthenticationFailed;
+        case CURLE_USE_SSL_FAILED:
+            return SmtpOutcome::Kind::TlsUnavailable;
         case CURLE_ABORTED_BY_CALLBACK:
             return SmtpOutcome::Kind::Aborted;
         case CURLE_SEND_ERROR:
@@ -423,6 +429,10 @@ SmtpOutcome CSmtpConnection::Run(Exchange& exchange) const
         (code == CURLE_OK && exchange.needsAuthentication && !exchange.authAccepted)) {
         return {SmtpOutcome::Kind::AuthenticationFailed,
                 "the server did not offer authentication, so the credentials were not used"};
+    }
+    if (code == CURLE_USE_SSL_FAILED) {
+        return {SmtpOutcome::Kind::TlsUnavailable,
+                m_server.HasCredentials() ? kNoStartTlsForPassword : kNoStartTls};
     }
     if (code != CURLE_OK) {
         return {KindOf(code), Reason(code, exchange.error, exchange.serverAnswer)};

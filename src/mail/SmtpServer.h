@@ -23,7 +23,8 @@ struct SmtpServer {
 // What an exchange with the server came to. `reason` is one line for the user and never holds a
 // credential.
 struct SmtpOutcome {
-    enum class Kind { Done, NoConnection, AuthenticationFailed, Refused, Aborted };
+    // TlsUnavailable: encryption is required, and the server does not offer STARTTLS.
+    enum class Kind { Done, NoConnection, AuthenticationFailed, TlsUnavailable, Refused, Aborted };
     Kind kind = Kind::Done;
     std::string reason;
 

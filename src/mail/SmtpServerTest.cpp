@@ -12,7 +12,8 @@ ServerTestResult TestSmtpServer(const SmtpServer& server, std::string& reason)
     const SmtpOutcome reached = CSmtpConnection(anonymous).Connect();
     if (!reached.Ok()) {
         reason = reached.reason;
-        return ServerTestResult::NoConnection;
+        return reached.kind == SmtpOutcome::Kind::TlsUnavailable ? ServerTestResult::TlsNotOffered
+                                                                 : ServerTestResult::NoConnection;
     }
     if (!server.HasCredentials()) {
         return ServerTestResult::Connected;
@@ -20,7 +21,9 @@ ServerTestResult TestSmtpServer(const SmtpServer& server, std::string& reason)
     const SmtpOutcome authenticated = CSmtpConnection(server).Connect();
     if (!authenticated.Ok()) {
         reason = authenticated.reason;
-        return ServerTestResult::AuthenticationFailed;
+        return authenticated.kind == SmtpOutcome::Kind::TlsUnavailable
+                   ? ServerTestResult::TlsNotOffered
+                   : ServerTestResult::AuthenticationFailed;
     }
     return ServerTestResult::Connected;
 }

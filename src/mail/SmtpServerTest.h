@@ -12,6 +12,9 @@ enum class ServerTestResult {
     Connected = 0,
     NoConnection = 1,
     AuthenticationFailed = 2,
+    // Encryption is required (always with credentials, unless the user allowed them in clear)
+    // and the server does not offer STARTTLS: the credentials were never sent.
+    TlsNotOffered = 3,
 };
 
 // `reason` is the one-line cause of a failure.

@@ -203,6 +203,9 @@ TEST(EmailNotificationDialog, ServerTestQuestions)
         "Authentication failed when connecting to the SMTP server!\n\nAre you sure that the "
         "username and password is correct ?\n\nReason: " +
         answer;
+    const std::string noStartTls =
+        "The server does not offer STARTTLS; the password is not sent without encryption.\n\nDo "
+        "you want to keep these settings?";
     struct Case {
         ServerTestResult result;
         bool answer;
@@ -217,6 +220,8 @@ TEST(EmailNotificationDialog, ServerTestQuestions)
         {ServerTestResult::NoConnection, false, &noConnection, false, Dlg::kServer, 0},
         {ServerTestResult::AuthenticationFailed, true, &authFailed, true, 0, 0},
         {ServerTestResult::AuthenticationFailed, false, &authFailed, false, Dlg::kSettings, 1},
+        {ServerTestResult::TlsNotOffered, true, &noStartTls, true, 0, 0},
+        {ServerTestResult::TlsNotOffered, false, &noStartTls, false, Dlg::kSettings, 0},
     };
     for (const Case& c : cases) {
         EmailRecord record = ValidRecord();

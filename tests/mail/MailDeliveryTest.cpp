@@ -376,13 +376,17 @@ TEST(MailDelivery, ServerTestTellsConnectionFromAuthentication)
     ASSERT_TRUE(sink.Start(SmtpSink::StartTls("logger:pw")));
     SmtpSink noAuth;
     ASSERT_TRUE(noAuth.Start());
-    const auto server = [](std::uint16_t port, const char* user, const char* password) {
+    SmtpSink authInClear;  // AUTH LOGIN without STARTTLS
+    ASSERT_TRUE(authInClear.Start(SmtpSink::Options{false, false, "logger:pw"}));
+    const auto server = [](std::uint16_t port, const char* user, const char* password,
+                           bool requireTls = true) {
         SmtpServer s;
         s.host = "127.0.0.1";
         s.port = port;
         s.user = user;
         s.password = password;
         s.transport.caFile = ThrowawayCertificate().certFile;
+        s.transport.requireTls = requireTls;
         return s;
     };
     struct Case {
@@ -395,7 +399,14 @@ TEST(MailDelivery, ServerTestTellsConnectionFromAuthentication)
         {server(sink.Port(), "", ""), ServerTestResult::Connected, ""},
         {server(sink.Port(), "logger", "nope"), ServerTestResult::AuthenticationFailed,
          "the server answered: 535 5.7.8 Authentication credentials invalid"},
-        {server(noAuth.Port(), "logger", "pw"), ServerTestResult::AuthenticationFailed, "STARTTLS"},
+        // Encryption required and not offered: said so, not called a failed login.
+        {server(noAuth.Port(), "logger", "pw"), ServerTestResult::TlsNotOffered,
+         "The server does not offer STARTTLS; the password is not sent without encryption"},
+        {server(authInClear.Port(), "logger", "pw"), ServerTestResult::TlsNotOffered,
+         "The server does not offer STARTTLS; the password is not sent without encryption"},
+        {server(noAuth.Port(), "logger", "pw", false), ServerTestResult::AuthenticationFailed,
+         "did not offer authentication"},
+        {server(authInClear.Port(), "logger", "pw", false), ServerTestResult::Connected, ""},
         {server(FreeTcpPort(), "", ""), ServerTestResult::NoConnection, "127.0.0.1"},
     };
     for (const Case& c : cases) {

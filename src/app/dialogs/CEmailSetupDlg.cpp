@@ -58,6 +58,10 @@ std::string WithReason(const char* question, const std::string& reason)
     return reason.empty() ? std::string(question) : question + ("\n\nReason: " + reason);
 }
 
+const char* const kNoStartTls =
+    "The server does not offer STARTTLS; the password is not sent without encryption.\n\nDo you "
+    "want to keep these settings?";
+
 template <std::size_t N>
 QString TextOf(const char (&field)[N])
 {
@@ -431,6 +435,12 @@ bool CEmailSetupDlg::ServerAnswers()
             }
             Field(kSettings)->setFocus();
             m_authentication();
+            return false;
+        case ServerTestResult::TlsNotOffered:
+            if (m_messages.AskYesNo(kNoStartTls, IMessageSink::Preset::Yes)) {
+                return true;
+            }
+            Field(kSettings)->setFocus();
             return false;
     }
     return false;
