@@ -184,6 +184,16 @@ TEST_F(CalibrationDialog, SilentDeviceIsReportedAndTheDialogDoesNotOpen)
     EXPECT_EQ(sink.errors.back(), "Failed to connect to the Norvex device!");
 }
 
+TEST_F(CalibrationDialog, AFirmwareTooOldIsTheOnlyMessage)
+{
+    StartDevice({"--firmware", "2.01.9"});
+    EXPECT_FALSE(CMicrophoneCalibrator::RunCalibration(context, sink, nullptr));
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0],
+              "Norvex device Firmware version 2.01.9 is not supported anymore!\n\nPlease contact "
+              "Velmark.");
+}
+
 // A log that requires calibration: the dialog runs before it starts and after it stops, and the
 // finished log carries the calibration into its header and information.
 TEST_F(CalibrationDialog, LogRequiringCalibrationRunsTheDialogAndStarts)
@@ -209,7 +219,8 @@ TEST_F(CalibrationDialog, LogRequiringCalibrationRunsTheDialogAndStarts)
         });
     });
     frame->MeterToolbar().StartButton()->click();
-    ASSERT_TRUE(engine->Logging()) << (sink.errors.empty() ? "" : sink.errors.front());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000))
+        << (sink.errors.empty() ? "" : sink.errors.front());
     EXPECT_DOUBLE_EQ(DeviceOffset(), 0.8);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->View().State().pageHasRecords; }, 15000));
 

@@ -153,7 +153,17 @@ bool CMicrophoneCalibrator::WithDevice(const QString& busy, int step,
     for (const std::string& error : errors) {
         m_messages.ShowError(error);
     }
+    m_deviceErrorShown = !errors.empty();
     return opened;
+}
+
+void CMicrophoneCalibrator::ReportNoConnection(IAppMessageSink& messages) const
+{
+    // One box per failure: the device client's own reason (an old firmware, a session that could
+    // not be made) when it gave one, the general one otherwise.
+    if (!m_deviceErrorShown) {
+        messages.ShowError(kCalibrationNoConnection);
+    }
 }
 
 bool CMicrophoneCalibrator::Prepare()
@@ -238,7 +248,7 @@ void CMicrophoneCalibrator::Calibrate()
                 [this](int taken) { ShowReadingsTaken(taken); });
         });
     if (!opened) {
-        m_messages.ShowError(kCalibrationNoConnection);
+        ReportNoConnection(m_messages);
         m_ok->setEnabled(true);
         m_calibrate->setEnabled(true);
         return;
@@ -295,7 +305,7 @@ bool CMicrophoneCalibrator::WriteOffset(double offsetDb)
         QStringLiteral("Writing the level offset to the device..."), -1,
         [&](CNorvexKestrel& device) { write = CMicCalibration::WriteOffset(device, offsetDb); });
     if (!opened) {
-        m_messages.ShowError(kCalibrationNoConnection);
+        ReportNoConnection(m_messages);
     } else if (!write.held) {
         m_messages.ShowError(OffsetWriteMessage(write));
     }
@@ -327,7 +337,7 @@ bool CMicrophoneCalibrator::RunCalibration(const CalibrationContext& context,
 {
     CMicrophoneCalibrator dialog(context, messages, parent);
     if (!dialog.Prepare()) {
-        messages.ShowError(kCalibrationNoConnection);
+        dialog.ReportNoConnection(messages);
         return false;
     }
     return dialog.exec() == QDialog::Accepted;

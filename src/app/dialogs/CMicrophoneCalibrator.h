@@ -82,6 +82,8 @@ private:
     bool WithDevice(const QString& busy, int step,
                     const std::function<void(CNorvexKestrel&)>& work);
     void ShowReadingsTaken(int taken);
+    // "Failed to connect..." unless the client already told why the last session failed.
+    void ReportNoConnection(IAppMessageSink& messages) const;
     bool WriteOffset(double offsetDb);
     std::uint32_t Now() const;
 
@@ -89,6 +91,7 @@ private:
     IAppMessageSink& m_messages;
     bool m_deviceMode = false;
     bool m_calibrated = false;
+    bool m_deviceErrorShown = false;  // by the last session
     double m_currentFactor = 1.0;
     double m_previousFactor = 1.0;
     GFloatSpinButton* m_frequency;
