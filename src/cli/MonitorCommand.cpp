@@ -1,6 +1,7 @@
 #include "cli/MonitorCommand.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
@@ -193,6 +194,35 @@ bool StartAlarms(HeadlessRun& run, const MonitorOptions& options, std::ostream& 
     return true;
 }
 
+// Runs the event loop until `done` holds or the user asks to stop: the device's answers come
+// through it.
+void RunEventsUntil(const std::function<bool()>& done)
+{
+    constexpr int kCheckMs = 20;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || g_stopRequested) {
+            loop.quit();
+        }
+    });
+    check.start(kCheckMs);
+    if (!done()) {
+        loop.exec();
+    }
+}
+
+// Weather is logged only from a device known to have the sensors: the log waits for the
+// device's description when weather was asked for.
+void AwaitWeatherSensors(HeadlessRun& run, std::ostream& err)
+{
+    RunEventsUntil([&run] { return !run.engine->DeviceIdentityPending(); });
+    if (!run.engine->WeatherSensors()) {
+        err << "quorvant-cli: the device reports no weather sensors; the log has no weather"
+            << std::endl;
+    }
+}
+
 // Until `stopDue` is set (duration over, SIGINT, SIGTERM) the run goes on.
 void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context, bool& stopDue)
 {
@@ -286,12 +316,16 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     g_stopRequested = false;
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
+    if (options.weather) {
+        AwaitWeatherSensors(run, err);
+    }
     QObject context;
     bool stopDue = false;
     WatchForStop(run, options, context, stopDue);
-    // The log starts at once; a device slow to describe itself adds its microphone facts to
-    // the log information when it does.
+    // The log starts once the device has told its weighting; a device slow to describe itself
+    // adds its microphone facts to the log information when it does.
     run.engine->StartStopLog(true, true, false);
+    RunEventsUntil([&run] { return !run.engine->LogStartPending(); });
     if (!run.engine->Logging()) {
         err << "quorvant-cli: the log could not be started" << std::endl;
         return kMonitorLogFailed;

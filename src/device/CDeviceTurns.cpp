@@ -27,12 +27,20 @@ void CDeviceTurns::EndPoll()
 bool CDeviceTurns::TakeForWorker(const std::function<bool()>& keepGoing)
 {
     std::unique_lock lock(mutex_);
+    const std::thread::id self = std::this_thread::get_id();
+    ++workersWaiting_;
     for (;;) {
         if (!keepGoing()) {
+            --workersWaiting_;
             return false;
         }
-        if (!pollBusy_ && !workerBusy_) {
+        // Worker threads take turns with each other as well: one that just had the device lets
+        // another that waits go first, so a long walk never starves a short request.
+        const bool othersTurn = workersWaiting_ > 1 && lastWorker_ == self;
+        if (!pollBusy_ && !workerBusy_ && !othersTurn) {
             workerBusy_ = true;
+            lastWorker_ = self;
+            --workersWaiting_;
             return true;
         }
         changed_.wait_for(lock, kCheckEvery);

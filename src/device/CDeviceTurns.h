@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace quorvant {
 
@@ -19,7 +20,8 @@ public:
     void TakeForEngine();
     void EndPoll();
 
-    // Waits until the worker may talk to the device; false when `keepGoing` says to give up
+    // Waits until the worker may talk to the device (no poll and no other worker thread has it);
+    // false when `keepGoing` says to give up
     // (checked several times a second).
     bool TakeForWorker(const std::function<bool()>& keepGoing);
     void EndWorker(Clock::duration exchangeTook);
@@ -31,6 +33,8 @@ private:
     std::condition_variable changed_;
     bool pollBusy_ = false;
     bool workerBusy_ = false;
+    int workersWaiting_ = 0;
+    std::thread::id lastWorker_{};
 };
 
 }  // namespace quorvant

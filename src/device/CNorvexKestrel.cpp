@@ -73,6 +73,16 @@ bool CNorvexKestrel::Open(std::uint32_t address, int timeoutMs, int retries, boo
     return true;
 }
 
+bool CNorvexKestrel::OpenUnchecked(std::uint32_t address, int timeoutMs, int retries)
+{
+    std::string error;
+    if (IsOpen() || !session_.Open(AgentAddress(address, link_.port), link_.community, timeoutMs,
+                                   retries, error)) {
+        return false;
+    }
+    return true;
+}
+
 bool CNorvexKestrel::CheckIdentityAndFirmware()
 {
     if (!GetObject(kRowSysObjectId) || objects_[kRowSysObjectId].Text() != kKestrelObjectId) {

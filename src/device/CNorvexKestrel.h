@@ -37,6 +37,9 @@ public:
 
     // `address` is IPv4, most significant byte first.
     bool Open(std::uint32_t address, int timeoutMs, int retries, bool quiet);
+    // The session alone, without the identity and firmware check (no exchange), for a device
+    // another client has just checked.
+    bool OpenUnchecked(std::uint32_t address, int timeoutMs, int retries);
     void Close();
     bool IsOpen() const { return session_.IsOpen(); }
 

@@ -24,6 +24,10 @@ constexpr double kHighestValidLevel = 255.0;
 // the background client, not here.
 constexpr std::uint32_t kSilentDeviceProbeMs = 10000;
 
+// A device that answered a poll this shortly before is opened again without being asked first.
+constexpr std::uint32_t kRecentAnswerMs = 3000;
+
+const char* const kWaitingForDevice = "Waiting for the Norvex device to answer...";
 const char* const kFieldCalibrationError = "Failed to read the field calibration!";
 const char* const kTimerError =
     "Failed to start reading values from the Norvex device!\n\nPlease, restart the program.";
@@ -49,12 +53,13 @@ bool CAcquisitionCycle::DeviceConfigured() const
     return IsDeviceAddress(context_.settings.deviceAddress[MeterSlot(context_.settings)]);
 }
 
-bool CAcquisitionCycle::OpenDevice(std::uint32_t address)
+bool CAcquisitionCycle::OpenDevice(std::uint32_t address, bool checkedElsewhere)
 {
     context_.run.deviceName.clear();
     context_.run.deviceSerial.clear();
     context_.ports.spl.SetDeviceIdentity({}, {});
-    return context_.ports.device.Open(address);
+    IMonitorDevice& device = context_.ports.device;
+    return checkedElsewhere ? device.OpenKnownDevice(address) : device.Open(address);
 }
 
 void CAcquisitionCycle::RequestDeviceIdentity(std::uint32_t address)
@@ -123,15 +128,50 @@ void CAcquisitionCycle::TakeDeviceIdentity(const DeviceIdentity& identity, bool 
 
 bool CAcquisitionCycle::StartReading()
 {
-    SettingsRecord& settings = context_.settings;
     if (!DeviceConfigured()) {
         return false;
     }
+    return StartReadingOn(context_.settings.deviceAddress[MeterSlot(context_.settings)], false);
+}
+
+void CAcquisitionCycle::StartReadingInBackground()
+{
+    if (!DeviceConfigured() || context_.ports.device.IsOpen() || openPending_) {
+        return;
+    }
+    const std::uint32_t address = context_.settings.deviceAddress[MeterSlot(context_.settings)];
+    if (AnsweredRecently(address) && StartReadingOn(address, true)) {
+        return;  // reading was only paused (a log start or stop, a dialog): no need to ask
+    }
+    openPending_ = true;
+    const std::uint64_t attempt = ++openAttempt_;
+    context_.ports.view.ShowDeviceWait(kWaitingForDevice);
+    context_.reads->ProbeDevice(address, [this, address, attempt](bool answered) {
+        if (attempt != openAttempt_) {
+            return;  // reading was stopped or started anew meanwhile
+        }
+        openPending_ = false;
+        context_.ports.view.ShowDeviceWait({});
+        const bool sameDevice =
+            address == context_.settings.deviceAddress[MeterSlot(context_.settings)];
+        if (answered && sameDevice && StartReadingOn(address, true)) {
+            return;
+        }
+        if (DeviceConfigured() && !context_.ports.device.IsOpen()) {
+            WaitForDevice();
+        }
+    });
+}
+
+bool CAcquisitionCycle::StartReadingOn(std::uint32_t address, bool checkedElsewhere)
+{
+    SettingsRecord& settings = context_.settings;
     IMonitorDevice& device = context_.ports.device;
-    if (!device.IsOpen() && !OpenDevice(settings.deviceAddress[MeterSlot(settings)])) {
+    if (!device.IsOpen() && !OpenDevice(address, checkedElsewhere)) {
         return false;
     }
-    RequestDeviceIdentity(settings.deviceAddress[MeterSlot(settings)]);
+    context_.deviceErrors.Forget();  // the device answers: a cause found again is told again
+    RequestDeviceIdentity(address);
     feed_.ResetHolds();
     state_.SizeWindows(settings);
     if (context_.ports.mail != nullptr) {
@@ -189,6 +229,11 @@ void CAcquisitionCycle::StopReading()
 {
     context_.ports.timer.Stop();
     waitingForDevice_ = false;
+    if (openPending_) {
+        ++openAttempt_;
+        openPending_ = false;
+        context_.ports.view.ShowDeviceWait({});
+    }
     IMonitorDevice& device = context_.ports.device;
     if (device.IsOpen()) {
         device.Close();
@@ -219,11 +264,19 @@ bool CAcquisitionCycle::PollDevice()
                             [this](const LevelPollResult& result) { OnPollDone(result); });
 }
 
+bool CAcquisitionCycle::AnsweredRecently(std::uint32_t address) const
+{
+    return lastAnswerAddress_ == address &&
+           context_.ports.clock.Milliseconds() - lastAnswerMs_ < kRecentAnswerMs;
+}
+
 void CAcquisitionCycle::OnPollDone(const LevelPollResult& result)
 {
     if (!result.ok) {
         return;  // a failed read only skips this tick
     }
+    lastAnswerMs_ = context_.ports.clock.Milliseconds();
+    lastAnswerAddress_ = context_.settings.deviceAddress[MeterSlot(context_.settings)];
     CMutexLocker lock(context_.measurementLock);
     ProcessReading(result.levels, result.withBands ? &result.bands : nullptr);
 }

@@ -32,6 +32,11 @@ public:
     void SetTickHandler(std::function<void(int)> handler) { tickHandler_ = std::move(handler); }
 
     bool StartReading();
+    // The same without waiting on this thread: the device is asked off it first, and reading
+    // starts once it has answered as a supported Kestrel; a device that does not answer gets
+    // the wait of WaitForDevice. Meanwhile the view is told what is awaited.
+    void StartReadingInBackground();
+    bool OpeningDevice() const { return openPending_; }
     void StopReading();
     // Reading was asked for but the device did not answer: the user is told, the reading timer
     // runs anyway (the scheduler and the health watch live on it) and the device is asked again
@@ -46,6 +51,12 @@ public:
     void ProcessReading(const LevelReading& reading, const OctaveBandSet* bands = nullptr);
     void ResetLeq();
     void RestartClock();
+    // Brings the device to the weighting a log with `guideline` measures with (see
+    // CWeightingSupervisor::AlignForLog); `then` follows the answer.
+    void AlignWeightingForLog(int guideline, std::function<void(int)> then)
+    {
+        supervisor_.AlignForLog(guideline, std::move(then));
+    }
     void ApplyCorrectionChange(double newLeqCorrection, double newLevelCorrection);
     void ResetPeakHolds(bool force, bool alsoClearHistory);
     DeviceFacts GetDeviceFacts(bool refresh);
@@ -58,7 +69,9 @@ public:
 
 private:
     bool StartTimer();
-    bool OpenDevice(std::uint32_t address);
+    bool StartReadingOn(std::uint32_t address, bool checkedElsewhere);
+    bool OpenDevice(std::uint32_t address, bool checkedElsewhere);
+    bool AnsweredRecently(std::uint32_t address) const;
     // The device's identity is read once per device (again after a device record refresh),
     // beside the reading: a walk of a slow device takes long.
     void RequestDeviceIdentity(std::uint32_t address);
@@ -84,6 +97,10 @@ private:
     std::function<void(int)> tickHandler_;
     bool waitingForDevice_ = false;
     bool probePending_ = false;
+    bool openPending_ = false;
+    std::uint32_t lastAnswerMs_ = 0;
+    std::uint32_t lastAnswerAddress_ = 0;  // none yet
+    std::uint64_t openAttempt_ = 0;  // a stop or a newer start makes an answer on its way stale
     std::uint32_t lastProbeMs_ = 0;
 };
 

@@ -13,9 +13,11 @@ constexpr auto kReadTimeLimit = std::chrono::seconds(20);
 
 }  // namespace
 
-CDeviceWorker::CDeviceWorker(MonitorDeviceFactory makeDevice)
-    : makeDevice_(std::move(makeDevice)), thread_([this] { Run(); })
+CDeviceWorker::CDeviceWorker(MonitorDeviceFactory makeDevice) : makeDevice_(std::move(makeDevice))
 {
+    for (Lane* lane : {&identityLane_, &shortLane_}) {
+        lane->thread = std::thread([this, lane] { Run(*lane); });
+    }
 }
 
 CDeviceWorker::~CDeviceWorker()
@@ -23,7 +25,8 @@ CDeviceWorker::~CDeviceWorker()
     stop_ = true;
     wake_.notify_all();
     turns_.Wake();
-    thread_.join();
+    identityLane_.thread.join();
+    shortLane_.thread.join();
 }
 
 void CDeviceWorker::ReadIdentity(std::uint32_t address,
@@ -55,6 +58,19 @@ void CDeviceWorker::ReadWeighting(std::function<void(int)> done)
     Ask(kWeightingJob);
 }
 
+void CDeviceWorker::AlignWeighting(int wantedDeviceCode, bool resetBands,
+                                   std::function<void(int)> done)
+{
+    alignDone_ = [done = std::move(done)](const int& code) { done(code); };
+    {
+        std::lock_guard lock(mutex_);
+        wantedWeighting_ = wantedDeviceCode;
+        // A reset asked for and not yet made is not taken back by a newer alignment.
+        resetBands_ = resetBands || (wanted_[kAlignJob] && resetBands_);
+    }
+    Ask(kAlignJob);
+}
+
 void CDeviceWorker::ProbeDevice(std::uint32_t address, std::function<void(bool)> done)
 {
     probeDone_ = [done = std::move(done)](const bool& answered) { done(answered); };
@@ -71,33 +87,38 @@ void CDeviceWorker::Ask(JobKind kind)
         std::lock_guard lock(mutex_);
         // A request of a kind already waiting is one and the same: the newest callback answers.
         wanted_[kind] = true;
+        ++asked_[kind];
     }
     wake_.notify_all();
 }
 
-void CDeviceWorker::Run()
+void CDeviceWorker::Run(Lane& lane)
 {
-    JobKind kind = kIdentityJob;
-    std::uint32_t address = 0;
-    while (NextJob(kind, address)) {
-        RunJob(kind, address);
+    Job job;
+    while (NextJob(lane, job)) {
+        RunJob(lane, job);
     }
-    client_.reset();  // made on this thread, so it ends here too
+    lane.client.reset();  // made on this thread, so it ends here too
 }
 
-bool CDeviceWorker::NextJob(JobKind& kind, std::uint32_t& address)
+bool CDeviceWorker::NextJob(const Lane& lane, Job& job)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (stop_) {
             return false;
         }
-        // The identity first: the other reads need the session it opens.
-        for (int k = 0; k < kJobKinds; ++k) {
+        for (int k = lane.firstKind; k <= lane.lastKind; ++k) {
             if (wanted_[k]) {
                 wanted_[k] = false;
-                kind = static_cast<JobKind>(k);
-                address = address_;
+                job.kind = static_cast<JobKind>(k);
+                job.serial = asked_[k];
+                job.address = address_;
+                job.wantedWeighting = wantedWeighting_;
+                job.resetBands = resetBands_;
+                if (job.kind == kAlignJob) {
+                    resetBands_ = false;
+                }
                 return true;
             }
         }
@@ -105,61 +126,77 @@ bool CDeviceWorker::NextJob(JobKind& kind, std::uint32_t& address)
     }
 }
 
-void CDeviceWorker::RunJob(JobKind kind, std::uint32_t address)
+void CDeviceWorker::RunJob(Lane& lane, const Job& job)
 {
-    deadline_ = Clock::now() + (kind == kIdentityJob ? Clock::duration(kIdentityTimeLimit)
-                                                     : Clock::duration(kReadTimeLimit));
-    if (kind == kProbeJob && client_) {
-        client_->Close();  // a session opened before the device fell silent proves nothing
+    lane.deadline = Clock::now() + (job.kind == kIdentityJob ? Clock::duration(kIdentityTimeLimit)
+                                                             : Clock::duration(kReadTimeLimit));
+    if (job.kind == kProbeJob && lane.client && lane.client->IsOpen() &&
+        (lane.clientAddress != job.address || lane.client->ReadWeighting(true) <= 0)) {
+        // A session opened before the device fell silent proves nothing: one request on it
+        // does, and a device that does not answer it is opened afresh, checks and all.
+        lane.client->Close();
     }
-    const bool open = EnsureClient(address);
-    switch (kind) {
+    const bool open = EnsureClient(lane, job.address);
+    IMonitorDevice* const client = lane.client.get();
+    switch (job.kind) {
         case kIdentityJob:
-            Deliver(identityDone_, open ? ReadDeviceIdentity(*client_) : DeviceIdentity{});
+            Deliver(job, identityDone_, open ? ReadDeviceIdentity(*client) : DeviceIdentity{});
             break;
         case kProbeJob:
-            Deliver(probeDone_, open);
+            Deliver(job, probeDone_, open);
+            break;
+        case kAlignJob:
+            Deliver(job, alignDone_,
+                    open ? AlignDeviceWeighting(*client, job.wantedWeighting, job.resetBands) : -1);
             break;
         case kFactsJob:
-            Deliver(factsDone_, open ? ReadDeviceFacts(*client_) : DeviceFacts{});
+            Deliver(job, factsDone_, open ? ReadDeviceFacts(*client) : DeviceFacts{});
             break;
         case kWeatherJob:
-            Deliver(weatherDone_, open ? ReadWeatherValues(*client_) : WeatherValues{});
+            Deliver(job, weatherDone_, open ? ReadWeatherValues(*client) : WeatherValues{});
             break;
         default:
-            Deliver(weightingDone_, open ? client_->ReadWeighting(true) : -1);
+            Deliver(job, weightingDone_, open ? client->ReadWeighting(true) : -1);
             break;
     }
 }
 
-bool CDeviceWorker::EnsureClient(std::uint32_t address)
+bool CDeviceWorker::EnsureClient(Lane& lane, std::uint32_t address)
 {
-    if (!client_ && makeDevice_) {
-        client_ = makeDevice_();
-        if (client_) {
-            client_->SetExchangeGuard(this);
+    if (!lane.client && makeDevice_) {
+        lane.client = makeDevice_();
+        if (lane.client) {
+            lane.client->SetExchangeGuard(&lane);
+            lane.client->SetErrorReporter([this](const std::string& text) { RelayError(text); });
         }
     }
-    if (!client_) {
+    if (!lane.client) {
         return false;
     }
-    if (client_->IsOpen() && clientAddress_ != address) {
-        client_->Close();
+    if (lane.client->IsOpen() && lane.clientAddress != address) {
+        lane.client->Close();
     }
-    clientAddress_ = address;
-    return client_->IsOpen() || (address != 0 && client_->Open(address));
+    lane.clientAddress = address;
+    return lane.client->IsOpen() || (address != 0 && lane.client->Open(address));
 }
 
 template <class Result>
-void CDeviceWorker::Deliver(std::function<void(const Result&)>& slot, Result result)
+void CDeviceWorker::Deliver(const Job& job, std::function<void(const Result&)>& slot, Result result)
 {
     if (stop_) {
         return;
     }
-    // Runs on the engine's thread, where the callbacks live.
+    // Runs on the engine's thread, where the callbacks live. An older read still answers a newer
+    // request of its kind, but an alignment or a probe answers only its own request: one made
+    // with an earlier weighting or address says nothing of the newer, whose answer follows.
+    const bool ownAnswerOnly = job.kind == kAlignJob || job.kind == kProbeJob;
     QMetaObject::invokeMethod(
         &receiver_,
-        [&slot, result = std::move(result)] {
+        [this, &slot, ownAnswerOnly, kind = job.kind, serial = job.serial,
+         result = std::move(result)] {
+            if (ownAnswerOnly && !IsNewest(kind, serial)) {
+                return;
+            }
             if (slot) {
                 const auto done = std::move(slot);
                 slot = nullptr;
@@ -169,19 +206,40 @@ void CDeviceWorker::Deliver(std::function<void(const Result&)>& slot, Result res
         Qt::QueuedConnection);
 }
 
-bool CDeviceWorker::BeginExchange()
+bool CDeviceWorker::IsNewest(JobKind kind, std::uint64_t serial)
 {
-    const auto keepGoing = [this] { return !stop_ && Clock::now() < deadline_; };
+    std::lock_guard lock(mutex_);
+    return asked_[kind] == serial;
+}
+
+void CDeviceWorker::RelayError(const std::string& text)
+{
+    if (stop_) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &receiver_,
+        [this, text] {
+            if (errorSink_) {
+                errorSink_(text);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool CDeviceWorker::BeginExchange(Lane& lane)
+{
+    const auto keepGoing = [this, &lane] { return !stop_ && Clock::now() < lane.deadline; };
     if (!keepGoing() || !turns_.TakeForWorker(keepGoing)) {
         return false;
     }
-    exchangeStart_ = Clock::now();
+    lane.exchangeStart = Clock::now();
     return true;
 }
 
-void CDeviceWorker::EndExchange()
+void CDeviceWorker::EndExchange(Lane& lane)
 {
-    turns_.EndWorker(Clock::now() - exchangeStart_);
+    turns_.EndWorker(Clock::now() - lane.exchangeStart);
 }
 
 }  // namespace quorvant

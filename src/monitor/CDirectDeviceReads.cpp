@@ -25,6 +25,12 @@ void CDirectDeviceReads::ReadWeighting(std::function<void(int)> done)
     done(device_.ReadWeighting(true));
 }
 
+void CDirectDeviceReads::AlignWeighting(int wantedDeviceCode, bool resetBands,
+                                        std::function<void(int)> done)
+{
+    done(AlignDeviceWeighting(device_, wantedDeviceCode, resetBands));
+}
+
 void CDirectDeviceReads::ProbeDevice(std::uint32_t, std::function<void(bool)> done)
 {
     done(true);

@@ -17,6 +17,8 @@ public:
     void ReadFacts(std::function<void(const DeviceFacts&)> done) override;
     void ReadWeather(std::function<void(const WeatherValues&)> done) override;
     void ReadWeighting(std::function<void(int)> done) override;
+    void AlignWeighting(int wantedDeviceCode, bool resetBands,
+                        std::function<void(int)> done) override;
     // The engine's own client opens when reading starts: the answer is the one of that open.
     void ProbeDevice(std::uint32_t address, std::function<void(bool)> done) override;
 

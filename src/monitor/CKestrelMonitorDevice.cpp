@@ -17,6 +17,12 @@ bool CKestrelMonitorDevice::Open(std::uint32_t address)
     return kestrel_.Open(address, kDeviceTimeoutMs, kDeviceRetries, false);
 }
 
+bool CKestrelMonitorDevice::OpenKnownDevice(std::uint32_t address)
+{
+    silent_ = false;
+    return kestrel_.OpenUnchecked(address, kDeviceTimeoutMs, kDeviceRetries);
+}
+
 void CKestrelMonitorDevice::Close()
 {
     kestrel_.Close();  // drops the polls in flight, whose callbacks then never come

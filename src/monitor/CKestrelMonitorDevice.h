@@ -16,6 +16,7 @@ public:
     CKestrelMonitorDevice(DeviceLinkSettings link, CNorvexKestrel::ErrorReporter reporter);
 
     bool Open(std::uint32_t address) override;
+    bool OpenKnownDevice(std::uint32_t address) override;
     void Close() override;
     bool IsOpen() const override { return kestrel_.IsOpen(); }
     bool StartPoll(bool useTenSecondLogger, std::optional<OctaveGroups> bands,
@@ -37,6 +38,10 @@ public:
     bool OctaveDataAvailable() const override { return kestrel_.OctaveDataAvailable(); }
     std::string Description() const override { return kestrel_.Description(); }
     void SetExchangeGuard(IExchangeGuard* guard) override { kestrel_.SetExchangeGuard(guard); }
+    void SetErrorReporter(std::function<void(const std::string&)> reporter) override
+    {
+        kestrel_.SetErrorReporter(std::move(reporter));
+    }
     void ShareTurns(CDeviceTurns* turns) override;
 
     // A factory of clients with the same link, for the engine's own device record refreshes.

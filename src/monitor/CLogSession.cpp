@@ -27,6 +27,7 @@ namespace {
 constexpr std::int32_t kShortestGuidelinePeriod = 60;
 constexpr std::int32_t kLongestGuidelinePeriod = 28800;
 
+const char* const kWaitingForWeighting = "Waiting for the weighting of the Norvex device...";
 const char* const kNoDevice = "There is no device selected!";
 const char* const kNameTooLong = "The filename is to long, please change to a shorter filename!";
 const char* const kBritishNeedsA =
@@ -64,6 +65,8 @@ void CLogSession::StartStopLog(bool start, bool automatic, bool forced)
 {
     if (start) {
         Start(automatic);
+    } else if (startPending_) {
+        CancelPendingStart();
     } else if (context_.run.logging) {
         Stop(automatic, forced);
     }
@@ -87,7 +90,7 @@ void CLogSession::SetLogging(bool logging)
 
 void CLogSession::Start(bool automatic)
 {
-    if (context_.run.logging) {
+    if (context_.run.logging || startPending_) {
         return;
     }
     if (!DeviceConfigured()) {
@@ -98,43 +101,84 @@ void CLogSession::Start(bool automatic)
     }
     // The start dialog may name the new log: the window keeps this one's name if it fails.
     const std::string previousName = GetFixedText(context_.settings.currentLogFile);
-    if (automatic || RunStartDialog()) {
-        if (!ComposeLogFileName()) {
-            context_.ports.messages.ShowError(kNameTooLong);
-            SetLogging(false);
-            return;
-        }
-        if (!LogFileWritable(previousName)) {
-            return;
-        }
-        cycle_.GetDeviceFacts(true);
-        TakeStartTemperature();
-        TakeDeviceWeighting();
-        context_.queue.ProcessNow(Notification::Of(NotificationId::StopReadingRequest));
-        if (!CalibrateIfRequired()) {
-            context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
-            SetLogging(false);
-            return;
-        }
-        if (!MeetGuidelinePreconditions()) {
-            return;
-        }
-        PrepareNewLog();
-        SettingsRecord& settings = context_.settings;
-        LiveLogStart request;
-        request.path = GetFixedText(settings.currentLogFile);
-        request.weighting = context_.run.weighting;
-        request.slow = settings.timeWeightingFast == 0;
-        const int slot = MeterSlot(settings);
-        request.input = slot == 2 ? 0 : slot;
-        request.periodSeconds = settings.guidelinePeriodLength;
-        request.weatherIncluded = settings.logWeather != 0;
-        context_.run.logging = context_.ports.liveLog.StartLiveLog(request);
-        context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
-        if (!context_.run.logging) {
-            RefuseLogFile(previousName, "it could not be created");
-        }
+    if (!automatic && !RunStartDialog()) {
+        ShowStartOutcome(automatic);
+        return;
     }
+    if (!ComposeLogFileName()) {
+        context_.ports.messages.ShowError(kNameTooLong);
+        SetLogging(false);
+        return;
+    }
+    if (!LogFileWritable(previousName)) {
+        return;
+    }
+    cycle_.GetDeviceFacts(true);
+    TakeStartTemperature();
+    AwaitDeviceWeighting(automatic, previousName);
+}
+
+// The header, the toolbar and the device must agree on the weighting: the device is brought to
+// (master mode) or asked for (slave mode) the log's weighting first, and the log starts with
+// its answer. Reading goes on meanwhile. The facts and the weather asked above follow it: until
+// they come, those read last stand.
+void CLogSession::AwaitDeviceWeighting(bool automatic, const std::string& previousName)
+{
+    startPending_ = true;
+    const std::uint64_t attempt = ++startAttempt_;
+    context_.ports.view.ShowDeviceWait(kWaitingForWeighting);
+    cycle_.AlignWeightingForLog(context_.ports.logInfo.guideline,
+                                [this, automatic, previousName, attempt](int code) {
+                                    if (attempt != startAttempt_) {
+                                        return;  // the start was called off meanwhile
+                                    }
+                                    startPending_ = false;
+                                    context_.ports.view.ShowDeviceWait({});
+                                    FinishStart(automatic, previousName, code > 0);
+                                });
+}
+
+void CLogSession::CancelPendingStart()
+{
+    ++startAttempt_;
+    startPending_ = false;
+    context_.ports.view.ShowDeviceWait({});
+    SetLogging(false);
+}
+
+void CLogSession::FinishStart(bool automatic, const std::string& previousName,
+                              bool deviceWeightingKnown)
+{
+    TakeStartTemperature();
+    context_.queue.ProcessNow(Notification::Of(NotificationId::StopReadingRequest));
+    if (!CalibrateIfRequired()) {
+        context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
+        SetLogging(false);
+        return;
+    }
+    if (!MeetGuidelinePreconditions(deviceWeightingKnown)) {
+        return;
+    }
+    PrepareNewLog();
+    SettingsRecord& settings = context_.settings;
+    LiveLogStart request;
+    request.path = GetFixedText(settings.currentLogFile);
+    request.weighting = context_.run.weighting;
+    request.slow = settings.timeWeightingFast == 0;
+    const int slot = MeterSlot(settings);
+    request.input = slot == 2 ? 0 : slot;
+    request.periodSeconds = settings.guidelinePeriodLength;
+    request.weatherIncluded = settings.logWeather != 0;
+    context_.run.logging = context_.ports.liveLog.StartLiveLog(request);
+    context_.queue.Post(Notification::Of(NotificationId::StartReadingRequest));
+    if (!context_.run.logging) {
+        RefuseLogFile(previousName, "it could not be created");
+    }
+    ShowStartOutcome(automatic);
+}
+
+void CLogSession::ShowStartOutcome(bool automatic)
+{
     context_.ports.view.SetLoggingState(context_.run.logging);
     if (!context_.run.logging) {
         if (automatic) {
@@ -169,24 +213,11 @@ void CLogSession::RefuseLogFile(const std::string& previousName, const std::stri
 
 void CLogSession::TakeStartTemperature()
 {
-    context_.RefreshWeather();
+    context_.RefreshWeather();  // a background read answers later; the newest read is taken
     const double temperature = context_.run.latestWeather.temperature;
     if (temperature > -255.0) {
         context_.ports.logInfo.startTemperature = temperature;
     }
-}
-
-void CLogSession::TakeDeviceWeighting()
-{
-    // A background read answers once the log runs, too late for its header: the log then keeps
-    // the weighting adopted when reading started.
-    context_.reads->ReadWeighting([this](int deviceCode) {
-        int weighting = context_.run.weighting;
-        if (!context_.run.logging && ProgramWeightingOf(deviceCode, weighting)) {
-            context_.run.weighting = weighting;
-        }
-        context_.ports.view.ShowWeighting(context_.run.weighting);
-    });
 }
 
 bool CLogSession::CalibrateIfRequired()
@@ -217,10 +248,13 @@ void CLogSession::RequireAWeighting()
     context_.settings.timeWeightingFast = 1;
 }
 
-bool CLogSession::MeetGuidelinePreconditions()
+bool CLogSession::MeetGuidelinePreconditions(bool deviceWeightingKnown)
 {
     LogInfoRecord& info = context_.ports.logInfo;
-    const bool refusesOtherThanA = context_.run.slaveMode && context_.run.weighting != kWeightingA;
+    // In slave mode the device's weighting is the log's; in master mode A was just written, and
+    // a device that answered it measures otherwise has refused it.
+    const bool refusesOtherThanA =
+        context_.run.weighting != kWeightingA && (context_.run.slaveMode || deviceWeightingKnown);
     switch (info.guideline) {
         case kGuidelineBritish:
             if (refusesOtherThanA) {

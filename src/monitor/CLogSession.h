@@ -16,6 +16,8 @@ public:
     CLogSession(MonitorContext& context, CAcquisitionCycle& cycle);
 
     void StartStopLog(bool start, bool automatic, bool forced);
+    // True while a log start waits for the device's answer before it creates the log.
+    bool StartPending() const { return startPending_; }
     // The Start Logging dialog; true when the log is to start now.
     bool RunStartDialog();
     // Makes the name the next log is written to; false when it would be too long.
@@ -37,11 +39,14 @@ private:
     // False (and the user told why) when the new log's file cannot be written.
     bool LogFileWritable(const std::string& previousName);
     void RefuseLogFile(const std::string& previousName, const std::string& reason);
+    void AwaitDeviceWeighting(bool automatic, const std::string& previousName);
+    void FinishStart(bool automatic, const std::string& previousName, bool deviceWeightingKnown);
+    void CancelPendingStart();
+    void ShowStartOutcome(bool automatic);
     void TakeStartTemperature();
-    void TakeDeviceWeighting();
     // False when the user cancelled the calibration.
     bool CalibrateIfRequired();
-    bool MeetGuidelinePreconditions();
+    bool MeetGuidelinePreconditions(bool deviceWeightingKnown);
     void Refuse(const std::string& message);
     void PrepareNewLog();
     bool ConfirmStop();
@@ -52,6 +57,8 @@ private:
 
     MonitorContext& context_;
     CAcquisitionCycle& cycle_;
+    bool startPending_ = false;
+    std::uint64_t startAttempt_ = 0;  // a cancel makes the answer on its way stale
 };
 
 }  // namespace quorvant

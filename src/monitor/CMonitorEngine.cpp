@@ -28,6 +28,11 @@ CMonitorEngine::CMonitorEngine(MonitorPorts ports, SettingsRecord& settings)
 {
     if (context_.ports.deviceReadsInBackground && context_.ports.makeDevice) {
         auto worker = std::make_unique<CDeviceWorker>(context_.ports.makeDevice);
+        worker->SetErrorSink([this](const std::string& text) {
+            if (context_.deviceErrors.FirstTime(text)) {
+                context_.ports.messages.ShowError(text);
+            }
+        });
         context_.ports.device.ShareTurns(&worker->Turns());
         context_.reads = std::move(worker);
     } else {
@@ -98,7 +103,7 @@ void CMonitorEngine::Handle(const Notification& request)
             OnStartReadingRequest();
             break;
         case NotificationId::StopReadingRequest:
-            if (context_.ports.device.IsOpen()) {
+            if (context_.ports.device.IsOpen() || cycle_.OpeningDevice()) {
                 cycle_.StopReading();
             }
             break;
@@ -142,7 +147,10 @@ void CMonitorEngine::OnStartReadingRequest()
             return;
         }
     }
-    if (!cycle_.StartReading() && cycle_.DeviceConfigured() && !context_.ports.device.IsOpen()) {
+    if (context_.ports.deviceReadsInBackground) {
+        cycle_.StartReadingInBackground();
+    } else if (!cycle_.StartReading() && cycle_.DeviceConfigured() &&
+               !context_.ports.device.IsOpen()) {
         cycle_.WaitForDevice();
     }
     SetRemainingUserPeriod();

@@ -58,6 +58,10 @@ public:
     {
         session_.StartStopLog(start, automatic, forced);
     }
+    // True while a log start waits for the device's weighting before it creates the log.
+    bool LogStartPending() const { return session_.StartPending(); }
+    // True while reading waits for the device to answer its opening.
+    bool OpeningDevice() const { return cycle_.OpeningDevice(); }
     bool ComposeLogFileName() { return session_.ComposeLogFileName(); }
     bool ConfirmQuit() { return session_.ConfirmQuit(); }
     // Finishes a running log with no question and no dialog (the program is being ended from

@@ -64,25 +64,43 @@ void CWeightingSupervisor::OnDeviceWeighting(MeasurementState& state, int device
     context_.queue.ProcessNow(Notification::Of(NotificationId::LogStopRequest));
 }
 
-void CWeightingSupervisor::AlignWithDevice(bool octaveLog)
+void CWeightingSupervisor::AlignWithDevice(bool octaveLog, std::function<void(int)> then)
 {
-    IMonitorDevice& device = context_.ports.device;
-    if (context_.run.slaveMode) {
-        int adopted = context_.run.weighting;
-        if (ProgramWeightingOf(device.ReadWeighting(false), adopted)) {
-            context_.run.weighting = adopted;
-        }
-        context_.ports.view.ShowWeighting(context_.run.weighting);
-        if (octaveLog) {
-            device.ResetMeasurements(true);
-        }
-        return;
+    const bool slave = context_.run.slaveMode;
+    Align(slave ? 0 : DeviceWeightingOf(context_.run.weighting), slave && octaveLog,
+          std::move(then));
+}
+
+void CWeightingSupervisor::AlignForLog(int guideline, std::function<void(int)> then)
+{
+    int wanted = 0;
+    if (!context_.run.slaveMode) {
+        wanted =
+            DeviceWeightingOf(GuidelineRequiresA(guideline) ? kWeightingA : context_.run.weighting);
     }
-    const int wanted = DeviceWeightingOf(context_.run.weighting);
-    const int current = device.ReadWeighting(true);
-    if (current != wanted) {
-        device.WriteWeighting(wanted);
+    Align(wanted, false, std::move(then));
+}
+
+void CWeightingSupervisor::Align(int wantedDeviceCode, bool resetBands,
+                                 std::function<void(int)> then)
+{
+    context_.reads->AlignWeighting(wantedDeviceCode, resetBands,
+                                   [this, then = std::move(then)](int deviceCode) {
+                                       TakeDeviceWeighting(deviceCode);
+                                       if (then) {
+                                           then(deviceCode);
+                                       }
+                                   });
+}
+
+void CWeightingSupervisor::TakeDeviceWeighting(int deviceCode)
+{
+    // Without an answer the program keeps what it had: no read is no evidence.
+    int measured = context_.run.weighting;
+    if (ProgramWeightingOf(deviceCode, measured)) {
+        context_.run.weighting = measured;
     }
+    context_.ports.view.ShowWeighting(context_.run.weighting);
 }
 
 }  // namespace quorvant

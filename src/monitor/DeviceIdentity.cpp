@@ -42,4 +42,19 @@ WeatherValues ReadWeatherValues(IMonitorDevice& device)
     return values;
 }
 
+int AlignDeviceWeighting(IMonitorDevice& device, int wantedDeviceCode, bool resetBands)
+{
+    int current = device.ReadWeighting(true);
+    if (wantedDeviceCode != 0 && current != wantedDeviceCode) {
+        // A write is confirmed by reading it back; a refused one leaves the device as it was,
+        // and a fresh read tells which weighting it measures with.
+        current =
+            device.WriteWeighting(wantedDeviceCode) ? wantedDeviceCode : device.ReadWeighting(true);
+    }
+    if (resetBands) {
+        device.ResetMeasurements(true);
+    }
+    return current;
+}
+
 }  // namespace quorvant

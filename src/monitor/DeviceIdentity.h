@@ -32,5 +32,10 @@ DeviceIdentity ReadDeviceIdentity(IMonitorDevice& device);
 // The calibration dates and the input gain, with the sensitivity the client knows.
 DeviceFacts ReadDeviceFacts(IMonitorDevice& device);
 WeatherValues ReadWeatherValues(IMonitorDevice& device);
+// Brings the device's frequency weighting in line. With `wantedDeviceCode` 0 the device's own
+// is only read; otherwise it is written when it differs. `resetBands` then clears the device's
+// measurement with its octave data. The answer is the device's code afterwards as read back
+// from it (1 A, 2 C, 3 Z), -1 when it could not be read.
+int AlignDeviceWeighting(IMonitorDevice& device, int wantedDeviceCode, bool resetBands);
 
 }  // namespace quorvant

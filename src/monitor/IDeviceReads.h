@@ -22,6 +22,9 @@ public:
     virtual void ReadWeather(std::function<void(const WeatherValues&)> done) = 0;
     // The device's code (1 A, 2 C, 3 Z), -1 when it could not be read.
     virtual void ReadWeighting(std::function<void(int)> done) = 0;
+    // See AlignDeviceWeighting; `done` gets the device's code afterwards, -1 when unknown.
+    virtual void AlignWeighting(int wantedDeviceCode, bool resetBands,
+                                std::function<void(int)> done) = 0;
     // Whether the device at `address` answers as a Kestrel now, asked afresh; for a device that
     // was silent when reading should have started.
     virtual void ProbeDevice(std::uint32_t address, std::function<void(bool)> done) = 0;

@@ -26,6 +26,9 @@ public:
 
     // `address` is IPv4, most significant byte first.
     virtual bool Open(std::uint32_t address) = 0;
+    // Opens the session to a device another client of this program has just found answering as
+    // a supported Kestrel, without asking it again: no exchange, so it never waits.
+    virtual bool OpenKnownDevice(std::uint32_t address) { return Open(address); }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
@@ -60,6 +63,9 @@ public:
 
     // For a client working beside the main one: consulted around each of its requests.
     virtual void SetExchangeGuard(IExchangeGuard*) {}
+    // Where the client's own error texts (failed session, old firmware) go; called on the
+    // client's thread.
+    virtual void SetErrorReporter(std::function<void(const std::string&)>) {}
     // The level poll takes turns with a background client of the same device.
     virtual void ShareTurns(CDeviceTurns*) {}
 };

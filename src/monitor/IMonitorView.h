@@ -24,6 +24,9 @@ public:
     virtual void ShowWeather(double temperature, double humidity, double windSpeed,
                              double windDirection) = 0;
     virtual void OpenDeviceSetup() = 0;
+    // What the engine waits for from the device (opening it, its weighting before a log starts);
+    // empty once nothing is awaited. The device's values shown meanwhile are not current.
+    virtual void ShowDeviceWait(const std::string& /*what*/) {}
 };
 
 }  // namespace quorvant

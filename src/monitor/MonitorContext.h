@@ -6,6 +6,7 @@
 
 #include "core/CMutex.h"
 #include "leq/LiveLogTypes.h"
+#include "monitor/CErrorsOncePerCause.h"
 #include "monitor/CNotificationQueue.h"
 #include "monitor/IDeviceReads.h"
 #include "monitor/IMonitorDevice.h"
@@ -85,6 +86,7 @@ struct MonitorContext {
     MonitorRunState run;
     std::unique_ptr<IDeviceReads> reads;
     CHealthWatch health;
+    CErrorsOncePerCause deviceErrors;  // those the device reads' client reports
     CMutex measurementLock;
     CNotificationQueue queue;
 };

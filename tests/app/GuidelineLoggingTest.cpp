@@ -79,7 +79,9 @@ protected:
             dialog.accept();
         });
         frame->MeterToolbar().StartButton()->click();
-        EXPECT_TRUE(engine->Logging()) << (sink.errors.empty() ? "" : sink.errors.back());
+        // The log starts once the device has told its weighting.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000))
+            << (sink.errors.empty() ? "" : sink.errors.back());
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return frame->View().LogPage().Log().RecordCount() >= 3; }, 15000));
         sink.answer = true;  // "Do you want to stop the log operation?"
@@ -245,7 +247,7 @@ TEST_F(GuidelineLogging, WeatherStateFollowsTheLogAndIncludeWeatherPersists)
         dialog.accept();
     });
     frame->MeterToolbar().StartButton()->click();
-    ASSERT_TRUE(engine->Logging());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000));
     EXPECT_TRUE(Page().WeatherBox()->isChecked());
     EXPECT_FALSE(Page().WeatherBox()->isEnabled());
     ASSERT_TRUE(

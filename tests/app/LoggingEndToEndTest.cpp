@@ -72,7 +72,8 @@ protected:
             dialog.accept();
         });
         frame->MeterToolbar().StartButton()->click();
-        ASSERT_TRUE(engine->Logging());
+        // The log starts once the device has told its weighting.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000));
         EXPECT_FALSE(frame->MeterToolbar().WeightingList()->isEnabled());
         EXPECT_EQ(frame->MeterToolbar().StartButton()->GetState(), CHoverToggleButton::kDown);
         EXPECT_TRUE(frame->windowTitle().startsWith(QFileInfo(name).completeBaseName()));

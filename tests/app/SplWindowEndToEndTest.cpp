@@ -91,7 +91,7 @@ TEST_F(SplWindowEndToEnd, BigValuesFollowTheMeterAndTheBudgetCountsDown)
         dialog.accept();
     });
     frame->MeterToolbar().StartButton()->click();
-    ASSERT_TRUE(engine->Logging());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000));
 
     // A two-minute performance with a target far above the simulated levels.
     WhenShown<CRemainingLeqDlg>([](CRemainingLeqDlg& dialog) {

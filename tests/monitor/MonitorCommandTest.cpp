@@ -171,20 +171,21 @@ TEST_F(MonitorCommandTest, SilentDeviceMidLogStillGivesAFinishedLog)
 TEST_F(MonitorCommandTest, SlowDeviceIsLoggedAtOnceWithTrueTimesAndStopsOnSigterm)
 {
     // Every answer 300 ms late: a walk of the device's objects takes about 15 s. It must hold up
-    // neither the records nor the signal, nor shift the record times off the clock.
+    // neither the records nor the signal, nor shift the record times off the clock. The log
+    // starts once the device has answered its weighting, a few round trips in.
     SimProcess sim;
     ASSERT_TRUE(sim.Start({"--scenario", "steps", "--delay", "300"}));
     const std::time_t before = std::time(nullptr);
     const auto started = std::chrono::steady_clock::now();
     const CommandResult run = Cli(
         "monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" + Log() +
-        "' --rate 250 --interval 1 --duration 60 --quiet & pid=$!; sleep 8; "
+        "' --rate 250 --interval 1 --duration 60 --quiet & pid=$!; sleep 12; "
         "kill -TERM $pid; wait $pid");
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::time_t after = std::time(nullptr);
     EXPECT_EQ(run.status, 0) << Stderr();
-    EXPECT_LT(took, 11.0);
+    EXPECT_LT(took, 15.0);
 
     const auto rows = TimesAndLevels();
     ASSERT_GE(rows.size(), 2u);

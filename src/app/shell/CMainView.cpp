@@ -17,6 +17,7 @@
 #include <iostream>
 #include "app/dialogs/CEmailSetupDlg.h"
 #include "app/dialogs/CLevelMeterChange.h"
+#include "app/services/CDeviceWaitStatus.h"
 #include "app/services/CHealthStatus.h"
 #include "app/shell/AppHelp.h"
 
@@ -83,6 +84,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
       m_scheduleStatus(std::make_unique<CScheduleStatus>(this)),
+      m_deviceWait(std::make_unique<CDeviceWaitStatus>(this, &meter)),
       m_splWindow(std::make_unique<CZoomedWindow>()),
       m_printer(std::make_unique<CReportPrinter>(*this, m_messages)),
       m_remoteView(std::make_unique<CRemoteViewService>(m_messages)),
@@ -1051,6 +1053,11 @@ void CMainView::OpenDeviceSetup()
             NorvexDevice();
         }
     });
+}
+
+void CMainView::ShowDeviceWait(const std::string& what)
+{
+    m_deviceWait->Show(QString::fromStdString(what));
 }
 
 }  // namespace quorvant

@@ -26,6 +26,7 @@ namespace quorvant {
 class CEmailNotifier;
 class CMonitorEngine;
 class CWeatherDlg;
+class CDeviceWaitStatus;
 class CHealthStatus;
 class CMonitorHost;
 class CRemoteViewService;
@@ -108,6 +109,7 @@ public:
     void ShowWeather(double temperature, double humidity, double windSpeed,
                      double windDirection) override;
     void OpenDeviceSetup() override;
+    void ShowDeviceWait(const std::string& what) override;
 
     CSettingsStore& Settings() { return m_store; }
     IAppMessageSink& Messages() { return m_messages; }
@@ -191,6 +193,7 @@ private:
     bool m_emailDialogOpen = false;
     std::unique_ptr<CHealthStatus> m_health;  // outlives the engine that tells it
     std::unique_ptr<CScheduleStatus> m_scheduleStatus;
+    std::unique_ptr<CDeviceWaitStatus> m_deviceWait;
     // Before the host: the engine feeds the window's remaining-Leq calculator to the end.
     std::unique_ptr<CZoomedWindow> m_splWindow;
     std::unique_ptr<CMonitorHost> m_host;
