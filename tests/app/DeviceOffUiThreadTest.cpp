@@ -198,6 +198,16 @@ TEST_F(WeightingAgreement, EveryChoiceInMasterModeIsTheDevicesAgainstASlowDevice
     }
 }
 
+TEST_F(WeightingAgreement, AChoiceTheDeviceRefusesIsNotShown)
+{
+    StartWindow({"--refuse-sets"});
+    engine->SetSlaveMode(false);
+    Q_EMIT frame->MeterToolbar().WeightingChosen(kWeightingC);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Weighting() == kWeightingA; }, 5000));
+    EXPECT_EQ(ShownWeighting(), kWeightingA);
+    EXPECT_EQ(DeviceWeighting(sim), DeviceCodeOf(kWeightingA));
+}
+
 TEST_F(WeightingAgreement, SlaveModeLogsWithTheDevicesWeightingAndABritishLogNeedsA)
 {
     StartWindow({});
