@@ -75,6 +75,18 @@ void CMonitorEngine::ProcessReading(const LevelReading& reading, const OctaveBan
     cycle_.ProcessReading(reading, bands);
 }
 
+void CMonitorEngine::ShowWeatherNow()
+{
+    if (!context_.run.weatherSensors) {
+        return;
+    }
+    context_.reads->ReadWeather([this](const WeatherValues& weather) {
+        context_.run.latestWeather = weather;
+        context_.ports.view.ShowWeather(weather.temperature, weather.humidity, weather.windSpeed,
+                                        weather.windDirection);
+    });
+}
+
 void CMonitorEngine::OnReadingTick(int timerId)
 {
     if (timerId != IReadingTimer::kReadingTimerId) {

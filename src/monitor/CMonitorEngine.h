@@ -48,6 +48,8 @@ public:
     {
         cycle_.ResetPeakHolds(force, alsoClearHistory);
     }
+    // Asks the device for its weather now and shows it in the weather window when it answers.
+    void ShowWeatherNow();
     DeviceFacts GetDeviceFacts(bool refresh) { return cycle_.GetDeviceFacts(refresh); }
     bool RefreshDeviceRecord(int slot, std::uint32_t address)
     {

@@ -93,7 +93,9 @@ protected:
             dialog.accept();
         });
         frame->MeterToolbar().StartButton()->click();
-        ASSERT_TRUE(engine->Logging()) << (sink.errors.empty() ? "" : sink.errors.back());
+        // The log starts once the device has told its weighting.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000))
+            << (sink.errors.empty() ? "" : sink.errors.back());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return engine->Logging() && frame->View().State().pageHasRecords; }, 15000));
         QTest::qWait(1500);

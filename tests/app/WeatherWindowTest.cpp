@@ -47,6 +47,26 @@ TEST_F(WeatherWindow, ToolbarButtonOpensAWindowTheEngineFeeds)
     frame.View().Shutdown();
 }
 
+TEST_F(WeatherWindow, OpensFilledFromTheDeviceBeforeAnyIntervalCloses)
+{
+    test::RecordingSink sink;
+    CMainFrame frame(&sink);
+    const SessionDeviceLink link = Link();
+    frame.show();
+    frame.Start(QString(), &link);
+    frame.View().Settings().Settings().logInterval = 600.0;  // no interval closes meanwhile
+    frame.View().Settings().Settings().logWeather = 0;
+    QAction* button = frame.Action(kCmdWeatherWindow);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 10000));
+    button->trigger();
+    CWeatherDlg& window = frame.View().WeatherWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.State().temperature > -255.0; }, 3000));
+    EXPECT_GE(window.State().windDirection, 0.0);
+    EXPECT_GE(window.State().humidity, 0.0);
+    frame.View().Shutdown();
+}
+
 TEST_F(WeatherWindow, ChosenUnitsAreRememberedOnClose)
 {
     {

@@ -195,6 +195,43 @@ TEST_F(MonitorCommandTest, SlowDeviceIsLoggedAtOnceWithTrueTimesAndStopsOnSigter
     EXPECT_LE(rows.front().first, 4.0);
 }
 
+TEST_F(MonitorCommandTest, WeatherIsLoggedWhenAskedForAndTheDeviceHasTheSensors)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "street", "--weather"}));
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 4 --weather --quiet");
+    ASSERT_EQ(run.status, 0) << Stderr();
+    const CommandResult info = Cli("info '" + Log() + "' --json");
+    EXPECT_NE(info.out.find("\"weather\":true"), std::string::npos) << info.out;
+    const CommandResult dump = Cli("dump '" + Log() + "'");
+    std::istringstream lines(dump.out);
+    std::string line;
+    std::getline(lines, line);  // header
+    int records = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int column = 0; column <= 11; ++column) {
+            std::getline(fields, field, ',');
+        }
+        EXPECT_GT(std::stod(field), -255.0) << line;  // the temperature
+        ++records;
+    }
+    EXPECT_GE(records, 2);
+
+    // A device without the sensors: the log has none, and the user is told.
+    SimProcess plain;
+    ASSERT_TRUE(plain.Start({"--scenario", "street"}));
+    const std::string other = (folder_ / "plain.leq").string();
+    ASSERT_EQ(Cli("monitor --device " + plain.Peer() + " --community " + kTestCommunity +
+                  " --out '" + other + "' --rate 250 --interval 1 --duration 3 --weather --quiet")
+                  .status,
+              0);
+    EXPECT_NE(Stderr().find("no weather sensors"), std::string::npos) << Stderr();
+}
+
 TEST_F(MonitorCommandTest, NothingLoggedIsAFailureWithAReason)
 {
     SimProcess sim;

@@ -965,8 +965,12 @@ void CMainView::ToggleWeatherWindow()
 {
     if (m_weather->IsOpen()) {
         m_weather->reject();
-    } else {
-        m_weather->Show();
+        return;
+    }
+    m_weather->Show();
+    // Filled from the device at once, not only at the next interval's close.
+    if (Engine() != nullptr) {
+        Engine()->ShowWeatherNow();
     }
 }
 
