@@ -415,7 +415,7 @@ TEST_F(LoggingEndToEnd, StatusBarShowsTheScheduledTimesWhileTheSchedulerWaits)
         dialog.accept();
     });
     frame->MeterToolbar().StartButton()->click();
-    ASSERT_TRUE(engine->Logging());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000));
     EXPECT_FALSE(line->isVisible());
     sink.answer = true;
     frame->MeterToolbar().StopButton()->click();

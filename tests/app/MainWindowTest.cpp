@@ -366,7 +366,8 @@ TEST_F(MainWindow, StartAndStopLoggingAreFileMenuCommands)
     });
     start->trigger();
     EXPECT_TRUE(asked);
-    ASSERT_TRUE(frame->View().IsLogging());
+    // The log starts once the device has told its weighting.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->View().IsLogging(); }, 10000));
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
     sink.answer = true;
