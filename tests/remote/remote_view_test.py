@@ -273,10 +273,17 @@ class Tls(unittest.TestCase):
         try:
             self.assertTrue(run.url.startswith("https://"))
             context = ssl.create_default_context(cafile=cert)
-            with urllib.request.urlopen(
-                    f"https://127.0.0.1:{run.port}/api/v1/status?token={run.token}",
-                    context=context, timeout=10) as answer:
-                self.assertTrue(json.loads(answer.read())["log"]["running"])
+            # The log starts once the device has told its weighting, just after the server.
+            running = False
+            deadline = time.time() + 5
+            while not running and time.time() < deadline:
+                with urllib.request.urlopen(
+                        f"https://127.0.0.1:{run.port}/api/v1/status?token={run.token}",
+                        context=context, timeout=10) as answer:
+                    running = json.loads(answer.read())["log"]["running"]
+                if not running:
+                    time.sleep(0.1)
+            self.assertTrue(running)
 
             async def first_message():
                 uri = f"wss://127.0.0.1:{run.port}/api/v1/live?token={run.token}"
