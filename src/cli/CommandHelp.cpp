@@ -4,6 +4,11 @@ namespace quorvant::cli {
 
 namespace {
 
+const std::vector<OptionHelp> kFromToOptions = {
+    {"--from S", "start of the span, whole seconds from the log's start"},
+    {"--to S", "end of the span, whole seconds from the log's start"},
+};
+
 const std::vector<OptionHelp> kSpanOptions = {
     {"--zoom START:END", "only this span, in seconds from the log's start"},
     {"--whole-log", "with --zoom: the whole log all the same, the span marked"},
@@ -80,12 +85,16 @@ const std::vector<CommandHelp>& AllCommandHelp()
          {kOk, kUsage, kLoad, {3, "the records could not be written out"}},
          "quorvant-cli dump concert.leq > concert.csv"},
         {"stats",
-         {{"--from S", "start of the span, whole seconds from the log's start"},
-          {"--to S", "end of the span, whole seconds from the log's start"},
-          {"--percentile N", "the level exceeded N % of the time, 0 to 100 (may be repeated)"},
-          {"--json", "one JSON object"}},
+         Joined(
+             {kFromToOptions,
+              {{"--percentile N", "the level exceeded N % of the time, 0 to 100 (may be repeated)"},
+               {"--json", "one JSON object"}}}),
          {kOk, kUsage, kLoad},
          "quorvant-cli stats concert.leq --from 600 --to 4200 --percentile 10 --percentile 90"},
+        {"coverage",
+         Joined({kFromToOptions, {{"--json", "one JSON object"}}}),
+         {kOk, kUsage, kLoad},
+         "quorvant-cli coverage station.leq --from 0 --to 86400"},
         {"export",
          Joined({{{"--tab", "separate the columns with tabs"},
                   {"--interval SECONDS", "one line per report interval of this length"}},

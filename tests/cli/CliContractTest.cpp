@@ -308,7 +308,9 @@ TEST_F(CliContractTest, CoverageNamesTheGapsInJsonAndText)
 
     run = Run("coverage");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "usage: quorvant-cli coverage FILE.leq [--from S --to S] [--json]\n");
+    EXPECT_EQ(
+        run.err,
+        "quorvant-cli: coverage: needs one FILE.leq\nTry 'quorvant-cli help coverage' for more.\n");
 }
 
 TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)
