@@ -32,8 +32,10 @@ public:
     int Draw()
     {
         const PixelRect& area = m_canvas.Area();
-        DrawLocation();
-        const int resultsTop = DrawEquipment() + (3 * m_canvas.L8()) / 2;
+        const int locationBottom = DrawLocation();
+        // Below the equipment lines, and below the location box when long values made it taller.
+        const int resultsTop =
+            std::max(DrawEquipment() + (3 * m_canvas.L8()) / 2, locationBottom + m_canvas.L8() / 2);
         const int leftBottom = DrawResults(resultsTop);
         const int rightBottom = DrawStatement(area.left + m_canvas.Half(), resultsTop);
         return std::max(leftBottom, rightBottom);
@@ -50,28 +52,42 @@ private:
         return y + m_canvas.L10() + m_canvas.L10() / 8;
     }
 
-    void DrawLocation()
+    // Returns the bottom of its box.
+    int DrawLocation()
     {
         const PixelRect& area = m_canvas.Area();
         const int l10 = m_canvas.L10();
         const int l8 = m_canvas.L8();
         int y = HeadingAt(area.left, area.top, "Location:");
-        m_canvas.LeftBox(y - l10 / 16, y + l10 / 16 + 5 * l8 + 2 * l10);
         const int x = area.left + m_canvas.W8() / 3;
         const int right = m_canvas.LeftBoxRight() - m_canvas.W8() / 3;
         const std::int64_t start = ReportedStartTime(m_page, m_results);
         const bool fahrenheit = m_page.options.fahrenheit;
         const double celsius = m_info.startTemperature;
-        y = m_canvas.LargeLine(x, y, "Event:", StoredText(m_info.event), right);
-        y = m_canvas.LargeLine(x, y, "Place:", StoredText(m_info.place), right);
-        y = m_canvas.SmallLine(x, y, "Log Date:", EnglishDate(start), right);
-        y = m_canvas.SmallLine(x, y, "Log Time:", EnglishClockTime(start), right);
-        y = m_canvas.SmallLine(x, y, "Filename:", FileNameOf(m_page.log.Path()), right);
-        y = m_canvas.SmallLine(x, y, "Log Duration:", FormatLogDuration(m_results.duration), right);
-        m_canvas.SmallLine(x, y, "Start Temperature:",
-                           fahrenheit ? FormatText("%.0lf °F", celsius * 1.8 + 32.0)
-                                      : FormatText("%.0lf °C", celsius),
-                           right);
+        const std::vector<LabelValue> large = {{"Event:", StoredText(m_info.event)},
+                                               {"Place:", StoredText(m_info.place)}};
+        const std::vector<LabelValue> small = {
+            {"Log Date:", EnglishDate(start)},
+            {"Log Time:", EnglishClockTime(start)},
+            {"Filename:", FileNameOf(m_page.log.Path())},
+            {"Log Duration:", FormatLogDuration(m_results.duration)},
+            {"Start Temperature:", fahrenheit ? FormatText("%.0lf °F", celsius * 1.8 + 32.0)
+                                              : FormatText("%.0lf °C", celsius)}};
+        // Long values wrap; the box grows with them.
+        int extra = 0;
+        for (const LabelValue& line : large) {
+            extra += m_canvas.ExtraLargeLines(x, line.value, right) * l10;
+        }
+        for (const LabelValue& line : small) {
+            extra += m_canvas.ExtraSmallLines(x, line.value, right) * l8;
+        }
+        const int bottom = y + l10 / 16 + 5 * l8 + 2 * l10 + extra;
+        m_canvas.LeftBox(y - l10 / 16, bottom);
+        for (const LabelValue& line : large) {
+            y = m_canvas.LargeLine(x, y, line.label, line.value, right);
+        }
+        m_canvas.SmallLines(x, y, small, right);
+        return bottom;
     }
 
     // Returns the y of the last equipment line.

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "report/ReportTexts.h"
+#include "report/WrappedText.h"
 
 namespace quorvant {
 
@@ -48,16 +49,34 @@ void ReportCanvas::Heading(int x, int y, const std::string& text)
     DrawAt(x, y, Utf8(text), m_headingFont);
 }
 
+QStringList ReportCanvas::ValueLines(int x, const std::string& value, int right,
+                                     const QFont& font) const
+{
+    // A label wider than its column still leaves the value a few letters a line.
+    const int room = std::max(right - (x + m_valueOffset), 4 * m_w8);
+    return WrappedLines(Utf8(value), font, room);
+}
+
 int ReportCanvas::DrawLine(int x, int y, const std::string& label, const std::string& value,
                            int right, const QFont& labelFont, const QFont& valueFont)
 {
     DrawAt(x, y, Utf8(label), labelFont);
-    const int valueX = x + m_valueOffset;
-    const QFontMetrics metrics(valueFont);
-    const QString shown =
-        metrics.elidedText(Utf8(value), Qt::ElideRight, std::max(0, right - valueX));
-    DrawAt(valueX, y, shown, valueFont);
-    return y + QFontMetrics(labelFont).height();
+    const int step = QFontMetrics(labelFont).height();
+    for (const QString& line : ValueLines(x, value, right, valueFont)) {
+        DrawAt(x + m_valueOffset, y, line, valueFont);
+        y += step;
+    }
+    return y;
+}
+
+int ReportCanvas::ExtraLargeLines(int x, const std::string& value, int right) const
+{
+    return static_cast<int>(ValueLines(x, value, right, m_largeValue).size()) - 1;
+}
+
+int ReportCanvas::ExtraSmallLines(int x, const std::string& value, int right) const
+{
+    return static_cast<int>(ValueLines(x, value, right, m_smallValue).size()) - 1;
 }
 
 int ReportCanvas::LargeLine(int x, int y, const std::string& label, const std::string& value,
@@ -76,8 +95,8 @@ int ReportCanvas::SmallLines(int x, int y, const std::vector<LabelValue>& lines,
 {
     int last = y;
     for (const LabelValue& line : lines) {
-        last = y;
         y = SmallLine(x, y, line.label, line.value, right);
+        last = y - m_l8;
     }
     return last;
 }
@@ -134,11 +153,13 @@ int ReportCanvas::ClosingLines(int x, int y, const ClosingWords& words)
         y += 2 * m_l8;
     }
     DrawAt(x, y, QString::fromUtf8(words.placeAndDateLabel), m_smallLabel);
-    const QFontMetrics metrics(m_smallValue);
-    DrawAt(valueX, y,
-           metrics.elidedText(placeAndDate, Qt::ElideRight, std::max(0, m_area.right - valueX)),
-           m_smallValue);
-    y += 3 * m_l8;
+    const QStringList lines =
+        WrappedLines(placeAndDate, m_smallValue, std::max(m_area.right - valueX, 4 * m_w8));
+    for (const QString& line : lines) {
+        DrawAt(valueX, y, line, m_smallValue);
+        y += m_l8;
+    }
+    y += 2 * m_l8;
     DrawAt(x, y, QString::fromUtf8(words.signatureLabel), m_smallLabel);
     DrawAt(valueX, y, FitDots(dots, valueX, false), m_smallValue);
     return y + m_l8;

@@ -34,11 +34,14 @@ public:
 
     // A heading in the 10-point bold face with its top at y.
     void Heading(int x, int y, const std::string& text);
-    // A label with its value in the value column; values wider than `right` are shortened with
-    // an ellipsis. Returns the next line's y.
+    // A label with its value in the value column; a value wider than the room up to `right`
+    // wraps onto further lines in the value column, so none is cut. Returns the next line's y.
     int LargeLine(int x, int y, const std::string& label, const std::string& value, int right);
     int SmallLine(int x, int y, const std::string& label, const std::string& value, int right);
-    // Lines in the 8-point faces from y on; returns the y of the last one (y when none).
+    // How many lines beyond one the value of a line at x takes: what a box around it must add.
+    int ExtraLargeLines(int x, const std::string& value, int right) const;
+    int ExtraSmallLines(int x, const std::string& value, int right) const;
+    // Lines in the 8-point faces from y on; returns the y of the last one drawn (y when none).
     int SmallLines(int x, int y, const std::vector<LabelValue>& lines, int right);
     // Text in the 8-point faces at exactly x (table cells).
     void SmallText(int x, int y, const std::string& text, bool bold);
@@ -65,6 +68,7 @@ public:
 private:
     int DrawLine(int x, int y, const std::string& label, const std::string& value, int right,
                  const QFont& labelFont, const QFont& valueFont);
+    QStringList ValueLines(int x, const std::string& value, int right, const QFont& font) const;
     void DrawAt(int x, int y, const QString& text, const QFont& font);
     QString FitDots(const QString& text, int x, bool dropFromFront) const;
 

@@ -82,19 +82,30 @@ private:
         const int l10 = m_canvas.L10();
         const int l8 = m_canvas.L8();
         int y = HeadingAt(area.left, area.top, "Mätobjekt:");
-        m_canvas.LeftBox(y - l10 / 16, y + l10 / 16 + 5 * l8 + 2 * l10);
         const int x = area.left + m_canvas.W8() / 3;
         const int right = m_canvas.LeftBoxRight() - m_canvas.W8() / 3;
         const std::int64_t start = ReportedStartTime(m_page, m_results);
-        y = m_canvas.LargeLine(x, y, "Arrangemang:", StoredText(m_info.event), right);
-        y = m_canvas.LargeLine(x, y, "Plats/Ort:", StoredText(m_info.place), right);
-        y = m_canvas.SmallLine(x, y, "Mätdatum:", SwedishDate(start), right);
-        y = m_canvas.SmallLine(x, y, "Mätstart:", FormatLogTime(start, false, false, 0), right);
-        y = m_canvas.SmallLine(x, y, "Mättid:", FormatLogDuration(m_results.duration), right);
-        y = m_canvas.SmallLine(
-            x, y, "Starttemperatur:", FormatText("%.0lf °C", m_info.startTemperature), right);
-        m_canvas.SmallLine(x, y, "Filnamn:", FileNameOf(m_page.log.Path()), right);
-        return y;
+        const std::vector<LabelValue> large = {{"Arrangemang:", StoredText(m_info.event)},
+                                               {"Plats/Ort:", StoredText(m_info.place)}};
+        const std::vector<LabelValue> small = {
+            {"Mätdatum:", SwedishDate(start)},
+            {"Mätstart:", FormatLogTime(start, false, false, 0)},
+            {"Mättid:", FormatLogDuration(m_results.duration)},
+            {"Starttemperatur:", FormatText("%.0lf °C", m_info.startTemperature)},
+            {"Filnamn:", FileNameOf(m_page.log.Path())}};
+        // Long values wrap; the box grows with them.
+        int extra = 0;
+        for (const LabelValue& line : large) {
+            extra += m_canvas.ExtraLargeLines(x, line.value, right) * l10;
+        }
+        for (const LabelValue& line : small) {
+            extra += m_canvas.ExtraSmallLines(x, line.value, right) * l8;
+        }
+        m_canvas.LeftBox(y - l10 / 16, y + l10 / 16 + 5 * l8 + 2 * l10 + extra);
+        for (const LabelValue& line : large) {
+            y = m_canvas.LargeLine(x, y, line.label, line.value, right);
+        }
+        return m_canvas.SmallLines(x, y, small, right);
     }
 
     // Returns the y of its last line.

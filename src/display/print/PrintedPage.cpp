@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextLayout>
 
 #include "display/graph/CLogFrame.h"
 #include "display/graph/LogFrameText.h"
@@ -14,6 +13,7 @@
 #include "report/PixelRect.h"
 #include "report/ReportFont.h"
 #include "report/ReportPage.h"
+#include "report/WrappedText.h"
 
 namespace quorvant {
 
@@ -88,21 +88,7 @@ QStringList WrappedCommentLines(const QString& comment, const QFont& font, int w
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString cut = line.left(kCommentLineLimit);
-        if (cut.isEmpty()) {
-            lines.append(QString());
-            continue;
-        }
-        QTextLayout layout(cut, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine part = layout.createLine(); part.isValid(); part = layout.createLine()) {
-            part.setLineWidth(width);
-            lines.append(cut.mid(part.textStart(), part.textLength()));
-        }
-        layout.endLayout();
+        lines.append(WrappedLines(line.left(kCommentLineLimit), font, width));
     }
     return lines;
 }

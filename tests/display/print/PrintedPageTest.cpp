@@ -254,6 +254,40 @@ TEST_F(PrintedPage, LandscapeLeavesOutTheAddressLines)
     EXPECT_TRUE(Contains(landscape, "Signature:"));
 }
 
+// Values longer than their column wrap in it, on A4 and Letter in both orientations: the serial
+// number at the end of a device name, a long place, a long file name and company.
+TEST_F(PrintedPage, LongValuesWrapAndNothingIsCutOff)
+{
+    LogInfoRecord info = Info(kGuidelineGeneric);
+    SetText(info.deviceDescription, "Norvex Kestrel 4 Class 1 Sound Level Meter, Serial: 30107734");
+    SetText(info.place,
+            "Stora scenen vid norra parkeringen, Hamnomr\xe5"
+            "det");
+    SetText(info.company, "Northern Environmental Acoustics and Noise Control Consultants Ltd");
+    LogHeader header = Header(kEvening);
+    Load(header, info, Records(60));
+    for (const QPageSize::PageSizeId paper : {QPageSize::A4, QPageSize::Letter}) {
+        for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+            const std::string pdf = folder.Path("page.pdf");
+            ASSERT_TRUE(WritePdfReport(QString::fromStdString(pdf),
+                                       QPageLayout(QPageSize(paper), orientation, QMarginsF()),
+                                       frame, QString()));
+            KeepIfAsked(pdf, orientation);
+            // Lines joined: a wrapped value reads on as one.
+            std::string text = PdfText(pdf);
+            for (char& c : text) {
+                c = c == '\n' ? ' ' : c;
+            }
+            const std::string where = std::to_string(paper) + (orientation ? " landscape" : "");
+            for (const char* whole : {"Serial: 30107734", "Control Consultants Ltd",
+                                      "parkeringen, Hamnområdet", "Hall 3.leq"}) {
+                EXPECT_TRUE(Contains(text, whole)) << whole << " " << where << "\n" << text;
+            }
+            EXPECT_EQ(text.find("\xE2\x80\xA6"), std::string::npos) << where;  // no ellipsis
+        }
+    }
+}
+
 TEST_F(PrintedPage, ZoomedPageReportsTheZoomedRange)
 {
     Load(Header(kEvening), Info(kGuidelineGeneric), Records(3600));
