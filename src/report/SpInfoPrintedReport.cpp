@@ -185,6 +185,9 @@ private:
         const std::size_t rowsThatFit =
             static_cast<std::size_t>(std::max(0, (area.bottom - tableTop - 2 * l8) / l8));
         const std::size_t rows = Moving() ? MovingRows(rowsThatFit) : SeatedRows(rowsThatFit);
+        if (!Moving()) {
+            m_rows = {m_evaluation.segments.size(), rows};
+        }
         m_canvas.LeftBox(y - l10 / 16, y + l10 / 16 + static_cast<int>(rows + 2) * l8 + k * l10);
         if (Moving()) {
             const std::size_t loudest = LoudestSegment(m_evaluation);
@@ -201,9 +204,33 @@ private:
         }
         y = m_canvas.LargeLine(x, y, "LAeq,ARR:", Result(m_results.finalLeq), right);
         y = m_canvas.LargeLine(x, y, "LAFmax:", Result(m_results.highestLmax), right);
-        return DrawSeatedTable(x, y + l8 / 2, rows);
+        return DrawSeatedTable(x, y + l8 / 2, 0, rows);
     }
 
+public:
+    // A further page: "Resultat (forts.):" and, in a box, the seated table's rows after those
+    // drawn so far, as many as the area holds (one at least, so that the pages come to an end).
+    int DrawContinuation(ReportTableRows& rows)
+    {
+        const PixelRect& area = m_canvas.Area();
+        const int l10 = m_canvas.L10();
+        const int l8 = m_canvas.L8();
+        const std::size_t total = m_evaluation.segments.size();
+        const std::size_t first = std::min(rows.drawn, total);
+        const int y = HeadingAt(area.left, area.top, "Resultat (forts.):");
+        const int tableTop = y + l8 / 2;
+        const std::size_t fit =
+            static_cast<std::size_t>(std::max(1, (area.bottom - tableTop - 2 * l8) / l8));
+        const std::size_t count = std::min(total - first, fit);
+        m_canvas.LeftBox(y - l10 / 16, y + l10 / 16 + static_cast<int>(count + 2) * l8);
+        const int bottom = DrawSeatedTable(area.left + m_canvas.W8() / 3, tableTop, first, count);
+        rows = {total, first + count};
+        return bottom;
+    }
+
+    const ReportTableRows& Rows() const { return m_rows; }
+
+private:
     std::size_t MovingRows(std::size_t rowsThatFit) const
     {
         return std::min({m_evaluation.segments.size(), kBlocksPerColumn, rowsThatFit});
@@ -261,27 +288,23 @@ private:
         return y + static_cast<int>(rowsPerColumn + 1) * l8;
     }
 
-    int DrawSeatedTable(int x, int y, std::size_t rows)
+    // The header and the blocks `first` .. `first + count` under it.
+    int DrawSeatedTable(int x, int y, std::size_t first, std::size_t count)
     {
         const std::vector<int> cells =
             HeaderRow(x, y, {"Klockslag      ", "T,min  ", "LAeq,T  ", "LAFmax"},
                       {"00:00 - 00:00", "60", "100", "100"});
         const int l8 = m_canvas.L8();
         const std::vector<SpInfoSegment>& blocks = m_evaluation.segments;
-        for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t i = 0; i < count && first + i < blocks.size(); ++i) {
             const int rowY = y + static_cast<int>(i + 1) * l8;
-            if (i + 1 == rows && rows < blocks.size()) {
-                // The page is full: say so rather than end the list as if it were complete.
-                m_canvas.SmallText(cells[0], rowY, "...", false);
-                break;
-            }
-            const SpInfoSegment& block = blocks[i];
+            const SpInfoSegment& block = blocks[first + i];
             m_canvas.SmallText(cells[0], rowY, ClockSpan(block.start, block.end), false);
             m_canvas.SmallText(cells[1], rowY, FormatText("%2u", block.minutes), false);
             m_canvas.SmallText(cells[2], rowY, FormatText("%3.0lf", block.laeq), false);
             m_canvas.SmallText(cells[3], rowY, FormatText("%3.0lf", block.lafMax), false);
         }
-        return y + static_cast<int>(rows + 1) * l8;
+        return y + static_cast<int>(count + 1) * l8;
     }
 
     // Returns the y below the signature line.
@@ -306,12 +329,13 @@ private:
     ReportResults m_results;
     SpInfoEvaluation m_evaluation;
     bool m_compact;
+    ReportTableRows m_rows;
 };
 
 }  // namespace
 
 int PrintSpInfoReport(QPainter& painter, const PixelRect& area, ReportPage& page,
-                      const PrintReportLayout& layout)
+                      const PrintReportLayout& layout, ReportTableRows* rows)
 {
     if (page.log.RecordCount() == 0) {
         return area.top;
@@ -320,7 +344,22 @@ int PrintSpInfoReport(QPainter& painter, const PixelRect& area, ReportPage& page
     if (!report.Evaluate()) {
         return area.top;
     }
-    return report.Draw();
+    const int bottom = report.Draw();
+    if (rows != nullptr) {
+        *rows = report.Rows();
+    }
+    return bottom;
+}
+
+int PrintSpInfoContinuation(QPainter& painter, const PixelRect& area, ReportPage& page,
+                            const PrintReportLayout& layout, ReportTableRows& rows)
+{
+    SpInfoReport report(painter, area, page, layout);
+    if (page.log.RecordCount() == 0 || !report.Evaluate()) {
+        rows.drawn = rows.total;
+        return area.top;
+    }
+    return report.DrawContinuation(rows);
 }
 
 }  // namespace quorvant

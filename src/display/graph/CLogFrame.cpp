@@ -306,14 +306,25 @@ bool CLogFrame::ExportLog(const std::string& path, bool zoomOnly, std::uint32_t 
 }
 
 void CLogFrame::PrintLogReport(QPainter& painter, const PixelRect& area, int& bottom, bool compact,
-                               bool printing, bool preview)
+                               bool printing, bool preview, ReportTableRows* rows)
 {
     m_printing = printing;
     m_preview = printing && preview;
     SyncReportRange();
     painter.save();
     bottom = PrintReport(painter, area, m_reportPage,
-                         {compact, FontScale{DeviceDpiY(painter), m_printing, m_preview}});
+                         {compact, FontScale{DeviceDpiY(painter), m_printing, m_preview}}, rows);
+    painter.restore();
+}
+
+void CLogFrame::PrintLogReportContinuation(QPainter& painter, const PixelRect& area, int& bottom,
+                                           ReportTableRows& rows)
+{
+    SyncReportRange();
+    painter.save();
+    bottom = PrintReportContinuation(painter, area, m_reportPage,
+                                     {false, FontScale{DeviceDpiY(painter), m_printing, m_preview}},
+                                     rows);
     painter.restore();
 }
 

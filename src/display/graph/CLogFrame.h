@@ -10,6 +10,7 @@
 #include "display/graph/LogGraphSettings.h"
 #include "report/CReportWriters.h"
 #include "report/PixelRect.h"
+#include "report/PrintedReport.h"
 #include "report/ReportFont.h"
 #include "report/ReportPage.h"
 
@@ -83,8 +84,12 @@ public:
 
     // The printed report of the log's guideline under the graph of a printed page, drawn into
     // `area`; `bottom` gets the y just below it. A zoomed page reports its zoomed range.
+    // `rows`, when given, tells what of a table too long for the area was drawn;
+    // `PrintLogReportContinuation` draws the rest on the further pages, as much as each holds.
     void PrintLogReport(QPainter& painter, const PixelRect& area, int& bottom, bool compact,
-                        bool printing, bool preview);
+                        bool printing, bool preview, ReportTableRows* rows = nullptr);
+    void PrintLogReportContinuation(QPainter& painter, const PixelRect& area, int& bottom,
+                                    ReportTableRows& rows);
 
     // The live period and rolling Leq while a British session runs; else -200 dB each and false.
     bool GetLiveLeqs(double& periodLeq, double& rollingLeq) const;

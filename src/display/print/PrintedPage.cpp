@@ -134,31 +134,63 @@ int DrawFooter(QPainter& painter, const PixelRect& area, const FontScale& scale)
 
 }  // namespace
 
-void DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
-                     const QString& comment)
+namespace {
+
+struct PageFrame {
+    FontScale scale;
+    std::int32_t guideline;
+    PageWords words;
+    PixelRect area;
+    int dpiY;
+};
+
+PageFrame FrameOfPage(const QPainter& painter, const QRect& paper, CLogFrame& frame)
 {
     const QPaintDevice* device = painter.device();
     const int dpiX = device != nullptr && device->logicalDpiX() > 0 ? device->logicalDpiX() : 96;
     const int dpiY = device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
     // The page is laid out at the device's resolution; a print preview shows that very page
     // scaled, so it needs no font scale of its own.
-    const FontScale scale{dpiY, true, false};
     const std::int32_t guideline = ReportSource(frame.Page()).guideline;
-    const PageWords words = WordsFor(guideline);
-    const PixelRect area = PageArea(paper, dpiX, dpiY);
+    return {FontScale{dpiY, true, false}, guideline, WordsFor(guideline),
+            PageArea(paper, dpiX, dpiY), dpiY};
+}
 
+}  // namespace
+
+ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
+                                const QString& comment)
+{
+    const PageFrame page = FrameOfPage(painter, paper, frame);
+    const PixelRect& area = page.area;
     painter.save();
     painter.fillRect(paper, Qt::white);
-    const int graphTop = DrawTitle(painter, area, scale, words, frame, guideline);
+    const int graphTop = DrawTitle(painter, area, page.scale, page.words, frame, page.guideline);
     const bool landscape = area.Width() > area.Height();
     const int graphHeight = landscape ? area.Width() * 3 / 12 : area.Width() * 3 / 5;
     frame.Draw(painter, {area.left, graphTop, area.right, graphTop + graphHeight}, true, false);
-    const int writable = DrawFooter(painter, area, scale);
-    const int reportTop = graphTop + graphHeight + dpiY / 7;
+    const int writable = DrawFooter(painter, area, page.scale);
+    const int reportTop = graphTop + graphHeight + page.dpiY / 7;
     int reportBottom = reportTop;
+    ReportTableRows rows;
     frame.PrintLogReport(painter, {area.left, reportTop, area.right, writable}, reportBottom,
-                         landscape, true, false);
-    DrawComment(painter, area, reportBottom, writable, scale, words.comment, comment);
+                         landscape, true, false, &rows);
+    DrawComment(painter, area, reportBottom, writable, page.scale, page.words.comment, comment);
+    painter.restore();
+    return rows;
+}
+
+void DrawContinuationPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
+                          ReportTableRows& rows)
+{
+    const PageFrame page = FrameOfPage(painter, paper, frame);
+    const PixelRect& area = page.area;
+    painter.save();
+    painter.fillRect(paper, Qt::white);
+    const int top = DrawTitle(painter, area, page.scale, page.words, frame, page.guideline);
+    const int writable = DrawFooter(painter, area, page.scale);
+    int bottom = top;
+    frame.PrintLogReportContinuation(painter, {area.left, top, area.right, writable}, bottom, rows);
     painter.restore();
 }
 
@@ -173,8 +205,19 @@ bool PaintPrintedPage(QPagedPaintDevice& device, CLogFrame& frame, const QString
     // Painting starts at the printable area's corner; the sheet begins before it.
     const QRect paintRect = layout.paintRectPixels(dpi);
     const QRect paper = layout.fullRectPixels(dpi).translated(-paintRect.topLeft());
-    DrawPrintedPage(painter, paper, frame, comment);
-    return painter.end();
+    ReportTableRows rows = DrawPrintedPage(painter, paper, frame, comment);
+    bool painted = true;
+    while (!rows.Complete() && painted) {
+        const std::size_t before = rows.drawn;
+        painted = device.newPage();
+        if (painted) {
+            DrawContinuationPage(painter, paper, frame, rows);
+        }
+        if (rows.drawn == before) {
+            break;  // nothing more fits on a page: never an endless run of pages
+        }
+    }
+    return painter.end() && painted;
 }
 
 bool WritePdfReport(const QString& path, const QPageLayout& layout, CLogFrame& frame,

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include "report/PrintedReport.h"
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -20,11 +22,16 @@ inline constexpr int kPdfResolution = 300;
 // whole sheet in the painter's device pixels; the margins are an inch at the binding edge (left in
 // portrait, top in landscape) and a quarter inch elsewhere. The report states the zoomed range
 // when the page is zoomed. Whatever the device (printer, preview, PDF, image), this draws it.
-void DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
-                     const QString& comment);
+// Returns what of a report table too long for the page was drawn.
+ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
+                                const QString& comment);
+// A further page for the rest of such a table: the title line, as many of its rows as fit
+// (counted into `rows`) and the footer.
+void DrawContinuationPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
+                          ReportTableRows& rows);
 
-// The page on a printer or PDF writer, on its whole sheet whatever its margins. False when
-// painting on the device cannot start.
+// The page on a printer or PDF writer, on its whole sheet whatever its margins, and the further
+// pages a long report table needs. False when painting on the device cannot start.
 bool PaintPrintedPage(QPagedPaintDevice& device, CLogFrame& frame, const QString& comment);
 
 // The page as a vector PDF (selectable text) of the given paper size and orientation. The file

@@ -393,6 +393,47 @@ TEST_F(PrintedPage, SpInfoSeatedAudienceListsItsHourBlocks)
     EXPECT_FALSE(Contains(text, "Varning!"));
 }
 
+// A seated audience's hour blocks are all listed: those the first page cannot hold go on the
+// next pages, each with the title line, in order, none twice, and none replaced by "...".
+TEST_F(PrintedPage, SpInfoSeatedTableContinuesOnFurtherPages)
+{
+    constexpr int kHours = 30;
+    Load(Header(kEvening), SpInfo(2), Records(kHours * 3600));
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const std::string pdf = Pdf(orientation);
+        const int pages =
+            std::stoi(CommandOutput("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"));
+        EXPECT_GE(pages, 2) << orientation;
+        std::size_t seen = 0;
+        std::string previousPage;
+        for (int number = 1; number <= pages; ++number) {
+            const std::string page =
+                CommandOutput("pdftotext -layout -f " + std::to_string(number) + " -l " +
+                              std::to_string(number) + " '" + pdf + "' -");
+            EXPECT_TRUE(Contains(page, "SPL/Leq Logg")) << number;
+            EXPECT_FALSE(Contains(page, "\n ...\n") || Contains(page, "\n...\n")) << number;
+            if (number > 1) {
+                EXPECT_TRUE(Contains(page, "Resultat (forts.):")) << number << "\n" << page;
+                EXPECT_TRUE(Contains(page, "Klockslag T,min LAeq,T LAFmax")) << number;
+            }
+            // The blocks follow each other from one page to the next.
+            for (std::size_t at = page.find(" - "); at != std::string::npos;
+                 at = page.find(" - ", at + 3)) {
+                if (at < 5 || page.compare(at - 3, 1, ":") != 0) {
+                    continue;
+                }
+                const std::string start = page.substr(at - 5, 5);
+                const int hour = (20 + static_cast<int>(seen)) % 24;
+                char expected[6];
+                std::snprintf(expected, sizeof expected, "%02d:00", hour);
+                EXPECT_EQ(start, expected) << "block " << seen << " on page " << number;
+                ++seen;
+            }
+        }
+        EXPECT_EQ(seen, static_cast<std::size_t>(kHours)) << orientation;
+    }
+}
+
 // Everything outside the margins stays white, and the page draws the graph and text inside.
 TEST_F(PrintedPage, PageKeepsToItsMarginsInBothOrientations)
 {
