@@ -5,6 +5,8 @@
 #include <QString>
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "leq/CLeqData.h"
 #include "leq/LogTimeText.h"
@@ -63,67 +65,121 @@ bool ShowsOctaveRow(const ReportPage& page, const LegendVariant& variant)
     return std::any_of(std::begin(flags), std::end(flags), [](std::uint8_t f) { return f != 0; });
 }
 
-// Writes entries left to right along one line of the strip.
+// Writes entries left to right along the rows of the strip; an entry that would pass the right
+// edge starts the next row, so none is cut. Without a painter it only measures: how many rows
+// the entries take.
 class EntryLine {
 public:
-    EntryLine(QPainter& painter, const LegendFonts& fonts, const LegendMetrics& metrics,
-              bool printing, int x, int centreY)
+    EntryLine(QPainter* painter, const LegendFonts& fonts, const LegendMetrics& metrics,
+              bool printing, int left, int right, int centreY, int rowHeight)
         : m_painter(painter),
           m_fonts(fonts),
           m_metrics(metrics),
           m_printing(printing),
-          m_x(x),
-          m_centreY(centreY)
+          m_left(left),
+          m_right(right),
+          m_x(left),
+          m_centreY(centreY),
+          m_rowHeight(rowHeight)
     {
     }
 
     void Text(const QString& text, const QColor& colour = Qt::black)
     {
-        m_painter.setFont(m_fonts.entry);
-        m_painter.setPen(colour);
-        const QFontMetrics metrics(m_fonts.entry);
-        const int width = metrics.horizontalAdvance(text);
-        m_painter.drawText(
-            QRect(m_x, m_centreY - metrics.height() / 2, width + 1, metrics.height()),
-            Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-        m_x += width;
+        Place(TextWidth(text));
+        DrawText(text, colour);
     }
 
     // A named curve: its name, a sample of its line, a gap.
     void Entry(const QString& name, const QColor& colour, int printWidth, int screenWidth)
     {
-        Text(name);
         const int length = (m_printing ? 4 : 2) * m_metrics.entryM.width();
-        QPen pen(colour, m_printing ? printWidth : screenWidth);
-        pen.setCapStyle(Qt::FlatCap);
-        m_painter.setPen(pen);
-        m_painter.drawLine(m_x, m_centreY, m_x + length, m_centreY);
+        Place(TextWidth(name) + length);
+        DrawText(name, Qt::black);
+        if (m_painter != nullptr) {
+            QPen pen(colour, m_printing ? printWidth : screenWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            m_painter->setPen(pen);
+            m_painter->drawLine(m_x, m_centreY, m_x + length, m_centreY);
+        }
         m_x += length + m_metrics.entryM.width();
     }
 
-    void Star()
+    // The overload marker: its word and a red asterisk, kept together.
+    void OverloadMark(const QString& word)
     {
-        m_painter.setFont(m_fonts.star);
-        m_painter.setPen(QColor(220, 0, 0));
         const QFontMetrics metrics(m_fonts.star);
         const QString star = QStringLiteral("*");
-        // The asterisk sits high in its cell; centring the cell centres the glyph on the line.
-        m_painter.drawText(QRect(m_x, m_centreY - metrics.height() / 4,
-                                 metrics.horizontalAdvance(star) + 1, metrics.height()),
-                           Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, star);
+        Place(TextWidth(word) + metrics.horizontalAdvance(star));
+        DrawText(word, Qt::black);
+        if (m_painter != nullptr) {
+            m_painter->setFont(m_fonts.star);
+            m_painter->setPen(QColor(220, 0, 0));
+            // The asterisk sits high in its cell; centring the cell centres the glyph on the line.
+            m_painter->drawText(QRect(m_x, m_centreY - metrics.height() / 4,
+                                      metrics.horizontalAdvance(star) + 1, metrics.height()),
+                                Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, star);
+        }
         m_x += metrics.horizontalAdvance(star);
     }
 
-    int X() const { return m_x; }
+    // A block `width` wide drawn by `draw` at its left edge and the row's centre.
+    template <typename Draw>
+    void Block(int width, Draw draw)
+    {
+        Place(width);
+        if (m_painter != nullptr) {
+            draw(m_x, m_centreY);
+        }
+        m_x += width;
+    }
+
+    void NewRow()
+    {
+        m_x = m_left;
+        m_centreY += m_rowHeight;
+        ++m_rows;
+    }
+
     void Skip(int pixels) { m_x += pixels; }
+    int Rows() const { return m_rows; }
 
 private:
-    QPainter& m_painter;
+    int TextWidth(const QString& text) const
+    {
+        return QFontMetrics(m_fonts.entry).horizontalAdvance(text);
+    }
+
+    void Place(int width)
+    {
+        if (m_x > m_left && m_x + width > m_right) {
+            NewRow();
+        }
+    }
+
+    void DrawText(const QString& text, const QColor& colour)
+    {
+        const int width = TextWidth(text);
+        if (m_painter != nullptr) {
+            m_painter->setFont(m_fonts.entry);
+            m_painter->setPen(colour);
+            const int height = QFontMetrics(m_fonts.entry).height();
+            m_painter->drawText(QRect(m_x, m_centreY - height / 2, width + 1, height),
+                                Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+        }
+        m_x += width;
+    }
+
+    QPainter* m_painter;
     const LegendFonts& m_fonts;
     const LegendMetrics& m_metrics;
     bool m_printing;
+    int m_left;
+    int m_right;
     int m_x;
     int m_centreY;
+    int m_rowHeight;
+    int m_rows = 1;
 };
 
 QString Text(const std::string& utf8)
@@ -162,8 +218,7 @@ void WriteCurveEntries(EntryLine& line, const ReportPage& page, const LegendCurv
     if (curves.peak) {
         line.Entry(QStringLiteral("LCpeak "), QColor(128, 64, 0), 3, 2);
     }
-    line.Text(printing ? QStringLiteral("OVERLOAD") : QStringLiteral("OVLD"));
-    line.Star();
+    line.OverloadMark(printing ? QStringLiteral("OVERLOAD") : QStringLiteral("OVLD"));
 }
 
 void WriteOctaveRow(EntryLine& line, const ReportPage& page, bool printing)
@@ -187,54 +242,110 @@ QString ValueOrDashes(double value)
     return value <= kNoValue ? QStringLiteral("---") : Text(FormatText("%.1f dB", value));
 }
 
-// Two columns of label/value rows in the small face, starting at x.
-void WriteRightBlock(QPainter& painter, const LegendFonts& fonts, const ReportPage& page,
-                     const LegendVariant& variant, int x, int top)
-{
-    const LogHeader& header = page.log.Header();
-    const char* w = WeightingLetters(header.weighting);
-    const char f = TimeWeightingLetter(header);
-    const std::size_t count = page.log.RecordCount();
-    const double sessionLeq = count > 0 ? page.log.BroadbandRecord(count - 1).sessionLeq : kNoValue;
-    const double highestLevel = count > 0 ? page.log.HighestMaxLevel() : kNoValue;
-    double difference = 0.0;
-    const bool hasDifference = SensitivityDifference(header, difference);
-
-    const QStringList firstLabels = {Text(FormatText(variant.leqCorrectionLabel, w)),
-                                     Text(FormatText(variant.levelCorrectionLabel, w, f)),
-                                     QStringLiteral("MU:")};
-    const QStringList firstValues = {Text(FormatText("%.1f dB", header.leqCorrection)),
-                                     Text(FormatText("%.1f dB", header.levelCorrection)),
-                                     Text(FormatText("%.1f \xC2\xB1"
-                                                     "dB",
-                                                     header.uncertainty))};
-    QStringList secondLabels = {Text(FormatText("L%seq:", w)), Text(FormatText("L%s%cmax:", w, f))};
-    QStringList secondValues = {ValueOrDashes(sessionLeq), ValueOrDashes(highestLevel)};
-    if (hasDifference) {
-        secondLabels << QStringLiteral("Mic sens diff:  ");
-        secondValues << Text(FormatText("%.2f dB", difference));
+// The two columns of label/value rows in the small face at the strip's right.
+class RightBlock {
+public:
+    RightBlock(const LegendFonts& fonts, const ReportPage& page, const LegendVariant& variant)
+        : m_fonts(fonts)
+    {
+        const LogHeader& header = page.log.Header();
+        const char* w = WeightingLetters(header.weighting);
+        const char f = TimeWeightingLetter(header);
+        const std::size_t count = page.log.RecordCount();
+        const double sessionLeq =
+            count > 0 ? page.log.BroadbandRecord(count - 1).sessionLeq : kNoValue;
+        const double highestLevel = count > 0 ? page.log.HighestMaxLevel() : kNoValue;
+        m_first = {{Text(FormatText(variant.leqCorrectionLabel, w)),
+                    Text(FormatText("%.1f dB", header.leqCorrection))},
+                   {Text(FormatText(variant.levelCorrectionLabel, w, f)),
+                    Text(FormatText("%.1f dB", header.levelCorrection))},
+                   {QStringLiteral("MU:"), Text(FormatText("%.1f \xC2\xB1"
+                                                           "dB",
+                                                           header.uncertainty))}};
+        m_second = {{Text(FormatText("L%seq:", w)), ValueOrDashes(sessionLeq)},
+                    {Text(FormatText("L%s%cmax:", w, f)), ValueOrDashes(highestLevel)}};
+        double difference = 0.0;
+        if (SensitivityDifference(header, difference)) {
+            m_second.push_back(
+                {QStringLiteral("Mic sens diff:  "), Text(FormatText("%.2f dB", difference))});
+        }
     }
 
-    painter.setFont(fonts.small);
-    painter.setPen(Qt::black);
-    const QFontMetrics metrics(fonts.small);
-    const int gap = metrics.horizontalAdvance(QLatin1Char('M'));
-    auto column = [&](const QStringList& labels, const QStringList& values, int left) {
-        int labelWidth = 0;
-        for (const QString& label : labels) {
-            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
+    int Width() const { return ColumnWidth(m_first) + 2 * Gap() + ColumnWidth(m_second); }
+    int Height() const { return 3 * QFontMetrics(m_fonts.small).height(); }
+
+    void Draw(QPainter& painter, int x, int top) const
+    {
+        painter.setFont(m_fonts.small);
+        painter.setPen(Qt::black);
+        DrawColumn(painter, m_first, x, top);
+        DrawColumn(painter, m_second, x + ColumnWidth(m_first) + 2 * Gap(), top);
+    }
+
+private:
+    using Rows = std::vector<std::pair<QString, QString>>;
+
+    int Gap() const { return QFontMetrics(m_fonts.small).horizontalAdvance(QLatin1Char('M')); }
+
+    int LabelWidth(const Rows& rows) const
+    {
+        const QFontMetrics metrics(m_fonts.small);
+        int width = 0;
+        for (const auto& row : rows) {
+            width = std::max(width, metrics.horizontalAdvance(row.first));
         }
-        int right = left;
-        for (int row = 0; row < labels.size(); ++row) {
-            const int y = top + row * metrics.height();
-            painter.drawText(left, y + metrics.ascent(), labels[row]);
-            painter.drawText(left + labelWidth, y + metrics.ascent(), values[row]);
-            right = std::max(right, left + labelWidth + metrics.horizontalAdvance(values[row]));
+        return width;
+    }
+
+    int ColumnWidth(const Rows& rows) const
+    {
+        const QFontMetrics metrics(m_fonts.small);
+        int width = 0;
+        for (const auto& row : rows) {
+            width = std::max(width, metrics.horizontalAdvance(row.second));
         }
-        return right;
-    };
-    const int firstRight = column(firstLabels, firstValues, x);
-    column(secondLabels, secondValues, firstRight + 2 * gap);
+        return LabelWidth(rows) + width;
+    }
+
+    void DrawColumn(QPainter& painter, const Rows& rows, int left, int top) const
+    {
+        const QFontMetrics metrics(m_fonts.small);
+        const int labelWidth = LabelWidth(rows);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            const int y = top + static_cast<int>(row) * metrics.height() + metrics.ascent();
+            painter.drawText(left, y, rows[row].first);
+            painter.drawText(left + labelWidth, y, rows[row].second);
+        }
+    }
+
+    const LegendFonts& m_fonts;
+    Rows m_first;
+    Rows m_second;
+};
+
+// Everything the strip names, in its order: the start (on screen), the curves with the overload
+// marker, the right block (on screen) and the octave row.
+void WriteStrip(EntryLine& line, QPainter& painter, const LegendFonts& fonts,
+                const LegendMetrics& m, const ReportPage& page, const LegendCurves& curves,
+                const LegendVariant& variant, bool printing, bool octaveRow)
+{
+    if (!printing) {
+        line.Text(QString::fromUtf8(variant.startedLabel) +
+                  Text(FormatLogTime(page.log.Header().startTime, true, true, variant.dateStyle)));
+        line.Skip(m.entryM.width());
+    }
+    WriteCurveEntries(line, page, curves, variant, printing);
+    if (!printing) {
+        const int lead = 3 * QFontMetrics(fonts.star).horizontalAdvance(QLatin1Char('*'));
+        const RightBlock block(fonts, page, variant);
+        line.Block(lead + block.Width(), [&](int x, int centreY) {
+            block.Draw(painter, x + lead, centreY - block.Height() / 2);
+        });
+    }
+    if (octaveRow) {
+        line.NewRow();
+        WriteOctaveRow(line, page, printing);
+    }
 }
 
 }  // namespace
@@ -274,13 +385,26 @@ PixelRect DrawLegend(QPainter& painter, const PixelRect& area, const FontScale& 
                    area.right - mh / 4 - 6, area.bottom - (m.clockWidth + mh + 8)};
     const bool octaveRow = ShowsOctaveRow(page, variant);
 
+    // The strip as it stands with every entry on its rows; more rows where they do not fit.
+    const int rows = octaveRow ? 2 : 1;
     PixelRect strip;
     if (scale.printing) {
         strip = {area.left, octaveRow ? area.bottom - (5 * mh) / 2 : area.bottom - 2 * mh,
                  plot.right, octaveRow ? area.bottom : area.bottom - mh / 2};
-        plot.bottom = strip.top - m.clockWidth - mh;
     } else {
         strip = {plot.left, plot.top, plot.right, plot.top + 2 * mh + (octaveRow ? mh : 0)};
+    }
+    const int rowHeight = strip.Height() / rows;
+    const int textLeft = strip.left + m.entryM.width() / 2;
+    const int textRight = strip.right - m.entryM.width() / 2;
+    EntryLine measure(nullptr, fonts, m, scale.printing, textLeft, textRight, 0, rowHeight);
+    WriteStrip(measure, painter, fonts, m, page, curves, variant, scale.printing, octaveRow);
+    const int extra = (measure.Rows() - rows) * rowHeight;
+    if (scale.printing) {
+        strip.top -= extra;  // grows upwards: its foot stays at the graph area's foot
+        plot.bottom = strip.top - m.clockWidth - mh;
+    } else {
+        strip.bottom += extra;
         plot.top += strip.Height() + mh / 2;
     }
 
@@ -288,28 +412,9 @@ PixelRect DrawLegend(QPainter& painter, const PixelRect& area, const FontScale& 
     DrawFramedBox(painter, strip, Qt::white, scale.printing ? 4 : 2);
     painter.setClipRect(strip.left + 1, strip.top + 1, strip.Width() - 1, strip.Height() - 1);
     painter.setBackgroundMode(Qt::TransparentMode);
-
-    const int rows = octaveRow ? 2 : 1;
-    const int rowHeight = strip.Height() / rows;
-    EntryLine line(painter, fonts, m, scale.printing, strip.left + m.entryM.width() / 2,
-                   strip.top + rowHeight / 2);
-    if (!scale.printing) {
-        line.Text(QString::fromUtf8(variant.startedLabel) +
-                  Text(FormatLogTime(page.log.Header().startTime, true, true, variant.dateStyle)));
-        line.Skip(m.entryM.width());
-    }
-    WriteCurveEntries(line, page, curves, variant, scale.printing);
-    if (!scale.printing) {
-        const int starWidth = QFontMetrics(fonts.star).horizontalAdvance(QLatin1Char('*'));
-        const int blockHeight = 3 * QFontMetrics(fonts.small).height();
-        WriteRightBlock(painter, fonts, page, variant, line.X() + 3 * starWidth,
-                        strip.top + (rowHeight - blockHeight) / 2);
-    }
-    if (octaveRow) {
-        EntryLine octaves(painter, fonts, m, scale.printing, strip.left + m.entryM.width() / 2,
-                          strip.top + rowHeight + rowHeight / 2);
-        WriteOctaveRow(octaves, page, scale.printing);
-    }
+    EntryLine line(&painter, fonts, m, scale.printing, textLeft, textRight,
+                   strip.top + rowHeight / 2, rowHeight);
+    WriteStrip(line, painter, fonts, m, page, curves, variant, scale.printing, octaveRow);
     painter.restore();
     return plot;
 }

@@ -187,5 +187,84 @@ TEST_F(LogFrameDrawTest, PrintedPageHasLegendBelowAndWhiteBackground)
     EXPECT_LT(frame.PlotRect().bottom, kHeight - 60);
 }
 
+// Pixels of one colour in the rows from `top` to `bottom`.
+int RowPixels(const QImage& image, int top, int bottom, const QColor& colour)
+{
+    int count = 0;
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == colour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+QImage RenderAt(CLogFrame& frame, int width, int height, bool printing)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    frame.Draw(painter, {0, 0, width, height}, printing, false);
+    return image;
+}
+
+// The strip names every curve at the widths the graph has in a 640-pixel window and at full
+// HD: entries that do not fit wrap onto another row, the last one (the red overload asterisk)
+// included, and the graph moves down below the taller strip.
+TEST_F(LogFrameDrawTest, ScreenLegendWrapsRatherThanCutsAtNarrowWidths)
+{
+    std::vector<LogRecord> records = SecondRecords(120);
+    for (LogRecord& record : records) {
+        record.peak = 120.0f;  // above every level: the LCpeak entry shows
+    }
+    LoadRecords(records, kGuidelineBritish);
+    LogGraphSettings& settings = frame.Settings();
+    settings.showMax = false;  // the asterisk is then the strip's only red
+    settings.showMin = settings.showAve = settings.showPeak = settings.showRolling = true;
+    const QColor star(220, 0, 0);
+    int wideTop = 0;
+    for (const int width : {1800, 700, 500}) {
+        const QImage image = RenderAt(frame, width, 500, false);
+        const int plotTop = frame.PlotRect().top;
+        EXPECT_GT(RowPixels(image, 0, plotTop, star), 10) << width;
+        if (width == 1800) {
+            wideTop = plotTop;
+        } else {
+            EXPECT_GT(plotTop, wideTop) << width;  // a second row
+        }
+    }
+}
+
+// On paper the octave row's bands all show on an A4 portrait page's width (96 dpi here); its
+// strip grows upwards and the graph ends above it.
+TEST_F(LogFrameDrawTest, PrintedLegendWrapsTheOctaveRow)
+{
+    LogInfoRecord info = Info(kGuidelineBritishIndustrial);
+    info.guidelineParams.britishIndustrial.octaveLogging = 1;
+    for (auto& flag : info.guidelineParams.britishIndustrial.bandFlags) {
+        flag = 1;
+    }
+    std::vector<OctaveLogRecord> records;
+    for (std::uint32_t t = 1; t <= 120; ++t) {
+        records.push_back(OctaveRecord(t, 70.0f, 70.0f));
+    }
+    const std::string path = folder.Path("octave.leq");
+    ASSERT_TRUE(WriteLeqFile(path, Header(kEvening, kLogFlagOctave), info, records));
+    bool noData = false;
+    ASSERT_TRUE(frame.LoadLog(path, noData));
+    LogGraphSettings& settings = frame.Settings();
+    settings.showMax = false;  // the overload asterisk is then the strip's only red
+    settings.showMin = settings.showAve = settings.showRolling = true;
+    for (const int width : {1000, 698, 520}) {
+        const QImage image = RenderAt(frame, width, 420, true);
+        const int plotBottom = frame.PlotRect().bottom;
+        // The 4 kHz band's pale yellow, near the end of the octave row, and the asterisk that
+        // ends the curves' row: colours only the strip's samples have.
+        EXPECT_GT(RowPixels(image, plotBottom + 1, image.height(), QColor(255, 255, 128)), 10)
+            << width;
+        EXPECT_GT(RowPixels(image, plotBottom + 1, image.height(), QColor(220, 0, 0)), 10) << width;
+    }
+}
+
 }  // namespace
 }  // namespace quorvant::test
