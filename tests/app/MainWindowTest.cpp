@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +31,9 @@
 #include "app/shell/CLogPage.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CMeterToolbar.h"
+#include "app/shell/CStatusPane.h"
 #include "core/FixedText.h"
+#include "display/CHoverToggleButton.h"
 #include "display/CVUDlg.h"
 #include "display/graph/CLogFrame.h"
 #include "leq/LogHeader.h"
@@ -465,6 +468,48 @@ TEST_F(MainWindow, ToolbarScaleAndLogPageScaleFollowEachOther)
     EXPECT_EQ(page.Frame()->Settings().scaleRange, 60);
     EXPECT_EQ(toolbar.ScaleRangeList()->currentData().toInt(), 60);
     RestoreAutomaticScale();
+}
+
+// From a 640-pixel window to full HD every control of the meter toolbar stays in view inside the
+// window (never behind the bar's overflow button), and the status panes that show a text never
+// cover one another or their text.
+TEST_F(MainWindow, ToolbarsAndStatusPanesFitFrom640PixelsToFullHd)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    CMeterToolbar& toolbar = frame->MeterToolbar();
+    const QList<QWidget*> controls = {toolbar.StartButton(),     toolbar.StopButton(),
+                                      toolbar.ElapsedField(),    toolbar.WeightingList(),
+                                      toolbar.IntegrationList(), toolbar.ScaleTopList(),
+                                      toolbar.ScaleRangeList()};
+    for (const int width : {640, 800, 1024, 1920}) {
+        frame->resize(width, 600);
+        QApplication::processEvents();
+        ASSERT_EQ(frame->width(), width);
+        for (QWidget* control : controls) {
+            EXPECT_TRUE(control->isVisibleTo(frame.get())) << width;
+            const QRect inFrame(control->mapTo(frame.get(), QPoint(0, 0)), control->size());
+            EXPECT_LE(inFrame.right(), width) << width;
+        }
+        std::vector<QRect> panes;
+        for (const CStatusPane* pane : frame->statusBar()->findChildren<CStatusPane*>()) {
+            if (pane->text().isEmpty()) {
+                continue;
+            }
+            EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text()))
+                << pane->text().toStdString() << " at " << width;
+            const QRect rect(pane->mapTo(frame.get(), QPoint(0, 0)), pane->size());
+            EXPECT_LE(rect.right(), width) << width;
+            for (const QRect& other : panes) {
+                EXPECT_FALSE(rect.intersects(other))
+                    << pane->text().toStdString() << " at " << width;
+            }
+            panes.push_back(rect);
+        }
+        EXPECT_GE(panes.size(), 2u);
+    }
+    // With room enough, the meter toolbar is one row again.
+    EXPECT_FALSE(toolbar.TwoRows());
 }
 
 TEST_F(MainWindow, LogPageKeepsItsScaleAndTheCurrentLogInformationAcrossSessions)

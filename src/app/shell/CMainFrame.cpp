@@ -20,6 +20,7 @@
 #include "app/shell/AboutText.h"
 #include "app/shell/CMainView.h"
 #include "app/shell/CMeterToolbar.h"
+#include "app/shell/CStatusPane.h"
 #include "core/qt/GRegistry.h"
 #include "display/CVUDlg.h"
 
@@ -193,11 +194,7 @@ void CMainFrame::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
     for (const Pane& pane : kPanes) {
-        auto* label = new QLabel;
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setMinimumWidth(
-            label->fontMetrics().horizontalAdvance(QString::fromLatin1(pane.sizingText)) + 8);
+        auto* label = new CStatusPane(QString::fromLatin1(pane.sizingText));
         bar->addPermanentWidget(label);
         m_panes[pane.id] = label;
     }
@@ -328,7 +325,27 @@ void CMainFrame::SavePlacement() const
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    FitToolbarRows();
     RememberPlacement();
+}
+
+void CMainFrame::FitToolbarRows()
+{
+    // Only the two bars where the window put them; a bar the user moved stays where it is.
+    if (toolBarArea(m_toolbar) != Qt::TopToolBarArea ||
+        toolBarArea(m_meterToolbar) != Qt::TopToolBarArea) {
+        return;
+    }
+    const bool apart = width() < m_toolbar->sizeHint().width() + m_meterToolbar->OneRowWidth();
+    if (apart != toolBarBreak(m_meterToolbar)) {
+        if (apart) {
+            insertToolBarBreak(m_meterToolbar);
+        } else {
+            removeToolBarBreak(m_meterToolbar);
+        }
+    }
+    // On a row of its own the bar has the window's width.
+    m_meterToolbar->FitWidth(apart ? width() : width() - m_toolbar->sizeHint().width());
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event)

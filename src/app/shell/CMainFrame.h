@@ -62,6 +62,10 @@ private:
     void BuildMenus();
     void BuildToolbar();
     void BuildStatusBar();
+    // The meter toolbar goes on a row of its own when the window is too narrow for it beside the
+    // standard toolbar, and back beside it when there is room again; narrower still, its scale
+    // choices take a second row of the bar.
+    void FitToolbarRows();
     void RunFrameCommand(int command);
     void RestorePlacement();
     void RememberPlacement();

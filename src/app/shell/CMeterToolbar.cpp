@@ -1,10 +1,12 @@
 #include "app/shell/CMeterToolbar.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include "app/dialogs/DialogLayout.h"
 #include "display/CHoverToggleButton.h"
@@ -40,14 +42,33 @@ CMeterToolbar::CMeterToolbar(QWidget* parent) : QToolBar(QStringLiteral("Meter T
     m_reset = new CHoverToggleButton;
     m_reset->SetBitmaps(StandardIcon(this, QStyle::SP_BrowserReload));
     m_reset->setToolTip(QStringLiteral("Reset Leq"));
-    addWidget(m_start);
-    addWidget(m_stop);
-    addWidget(m_reset);
-    addSeparator();
+    m_controls = new QWidget;
+    auto* rows = new QVBoxLayout(m_controls);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    m_firstRow = new QHBoxLayout;
+    m_secondRow = new QHBoxLayout;
+    for (QHBoxLayout* row : {m_firstRow, m_secondRow}) {
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        rows->addLayout(row);
+    }
+    m_firstRow->addWidget(m_start);
+    m_firstRow->addWidget(m_stop);
+    m_firstRow->addWidget(m_reset);
+    auto* separator = new QFrame;
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    m_firstRow->addSpacing(4);
+    m_firstRow->addWidget(separator);
+    m_firstRow->addSpacing(4);
 
     m_elapsed = new QLineEdit;
     m_elapsed->setReadOnly(true);
-    m_elapsed->setFixedWidth(110);
+    // Room for the longest elapsed time a log can show, and no more.
+    m_elapsed->setFixedWidth(
+        m_elapsed->fontMetrics().horizontalAdvance(QStringLiteral("99d23h59m59s")) +
+        m_elapsed->fontMetrics().height());
     m_elapsed->setFocusPolicy(Qt::NoFocus);
     AddLabelled(QStringLiteral("Elapsed Time"), m_elapsed,
                 QStringLiteral("Elapsed time since Leq calculation started"));
@@ -60,10 +81,20 @@ CMeterToolbar::CMeterToolbar(QWidget* parent) : QToolBar(QStringLiteral("Meter T
     AddLabelled(QStringLiteral("Integration"), m_integration,
                 QStringLiteral("Integration time for the meter"));
     m_scaleTop = MakeScaleList({160, 140, 130, 120, 110, 100, 90, 80, 70, 60});
-    AddLabelled(QStringLiteral("Scale Top"), m_scaleTop, QString());
+    m_scaleChoices.push_back(AddLabelled(QStringLiteral("Scale Top"), m_scaleTop, QString()));
     m_scaleRange = MakeScaleList({120, 100, 80, 60, 50, 40, 30, 20});
-    AddLabelled(QStringLiteral("Scale Range"), m_scaleRange,
-                QStringLiteral("The dB range for the graphs"));
+    m_scaleChoices.push_back(AddLabelled(QStringLiteral("Scale Range"), m_scaleRange,
+                                         QStringLiteral("The dB range for the graphs")));
+    m_firstRow->addStretch(1);
+    m_secondRow->addStretch(1);
+    // As narrow as the two rows are: the bar never holds the window wider than that.
+    int twoRowWidth = m_firstRow->sizeHint().width();
+    for (const QWidget* choice : m_scaleChoices) {
+        twoRowWidth -= choice->sizeHint().width();
+    }
+    m_controls->setMinimumWidth(twoRowWidth);
+    m_controls->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    addWidget(m_controls);
 
     connect(m_start, &QAbstractButton::clicked, this, [this] {
         m_start->SetState(CHoverToggleButton::kDown);  // stays down until the log state is told
@@ -85,17 +116,49 @@ CMeterToolbar::CMeterToolbar(QWidget* parent) : QToolBar(QStringLiteral("Meter T
     SetLogging(false, false);
 }
 
-void CMeterToolbar::AddLabelled(const QString& label, QWidget* control, const QString& tip)
+QWidget* CMeterToolbar::AddLabelled(const QString& label, QWidget* control, const QString& tip)
 {
     auto* holder = new QWidget;
     auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(6, 0, 6, 0);
+    row->setContentsMargins(3, 0, 3, 0);
     row->setSpacing(4);
     row->addWidget(new QLabel(label));
     row->addWidget(control);
     control->setToolTip(tip);
     holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    addWidget(holder);
+    m_firstRow->addWidget(holder);
+    return holder;
+}
+
+int CMeterToolbar::OneRowWidth() const
+{
+    int width = m_firstRow->sizeHint().width();
+    if (m_twoRows) {
+        for (const QWidget* choice : m_scaleChoices) {
+            width += choice->sizeHint().width();
+        }
+    }
+    // The bar's handle and margins around its controls.
+    return width + sizeHint().width() - m_controls->sizeHint().width();
+}
+
+void CMeterToolbar::FitWidth(int available)
+{
+    SetTwoRows(OneRowWidth() > available);
+}
+
+void CMeterToolbar::SetTwoRows(bool two)
+{
+    if (two == m_twoRows) {
+        return;
+    }
+    m_twoRows = two;
+    QHBoxLayout* from = two ? m_firstRow : m_secondRow;
+    QHBoxLayout* to = two ? m_secondRow : m_firstRow;
+    for (QWidget* choice : m_scaleChoices) {
+        from->removeWidget(choice);
+        to->insertWidget(to->count() - 1, choice);  // before the closing stretch
+    }
 }
 
 QComboBox* CMeterToolbar::MakeScaleList(std::initializer_list<int> values)

@@ -2,7 +2,10 @@
 
 #include <QToolBar>
 
+#include <vector>
+
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 
 namespace quorvant {
@@ -28,6 +31,13 @@ public:
     // Swaps the start button's image; called while a scheduled log waits.
     void FlashStart();
 
+    // The bar's width with all its controls on one row.
+    int OneRowWidth() const;
+    // Puts the scale choices on a second row when one row would be wider than `available`
+    // pixels, so that every control stays in view in a narrow window.
+    void FitWidth(int available);
+    bool TwoRows() const { return m_twoRows; }
+
     CHoverToggleButton* StartButton() const { return m_start; }
     CHoverToggleButton* StopButton() const { return m_stop; }
     QComboBox* WeightingList() const { return m_weighting; }
@@ -46,7 +56,8 @@ Q_SIGNALS:
     void ScaleRangeChosen(int range);
 
 private:
-    void AddLabelled(const QString& label, QWidget* control, const QString& tip);
+    QWidget* AddLabelled(const QString& label, QWidget* control, const QString& tip);
+    void SetTwoRows(bool two);
     static QComboBox* MakeScaleList(std::initializer_list<int> values);
 
     CHoverToggleButton* m_start;
@@ -58,6 +69,11 @@ private:
     QComboBox* m_scaleTop;
     QComboBox* m_scaleRange;
     bool m_flashPhase = false;
+    QWidget* m_controls = nullptr;  // every control, on one row or two
+    QHBoxLayout* m_firstRow = nullptr;
+    QHBoxLayout* m_secondRow = nullptr;
+    std::vector<QWidget*> m_scaleChoices;  // what moves to the second row
+    bool m_twoRows = false;
 };
 
 }  // namespace quorvant
