@@ -55,13 +55,27 @@ std::string NameOf(std::uint64_t sequence)
     return name;
 }
 
+// Creates the folder and any missing folders above it, each private to its owner (alerts name
+// the station and its logs).
+bool MakePrivateFolders(const fs::path& folder, std::string& error)
+{
+    fs::path made;
+    for (const fs::path& part : folder) {
+        made /= part;
+        if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = made.string() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CAlertQueue::Open(const std::string& folder, std::string& error)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = folder + ": " + std::strerror(errno);
+    if (!MakePrivateFolders(folder, error)) {
         return false;
     }
     std::error_code status;

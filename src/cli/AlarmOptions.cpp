@@ -78,7 +78,7 @@ bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOpt
 bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std::string& error)
 {
     const bool webhookParts = !options.webhook.url.empty() || !options.secretFile.empty() ||
-                              !options.webhook.caFile.empty() || !options.queueFolder.empty();
+                              !options.webhook.caFile.empty();
     if (options.profileName.empty() && options.reminderSeconds > 0) {
         error = "--alarm-reminder needs --profile";
         return false;
@@ -88,11 +88,16 @@ bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std
         error = "--profile: " + error;
         return false;
     }
+    if (options.queueFolder.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(logPath).parent_path();
+        options.queueFolder =
+            ((folder.empty() ? std::filesystem::path(".") : folder) / "quorvant-alerts").string();
+    }
     if (!webhookParts) {
         return true;
     }
     if (options.webhook.url.empty()) {
-        error = "--webhook-secret-file, --webhook-ca-file and --alert-queue need --webhook";
+        error = "--webhook-secret-file and --webhook-ca-file need --webhook";
         return false;
     }
     if (options.webhook.url.rfind("http://", 0) != 0 &&
@@ -103,11 +108,6 @@ bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std
     if (options.secretFile.empty()) {
         error = "--webhook needs --webhook-secret-file: every alert is signed";
         return false;
-    }
-    if (options.queueFolder.empty()) {
-        const std::filesystem::path folder = std::filesystem::path(logPath).parent_path();
-        options.queueFolder =
-            ((folder.empty() ? std::filesystem::path(".") : folder) / "quorvant-alerts").string();
     }
     return ReadSecret(options, error);
 }

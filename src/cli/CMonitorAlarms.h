@@ -4,9 +4,11 @@
 #include <ostream>
 #include <string>
 
+#include "alerts/AlarmMail.h"
 #include "alerts/CAlertQueue.h"
-#include "alerts/CWebhookSender.h"
+#include "alerts/CAlertSender.h"
 #include "cli/AlarmOptions.h"
+#include "cli/MailOptions.h"
 #include "limits/CLiveLimits.h"
 #include "monitor/MonitorHealth.h"
 
@@ -22,10 +24,11 @@ namespace quorvant::cli {
 // log (a restart into a numbered file) is watched afresh.
 class CMonitorAlarms : public IMonitorHealthObserver {
 public:
-    CMonitorAlarms(const AlarmOptions& options, std::ostream& err);
+    // With `mail` (the run's mail options, or null), alarm changes are mailed to its recipients.
+    CMonitorAlarms(const AlarmOptions& options, const MailOptions* mail, std::ostream& err);
     ~CMonitorAlarms() override;
 
-    // Opens the alert queue and starts delivering what it holds. False with the reason.
+    // Opens the alert queues and starts delivering what they hold. False with the reason.
     bool Start(std::string& error);
     // Takes the records the log gained since the last call.
     void Follow(const CLeqData& log);
@@ -37,12 +40,18 @@ public:
 private:
     void Restart(const CLeqData& log);
     void Announce(const CLeqData& log, std::size_t index, const AlarmEvent& event);
+    void Deliver(const std::string& webhookBody, const AlarmMailText& mail);
+    bool StartMail(std::string& error);
 
     const AlarmOptions& m_options;
+    const MailOptions* m_mail;
     std::ostream& m_err;
     std::string m_station;
     CAlertQueue m_queue;
     std::unique_ptr<CWebhookSender> m_sender;
+    CAlertQueue m_mailQueue;
+    std::unique_ptr<CAlarmMailSender> m_mailSender;
+    bool m_swedish = false;  // an SP-INFO log's mails are in Swedish
     std::unique_ptr<CLiveLimits> m_limits;
     std::string m_logPath;
     std::uint32_t m_logStart = 0;

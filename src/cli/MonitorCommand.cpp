@@ -181,7 +181,7 @@ bool StartAlarms(HeadlessRun& run, const MonitorOptions& options, std::ostream& 
     if (!options.alarms.Wanted()) {
         return true;
     }
-    run.alarms = std::make_unique<CMonitorAlarms>(options.alarms, err);
+    run.alarms = std::make_unique<CMonitorAlarms>(options.alarms, &options.mail, err);
     std::string error;
     if (!run.alarms->Start(error)) {
         err << "quorvant-cli: " << error << std::endl;

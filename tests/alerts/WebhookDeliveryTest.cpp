@@ -19,7 +19,7 @@
 #include "LeqTestSupport.h"
 #include "WebhookReceiver.h"
 #include "alerts/AlarmMessage.h"
-#include "alerts/CWebhookSender.h"
+#include "alerts/CAlertSender.h"
 #include "alerts/WebhookSignature.h"
 
 namespace quorvant {

@@ -157,3 +157,49 @@ TEST_F(MailCommand, MonitorRefusesIncompleteMailOptions)
 
 }  // namespace
 }  // namespace quorvant::test
+
+namespace quorvant::test {
+namespace {
+
+// With a limit profile, each alarm change is mailed to the status mail's recipients, in Swedish
+// for an SP-INFO log, beside the log's own status mail; authenticated over STARTTLS as that one.
+TEST_F(MailCommand, MonitorMailsAlarmsToTheStatusRecipients)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "concert"}));
+    SmtpSink sink;
+    ASSERT_TRUE(sink.Start(SmtpSink::StartTls("logger:pw")));
+    std::ofstream(Path("profile.json"))
+        << "{\"name\": \"Låg\", \"rules\": [{\"name\": \"LAeq 5 s\", \"metric\": \"LAeq\",\n"
+           " \"window\": {\"kind\": \"sliding\", \"seconds\": 5}, \"limit\": 60}]}\n";
+    const std::string log = folder.filePath(QStringLiteral("Mätning.leq")).toStdString();
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" + log +
+                "' --interval 1 --duration 4 --quiet --guideline sp-info --profile '" +
+                Path("profile.json") + "' --smtp 127.0.0.1:" + std::to_string(sink.Port()) +
+                " --mail-to ann@example.com --mail-from logger@site.example --mail-on-finish "
+                "--smtp-user logger --smtp-tls starttls --smtp-ca-file '" +
+                ThrowawayCertificate().certFile + "'",
+            "pw");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto mails = sink.WaitForMails(2);
+    ASSERT_EQ(mails.size(), 2u) << run.err;
+    const auto alarm = std::find_if(mails.begin(), mails.end(), [](const QJsonObject& mail) {
+        return mail[QStringLiteral("attachments")].toArray().isEmpty();
+    });
+    ASSERT_NE(alarm, mails.end());
+    EXPECT_TRUE((*alarm)[QStringLiteral("authenticated")].toBool());
+    const QString subject =
+        (*alarm)[QStringLiteral("headers")].toObject()[QStringLiteral("Subject")].toString();
+    EXPECT_TRUE(subject.startsWith(QStringLiteral("Larm: LAeq 5 s "))) << subject.toStdString();
+    EXPECT_TRUE(subject.endsWith(QStringLiteral(" dB över gränsen 60 dB")))
+        << subject.toStdString();
+    const QString body = (*alarm)[QStringLiteral("body")].toString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Logg: Mätning.leq"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Högsta värde sedan larmet: "))) << body.toStdString();
+    EXPECT_EQ((*alarm)[QStringLiteral("headers")].toObject()[QStringLiteral("To")].toString(),
+              QStringLiteral("ann@example.com"));
+}
+
+}  // namespace
+}  // namespace quorvant::test

@@ -116,7 +116,7 @@ TEST_F(MonitorAlarmsTest, AlarmOptionsThatCannotWorkAreRefusedBeforeLogging)
     const Case cases[] = {
         {"--alarm-reminder 60", "--alarm-reminder needs --profile"},
         {"--webhook-secret-file '" + dir.File("secret") + "'",
-         "--webhook-secret-file, --webhook-ca-file and --alert-queue need --webhook"},
+         "--webhook-secret-file and --webhook-ca-file need --webhook"},
         {"--webhook http://127.0.0.1:1/", "--webhook needs --webhook-secret-file"},
         {"--profile no-such", "--profile: no profile named \"no-such\""},
         {"--profile '" + dir.File("profile.json") + "' --webhook http://127.0.0.1:1/",
@@ -149,7 +149,7 @@ TEST_F(MonitorAlarmsTest, HealthAlarmsReachTheWebhookWithoutAProfile)
     std::string error;
     ASSERT_TRUE(CompleteAlarmOptions(options, dir.File("run.leq"), error)) << error;
     std::ostringstream err;
-    cli::CMonitorAlarms alarms(options, err);
+    cli::CMonitorAlarms alarms(options, nullptr, err);
     ASSERT_TRUE(alarms.Start(error)) << error;
     alarms.OnHealthAlert(HealthAlert::LogWriteFailed, {});
     alarms.OnHealthAlert(HealthAlert::LogWriteRecovered, {});

@@ -1,21 +1,31 @@
-#include "alerts/CWebhookSender.h"
+#include "alerts/CAlertSender.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace quorvant {
 
-CWebhookSender::CWebhookSender(CAlertQueue& queue, WebhookTarget target, StateListener listener)
-    : m_queue(queue), m_target(std::move(target)), m_listener(std::move(listener))
+CAlertSender::CAlertSender(CAlertQueue& queue, Delivery delivery, StateListener listener)
+    : m_queue(queue), m_delivery(std::move(delivery)), m_listener(std::move(listener))
 {
 }
 
-CWebhookSender::~CWebhookSender()
+CAlertSender::~CAlertSender()
 {
     Shutdown();
 }
 
-bool CWebhookSender::Raise(const std::string& body, std::string& error)
+CWebhookSender::CWebhookSender(CAlertQueue& queue, WebhookTarget target, StateListener listener)
+    : CAlertSender(
+          queue,
+          [target = std::move(target)](const CAlertQueue::Item& item, std::string& error) {
+              return PostWebhook(target, item.body, item.name, kPostTimeoutMs, error);
+          },
+          std::move(listener))
+{
+}
+
+bool CAlertSender::Raise(const std::string& body, std::string& error)
 {
     if (!m_queue.Enqueue(body, error)) {
         return false;
@@ -24,14 +34,14 @@ bool CWebhookSender::Raise(const std::string& body, std::string& error)
     return true;
 }
 
-void CWebhookSender::Shutdown()
+void CAlertSender::Shutdown()
 {
     m_stopping = true;
     m_wake.Set();
     StopAndWait();
 }
 
-bool CWebhookSender::RunOnce()
+bool CAlertSender::RunOnce()
 {
     if (m_stopping) {
         return false;
@@ -42,7 +52,7 @@ bool CWebhookSender::RunOnce()
         return !m_stopping;
     }
     std::string error;
-    if (PostWebhook(m_target, item->body, item->name, kPostTimeoutMs, error)) {
+    if (m_delivery(*item, error)) {
         m_queue.Remove(*item);
         m_retryMs = kFirstRetryMs;
         Tell({});
@@ -55,7 +65,7 @@ bool CWebhookSender::RunOnce()
 }
 
 // Once per change: a receiver that stays down is told about once, not at every retry.
-void CWebhookSender::Tell(const std::string& reason)
+void CAlertSender::Tell(const std::string& reason)
 {
     if (reason == m_lastReason) {
         return;

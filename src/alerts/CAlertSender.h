@@ -12,22 +12,23 @@
 
 namespace quorvant {
 
-// Delivers the alerts of a queue to one webhook, oldest first, on a thread of its own so that a
-// slow or dead receiver never holds the measurement. An alert leaves the queue only once the
-// receiver took it; until then it is tried again after a pause that doubles up to a minute.
-// What was queued before a restart goes out after it.
-class CWebhookSender : public CThread {
+// Delivers the alerts of a queue through one channel (a webhook, the mail server), oldest first,
+// on a thread of its own so that a slow or dead receiver never holds the measurement. An alert
+// leaves the queue only once the receiver took it; until then it is tried again after a pause
+// that doubles up to a minute. What was queued before a restart goes out after it.
+class CAlertSender : public CThread {
 public:
+    // Hands one alert over; false with the reason when the receiver did not take it.
+    using Delivery = std::function<bool(const CAlertQueue::Item& item, std::string& error)>;
     // Told whenever delivery starts failing (with the reason) or works again (empty reason);
     // called on the sender's thread.
     using StateListener = std::function<void(const std::string& reason)>;
 
-    static constexpr long kPostTimeoutMs = 5000;
     static constexpr unsigned long kFirstRetryMs = 1000;
     static constexpr unsigned long kLongestRetryMs = 60000;
 
-    CWebhookSender(CAlertQueue& queue, WebhookTarget target, StateListener listener);
-    ~CWebhookSender() override;
+    CAlertSender(CAlertQueue& queue, Delivery delivery, StateListener listener);
+    ~CAlertSender() override;
 
     // Queues an alert and wakes the sender. False (with the reason) when it could not be stored.
     bool Raise(const std::string& body, std::string& error);
@@ -41,13 +42,21 @@ private:
     void Tell(const std::string& reason);
 
     CAlertQueue& m_queue;
-    const WebhookTarget m_target;
+    const Delivery m_delivery;
     StateListener m_listener;
     CEvent m_wake;
     // Set before the wake-up, so that whichever wait takes the signal sees that it is time to end.
     std::atomic<bool> m_stopping{false};
     unsigned long m_retryMs = kFirstRetryMs;
     std::string m_lastReason;
+};
+
+// The webhook's channel: each alert posted, signed, within kPostTimeoutMs.
+class CWebhookSender : public CAlertSender {
+public:
+    static constexpr long kPostTimeoutMs = 5000;
+
+    CWebhookSender(CAlertQueue& queue, WebhookTarget target, StateListener listener);
 };
 
 }  // namespace quorvant
