@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <utility>
 
 #include "RecordingSink.h"
 #include "WhenShown.h"
@@ -42,7 +44,8 @@ public:
         timer_.start(kPeriodMs);
     }
 
-    qint64 LongestStallMs() const { return longestMs_; }
+    // The longest stall since the last call.
+    qint64 TakeLongestStallMs() { return std::exchange(longestMs_, 0); }
 
 private:
     QTimer timer_;
@@ -54,6 +57,8 @@ private:
 // What happened to the window while its configured device did not answer.
 struct DeadDeviceRun {
     qint64 longestStallMs = 0;
+    // Of each part: the window's start, the dialog, the log start, the log stop, the rest.
+    std::array<qint64, 5> phaseStallMs{};
     bool waitShownWhileOpening = false;  // the meter greyed and the status line said so
     bool logStarted = false;
     bool logStopped = false;
@@ -83,10 +88,12 @@ inline DeadDeviceRun DriveWindowOnDeadDevice(CMainFrame& frame, RecordingSink& s
         },
         5000);
     QTest::qWait(1000);
+    run.phaseStallMs[0] = probe.TakeLongestStallMs();
 
     WhenShown<CSPLLog>([](CSPLLog& dialog) { dialog.accept(); });
     frame.View().RunCommand(kCmdLevelMeterAndLog);
     QTest::qWait(1000);
+    run.phaseStallMs[1] = probe.TakeLongestStallMs();
 
     const QString path = QDir(folder).filePath(QStringLiteral("dead.leq"));
     WhenShown<CStartLogDlg>([path](CStartLogDlg& dialog) {
@@ -96,15 +103,19 @@ inline DeadDeviceRun DriveWindowOnDeadDevice(CMainFrame& frame, RecordingSink& s
     frame.MeterToolbar().StartButton()->click();
     run.logStarted = QTest::qWaitFor([&] { return engine.Logging(); }, 20000);
     QTest::qWait(1000);
+    run.phaseStallMs[2] = probe.TakeLongestStallMs();
     sink.answer = true;  // "Do you want to stop the log operation?"
     frame.MeterToolbar().StopButton()->click();
     run.logStopped = QTest::qWaitFor([&] { return !engine.Logging(); }, 5000);
+    QTest::qWait(500);
+    run.phaseStallMs[3] = probe.TakeLongestStallMs();
 
     const qint64 left = seconds * 1000LL - total.elapsed();
     if (left > 0) {
         QTest::qWait(static_cast<int>(left));
     }
-    run.longestStallMs = probe.LongestStallMs();
+    run.phaseStallMs[4] = probe.TakeLongestStallMs();
+    run.longestStallMs = *std::max_element(run.phaseStallMs.begin(), run.phaseStallMs.end());
     frame.View().Shutdown();
     return run;
 }
