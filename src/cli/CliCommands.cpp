@@ -57,6 +57,8 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          nullptr, "logs from the device without a window, one line per closed interval"},
         {"evaluate", "evaluate FILE.leq --profile NAME|PATH [--json]", RunEvaluate,
          "the log against a profile of limits: highest values, exceedances, episodes"},
+        {"verify", "verify FILE.leq [--key FILE.pub|--fingerprint F] [--json]", nullptr,
+         "checks the log against its seal: intact, altered (where) or unsealed"},
         {"mail-test", "mail-test " + std::string(kSmtpServerUsage), nullptr,
          "tries the SMTP server as the e-mail settings' test does, without sending"},
         {"calibrate",

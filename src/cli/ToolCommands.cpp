@@ -10,6 +10,7 @@
 #include "cli/MonitorCommand.h"
 #include "cli/PlotCommand.h"
 #include "cli/ReportCommand.h"
+#include "cli/VerifyCommand.h"
 
 namespace quorvant::cli {
 
@@ -25,6 +26,7 @@ struct ToolCommand {
 const ToolCommand kToolCommands[] = {
     {"monitor", RunMonitor},
     {"mail-test", RunMailTest},
+    {"verify", RunVerify},
     {"calibrate", RunCalibrate},
     {"plot", [](const std::vector<std::string>& arguments, std::ostream& /*out*/,
                 std::ostream& err) { return RunPlotCommand(arguments, err); }},

@@ -13,6 +13,8 @@
 #include "LeqTestSupport.h"
 #include "leq/LogHeader.h"
 #include "leq/LogInfoRecord.h"
+#include "seal/CLogSealer.h"
+#include "seal/SealKey.h"
 
 namespace quorvant {
 namespace {
@@ -311,6 +313,66 @@ TEST_F(CliContractTest, CoverageNamesTheGapsInJsonAndText)
     EXPECT_EQ(
         run.err,
         "quorvant-cli: coverage: needs one FILE.leq\nTry 'quorvant-cli help coverage' for more.\n");
+}
+
+TEST_F(CliContractTest, VerifyTellsIntactAlteredAndUnsealedByStatusAndJson)
+{
+    LeqFixtureBuilder builder(kLogVersion43);
+    for (std::uint32_t t = 1; t <= 5; ++t) {
+        FixtureRecord r;
+        r.time = t;
+        builder.Add(r);
+    }
+    const std::string path = builder.WriteTo(dir.File("sealed.leq"));
+    seal::SealKeyPair key;
+    std::string error;
+    ASSERT_TRUE(seal::LoadOrCreateSealKey(dir.File("station.key"), key, error)) << error;
+    {
+        seal::CLogSealer sealer(key);
+        ASSERT_TRUE(sealer.Begin(path, error)) << error;
+        ASSERT_TRUE(sealer.Finish(error)) << error;
+    }
+    const std::string fingerprint = seal::KeyFingerprint(key.publicKey);
+
+    CliRun run = Run("verify '" + path + "' --key '" + dir.File("station.key.pub") + "' --json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"verdict\":\"intact\",\"first_bad_record\":null,"
+              "\"header_altered\":false,\"unsealed_records\":0,\"fingerprint\":\"" +
+                  fingerprint + "\",\"reason\":\"every record is sealed\"}\n");
+    run = Run("verify '" + path + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Sealed: intact, key " + fingerprint + "\n");
+
+    std::string bytes = ReadWhole(path);
+    bytes[bytes.size() - 59 + 12] ^= 0x10;  // the level of the last record
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    run = Run("verify '" + path + "' --json");
+    EXPECT_EQ(run.status, 9);
+    EXPECT_NE(run.out.find("\"verdict\":\"altered\",\"first_bad_record\":4,"), std::string::npos)
+        << run.out;
+    run = Run("verify '" + path + "'");
+    EXPECT_EQ(run.out,
+              "Sealed: altered: record 4 differs from what was sealed, key " + fingerprint + "\n");
+
+    run = Run("verify '" + PlainLog() + "' --fingerprint " + fingerprint);
+    EXPECT_EQ(run.status, 8);
+    EXPECT_EQ(run.out, "Sealed: unsealed: the log has no seal\n");
+
+    bytes[bytes.size() - 59 + 12] ^= 0x10;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    run = Run("verify '" + path + "' --fingerprint 0000:1111");
+    EXPECT_EQ(run.status, 9);
+    run = Run("verify '" + path + "' --fingerprint " + fingerprint.substr(0, 4) +
+              fingerprint.substr(5));
+    EXPECT_EQ(run.status, 0) << run.out;
+
+    run = Run("verify '" + path + "' --key");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "usage: quorvant-cli verify FILE.leq [--key FILE.pub|--fingerprint F] [--json]\n");
+    run = Run("verify '" + dir.File("missing.leq") + "'");
+    EXPECT_EQ(run.status, 2);
 }
 
 TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)

@@ -1,0 +1,141 @@
+#include "cli/VerifyCommand.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "cli/CliCommands.h"
+#include "cli/CliOptions.h"
+#include "core/JsonObject.h"
+#include "seal/SealVerifier.h"
+
+namespace quorvant::cli {
+
+namespace {
+
+struct VerifyOptions {
+    std::string log;
+    std::string keyFile;
+    std::string fingerprint;
+    bool json = false;
+};
+
+bool ParseVerify(const std::vector<std::string>& arguments, VerifyOptions& options)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--json") {
+            options.json = true;
+        } else if ((argument == "--key" || argument == "--fingerprint") &&
+                   i + 1 < arguments.size()) {
+            (argument == "--key" ? options.keyFile : options.fingerprint) = arguments[++i];
+        } else if (argument.rfind("--", 0) == 0 || !options.log.empty()) {
+            return false;
+        } else {
+            options.log = argument;
+        }
+    }
+    return !options.log.empty() && (options.keyFile.empty() || options.fingerprint.empty());
+}
+
+// Fingerprints compare without their separators and letter case, as people copy them.
+std::string Normalised(const std::string& fingerprint)
+{
+    std::string plain;
+    for (const char c : fingerprint) {
+        if (std::isxdigit(static_cast<unsigned char>(c))) {
+            plain.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        }
+    }
+    return plain;
+}
+
+const char* VerdictName(seal::SealVerdict verdict)
+{
+    switch (verdict) {
+        case seal::SealVerdict::Intact:
+            return "intact";
+        case seal::SealVerdict::Altered:
+            return "altered";
+        case seal::SealVerdict::Unsealed:
+            break;
+    }
+    return "unsealed";
+}
+
+std::string CheckJson(const seal::SealCheck& check)
+{
+    JsonObject json;
+    json.Add("verdict", std::string_view(VerdictName(check.verdict)));
+    if (check.firstBadRecord) {
+        json.Add("first_bad_record", static_cast<std::int64_t>(*check.firstBadRecord));
+    } else {
+        json.AddRaw("first_bad_record", "null");
+    }
+    json.Add("header_altered", check.headerAltered);
+    if (check.headerAltered) {
+        json.Add("header_field", check.headerField);
+    }
+    json.Add("unsealed_records", static_cast<std::int64_t>(check.unsealedRecords));
+    if (check.fingerprint.empty()) {
+        json.AddRaw("fingerprint", "null");
+    } else {
+        json.Add("fingerprint", check.fingerprint);
+    }
+    json.Add("reason", check.reason);
+    return json.Text();
+}
+
+std::string CheckLine(const seal::SealCheck& check)
+{
+    std::string line = std::string("Sealed: ") + VerdictName(check.verdict);
+    if (check.verdict != seal::SealVerdict::Intact || check.unsealedRecords > 0) {
+        line += ": " + check.reason;
+    }
+    if (!check.fingerprint.empty()) {
+        line += ", key " + check.fingerprint;
+    }
+    return line;
+}
+
+}  // namespace
+
+int RunVerify(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    VerifyOptions options;
+    if (!ParseVerify(arguments, options)) {
+        err << "usage: quorvant-cli " << FindOwnParserCommand("verify")->usage << "\n";
+        return kExitUsage;
+    }
+    std::optional<seal::PublicKey> key;
+    std::string error;
+    if (!options.keyFile.empty()) {
+        key.emplace();
+        if (!seal::ReadPublicKeyFile(options.keyFile, *key, error)) {
+            err << "quorvant-cli: " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    seal::SealCheck check;
+    if (!seal::VerifySeal(options.log, key, check, error)) {
+        err << "quorvant-cli: " << error << "\n";
+        return kExitLoadFailed;
+    }
+    if (!options.fingerprint.empty() && check.verdict != seal::SealVerdict::Unsealed &&
+        Normalised(options.fingerprint) != Normalised(check.fingerprint)) {
+        check.verdict = seal::SealVerdict::Altered;
+        check.reason = "the log is sealed with another key (" + check.fingerprint + ")";
+    }
+    out << (options.json ? CheckJson(check) : CheckLine(check)) << "\n";
+    switch (check.verdict) {
+        case seal::SealVerdict::Intact:
+            return kExitOk;
+        case seal::SealVerdict::Altered:
+            return kVerifyAltered;
+        case seal::SealVerdict::Unsealed:
+            break;
+    }
+    return kVerifyUnsealed;
+}
+
+}  // namespace quorvant::cli

@@ -1,0 +1,334 @@
+#include "seal/SealVerifier.h"
+
+#include <sodium.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "core/RegularFile.h"
+#include "leq/LogHeader.h"
+#include "leq/LogInfoRecord.h"
+#include "leq/LogRecord.h"
+#include "seal/CLogSealer.h"
+#include "seal/SealFormat.h"
+
+namespace quorvant::seal {
+
+namespace {
+
+constexpr std::size_t kMaxFileBytes = std::numeric_limits<std::size_t>::max() / 2;
+
+struct Field {
+    std::size_t offset;
+    const char* name;
+};
+
+#define QV_HEADER_FIELD(member)              \
+    {                                        \
+        offsetof(LogHeader, member), #member \
+    }
+#define QV_INFO_FIELD(member)                                        \
+    {                                                                \
+        sizeof(LogHeader) + offsetof(LogInfoRecord, member), #member \
+    }
+
+// In file order.
+const Field kPrefixFields[] = {
+    QV_HEADER_FIELD(version),
+    QV_HEADER_FIELD(flags),
+    QV_HEADER_FIELD(startTime),
+    QV_HEADER_FIELD(weighting),
+    QV_HEADER_FIELD(leqCorrection),
+    QV_HEADER_FIELD(levelCorrection),
+    QV_HEADER_FIELD(uncertainty),
+    QV_HEADER_FIELD(sensitivityStart),
+    QV_HEADER_FIELD(sensitivityStop),
+    QV_HEADER_FIELD(micClass),
+    QV_HEADER_FIELD(recordCount),
+    QV_INFO_FIELD(tag),
+    QV_INFO_FIELD(programVersion),
+    QV_INFO_FIELD(guideline),
+    QV_INFO_FIELD(event),
+    QV_INFO_FIELD(place),
+    QV_INFO_FIELD(startTemperature),
+    QV_INFO_FIELD(engineer),
+    QV_INFO_FIELD(company),
+    QV_INFO_FIELD(address),
+    QV_INFO_FIELD(logInterval),
+    QV_INFO_FIELD(stopPasswordRequired),
+    QV_INFO_FIELD(micCalibrationRequired),
+    QV_INFO_FIELD(leqWarningLevel),
+    QV_INFO_FIELD(lmaxWarningLevel),
+    QV_INFO_FIELD(peakWarningLevel),
+    QV_INFO_FIELD(micName),
+    QV_INFO_FIELD(micClass),
+    QV_INFO_FIELD(micSensitivity),
+    QV_INFO_FIELD(inputGain),
+    QV_INFO_FIELD(micCalibrationDate),
+    QV_INFO_FIELD(micVerificationDate),
+    QV_INFO_FIELD(deviceDescription),
+    QV_INFO_FIELD(soundCardSampleRate),
+    QV_INFO_FIELD(soundCardBits),
+    QV_INFO_FIELD(soundCardField1),
+    QV_INFO_FIELD(soundCardCalibration),
+    QV_INFO_FIELD(soundCardField2),
+    QV_INFO_FIELD(guidelineParams),
+    QV_INFO_FIELD(reserved),
+};
+
+#undef QV_HEADER_FIELD
+#undef QV_INFO_FIELD
+
+// Walks the seal's entries over the log's bytes.
+class Walk {
+public:
+    Walk(const std::string& log, SealCheck& check) : m_log(log), m_check(check) {}
+
+    void Run(const std::vector<SealEntry>& entries, const std::optional<PublicKey>& expected,
+             const std::string& logName, bool sealTruncated);
+
+private:
+    bool Start(const SealEntry& entry, const std::optional<PublicKey>& expected,
+               const std::string& logName);
+    bool Link(const SealEntry& entry);
+    void LocateInBlock(const std::string& checks);
+    bool Signed(const SealEntry& entry) const
+    {
+        return EntrySignatureHolds(entry, m_previous, m_chain, m_key);
+    }
+    void Altered(const std::string& reason)
+    {
+        m_check.verdict = SealVerdict::Altered;
+        if (m_check.reason.empty()) {
+            m_check.reason = reason;
+        }
+    }
+    void CompareHeader();
+    // Past a bad block the chain cannot be followed; the header is then compared with the last
+    // one the seal holds, so that a changed record is not also reported as a changed header.
+    void TakeLastPrefix(const std::vector<SealEntry>& entries, std::size_t from)
+    {
+        for (std::size_t i = from; i < entries.size(); ++i) {
+            std::string prefix;
+            if (entries[i].type == EntryType::Header && DecodePrefix(entries[i].body, prefix)) {
+                m_prefix = prefix;
+            }
+        }
+    }
+    std::uint64_t RecordsInLog() const
+    {
+        return m_log.size() < m_prefix.size() ? 0 : (m_log.size() - m_prefix.size()) / m_recordSize;
+    }
+    const std::uint8_t* Record(std::uint64_t index) const
+    {
+        return reinterpret_cast<const std::uint8_t*>(m_log.data()) + m_prefix.size() +
+               index * m_recordSize;
+    }
+
+    const std::string& m_log;
+    SealCheck& m_check;
+    PublicKey m_key{};
+    Signature m_previous{};
+    Digest m_chain{};
+    std::string m_prefix;
+    std::size_t m_recordSize = 1;
+    std::uint64_t m_linked = 0;
+    bool m_ended = false;
+};
+
+bool Walk::Start(const SealEntry& entry, const std::optional<PublicKey>& expected,
+                 const std::string& logName)
+{
+    StartBody start;
+    if (entry.type != EntryType::Start || !DecodeStart(entry.body, start) ||
+        (start.recordSize != sizeof(LogRecord) && start.recordSize != sizeof(OctaveLogRecord))) {
+        Altered("the seal is damaged");
+        return false;
+    }
+    m_key = start.publicKey;
+    m_check.fingerprint = KeyFingerprint(m_key);
+    if (expected && *expected != m_key) {
+        Altered("the log is sealed with another key (" + m_check.fingerprint + ")");
+        return false;
+    }
+    if (!Signed(entry)) {
+        Altered("the seal's signature does not hold");
+        return false;
+    }
+    if (start.logName != logName) {
+        Altered("the log was sealed as " + start.logName);
+        return false;
+    }
+    m_prefix = start.prefix;
+    m_recordSize = start.recordSize;
+    return true;
+}
+
+void Walk::LocateInBlock(const std::string& checks)
+{
+    const std::uint64_t inLog = RecordsInLog();
+    for (std::uint64_t i = 0; i < checks.size(); ++i) {
+        const std::uint64_t index = m_linked + i;
+        if (index >= inLog || RecordCheck(index, Record(index), m_recordSize) !=
+                                  static_cast<std::uint8_t>(checks[i])) {
+            m_check.firstBadRecord = index;
+            return;
+        }
+    }
+    m_check.firstBadRecord = m_linked;  // the block differs as a whole
+}
+
+bool Walk::Link(const SealEntry& entry)
+{
+    std::uint32_t count = 0;
+    std::string checks;
+    if (!DecodeCount(entry.body, count, checks) || count < m_linked ||
+        checks.size() != count - m_linked) {
+        Altered("the seal is damaged");
+        m_check.firstBadRecord = m_linked;
+        return false;
+    }
+    const std::uint64_t inLog = RecordsInLog();
+    const Digest before = m_chain;
+    if (inLog >= count) {
+        m_chain = ExtendChain(m_chain, Record(m_linked), (count - m_linked) * m_recordSize);
+    }
+    if (inLog < count || !Signed(entry)) {
+        m_chain = before;
+        LocateInBlock(checks);
+        Altered("record " + std::to_string(*m_check.firstBadRecord) +
+                " differs from what was sealed");
+        return false;
+    }
+    m_linked = count;
+    return true;
+}
+
+void Walk::CompareHeader()
+{
+    const std::size_t size = std::min(m_prefix.size(), m_log.size());
+    std::size_t at = 0;
+    while (at < size && m_prefix[at] == m_log[at]) {
+        ++at;
+    }
+    if (at == m_prefix.size()) {
+        return;
+    }
+    m_check.headerAltered = true;
+    m_check.headerField = PrefixFieldAt(at);
+    Altered("the " + m_check.headerField + " field differs from what was sealed");
+}
+
+void Walk::Run(const std::vector<SealEntry>& entries, const std::optional<PublicKey>& expected,
+               const std::string& logName, bool sealTruncated)
+{
+    if (entries.empty() || !Start(entries[0], expected, logName)) {
+        if (entries.empty()) {
+            Altered("the seal is damaged");
+        }
+        return;
+    }
+    m_previous = entries[0].signature;
+    for (std::size_t i = 1; i < entries.size() && !m_ended; ++i) {
+        const SealEntry& entry = entries[i];
+        bool ok = true;
+        if (entry.type == EntryType::Link) {
+            ok = Link(entry);
+        } else if (entry.type == EntryType::Header) {
+            ok = Signed(entry) && DecodePrefix(entry.body, m_prefix);
+        } else if (entry.type == EntryType::End) {
+            std::uint32_t count = 0;
+            std::string none;
+            ok = Signed(entry) && DecodeCount(entry.body, count, none) && count == m_linked;
+            m_ended = ok;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            if (m_check.verdict != SealVerdict::Altered) {
+                Altered("the seal is damaged");
+                m_check.firstBadRecord = m_linked;
+            }
+            TakeLastPrefix(entries, i + 1);
+            break;
+        }
+        m_previous = entry.signature;
+    }
+    m_check.sealedRecords = m_linked;
+    if (m_check.verdict == SealVerdict::Altered) {
+        CompareHeader();
+        return;
+    }
+    const std::uint64_t inLog = RecordsInLog();
+    const std::uint64_t beyond = inLog > m_linked ? inLog - m_linked : 0;
+    LogHeader header{};
+    std::memcpy(&header, m_log.data(), std::min(sizeof header, m_log.size()));
+    if (beyond > 0 && (m_ended || header.recordCount != 0 || sealTruncated)) {
+        // Records after a closed seal, or a closed log whose seal stops early.
+        m_check.firstBadRecord = m_linked;
+        Altered(m_ended
+                    ? "record " + std::to_string(m_linked) + " was added after the seal closed"
+                    : "the seal ends before the log does, at record " + std::to_string(m_linked));
+    }
+    CompareHeader();
+    if (m_check.verdict != SealVerdict::Altered) {
+        m_check.verdict = SealVerdict::Intact;
+        m_check.unsealedRecords = beyond;
+        m_check.reason = beyond > 0 ? std::to_string(beyond) + " record(s) after the last seal"
+                                    : "every record is sealed";
+    }
+}
+
+}  // namespace
+
+std::string PrefixFieldAt(std::size_t offset)
+{
+    const Field* found = &kPrefixFields[0];
+    for (const Field& field : kPrefixFields) {
+        if (field.offset <= offset) {
+            found = &field;
+        }
+    }
+    return (found->offset < sizeof(LogHeader) ? std::string("header ")
+                                              : std::string("information ")) +
+           found->name;
+}
+
+bool VerifySeal(const std::string& logPath, const std::optional<PublicKey>& expectedKey,
+                SealCheck& check, std::string& error)
+{
+    check = SealCheck{};
+    if (sodium_init() < 0) {
+        error = "the signing library cannot be started";
+        return false;
+    }
+    std::string log;
+    if (!ReadRegularFile(logPath, kMaxFileBytes, log, error)) {
+        error = logPath + " " + error;
+        return false;
+    }
+    std::string seal;
+    std::string ignored;
+    if (!IsRegularFile(SealPathOf(logPath)) ||
+        !ReadRegularFile(SealPathOf(logPath), kMaxFileBytes, seal, ignored)) {
+        check.verdict = SealVerdict::Unsealed;
+        check.reason = "the log has no seal";
+        return true;
+    }
+    std::vector<SealEntry> entries;
+    bool truncated = false;
+    Walk walk(log, check);
+    if (!DecodeEntries(seal, entries, truncated)) {
+        check.verdict = SealVerdict::Altered;
+        check.reason = "the seal is damaged";
+        entries.clear();
+        return true;
+    }
+    walk.Run(entries, expectedKey, std::filesystem::path(logPath).filename().string(), truncated);
+    return true;
+}
+
+}  // namespace quorvant::seal
