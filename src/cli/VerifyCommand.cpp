@@ -4,8 +4,8 @@
 #include <cctype>
 #include <optional>
 
-#include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "cli/UsageError.h"
 #include "core/JsonObject.h"
 #include "seal/SealVerifier.h"
 
@@ -20,22 +20,39 @@ struct VerifyOptions {
     bool json = false;
 };
 
-bool ParseVerify(const std::vector<std::string>& arguments, VerifyOptions& options)
+// False with the one-line reason in `error`.
+bool ParseVerify(const std::vector<std::string>& arguments, VerifyOptions& options,
+                 std::string& error)
 {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--json") {
             options.json = true;
-        } else if ((argument == "--key" || argument == "--fingerprint") &&
-                   i + 1 < arguments.size()) {
+        } else if (argument == "--key" || argument == "--fingerprint") {
+            if (i + 1 >= arguments.size()) {
+                error = argument + (argument == "--key" ? " needs FILE.pub" : " needs F");
+                return false;
+            }
             (argument == "--key" ? options.keyFile : options.fingerprint) = arguments[++i];
-        } else if (argument.rfind("--", 0) == 0 || !options.log.empty()) {
+        } else if (argument.rfind("--", 0) == 0) {
+            error = "unknown option '" + argument + "'";
+            return false;
+        } else if (!options.log.empty()) {
+            error = "needs one FILE.leq";
             return false;
         } else {
             options.log = argument;
         }
     }
-    return !options.log.empty() && (options.keyFile.empty() || options.fingerprint.empty());
+    if (options.log.empty()) {
+        error = "needs one FILE.leq";
+        return false;
+    }
+    if (!options.keyFile.empty() && !options.fingerprint.empty()) {
+        error = "--key and --fingerprint exclude each other";
+        return false;
+    }
+    return true;
 }
 
 // Fingerprints compare without their separators and letter case, as people copy them.
@@ -103,12 +120,12 @@ std::string CheckLine(const seal::SealCheck& check)
 int RunVerify(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     VerifyOptions options;
-    if (!ParseVerify(arguments, options)) {
-        err << "usage: quorvant-cli " << FindOwnParserCommand("verify")->usage << "\n";
+    std::string error;
+    if (!ParseVerify(arguments, options, error)) {
+        PrintUsageError(err, "verify", error);
         return kExitUsage;
     }
     std::optional<seal::PublicKey> key;
-    std::string error;
     if (!options.keyFile.empty()) {
         key.emplace();
         if (!seal::ReadPublicKeyFile(options.keyFile, *key, error)) {

@@ -369,8 +369,9 @@ TEST_F(CliContractTest, VerifyTellsIntactAlteredAndUnsealedByStatusAndJson)
 
     run = Run("verify '" + path + "' --key");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "usage: quorvant-cli verify FILE.leq [--key FILE.pub|--fingerprint F] [--json]\n");
+    EXPECT_EQ(
+        run.err,
+        "quorvant-cli: verify: --key needs FILE.pub\nTry 'quorvant-cli help verify' for more.\n");
     run = Run("verify '" + dir.File("missing.leq") + "'");
     EXPECT_EQ(run.status, 2);
 }
