@@ -260,10 +260,15 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("AppendDurable", AppendRecordToDisk<true>)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("LoadPlainWeek", LoadPlainWeek)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadBritishWeek", LoadBritishWeek)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadOctaveDays", LoadOctaveDays)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadIndustrialDays", LoadIndustrialDays)
+    // Each load pair is judged by its fastest repetitions, so that a ratio does not follow what
+    // the disk and the memory did after the appends before them.
+    bench::Fastest(benchmark::RegisterBenchmark("LoadPlainWeek", LoadPlainWeek))
+        ->Unit(benchmark::kMillisecond);
+    bench::Fastest(benchmark::RegisterBenchmark("LoadBritishWeek", LoadBritishWeek))
+        ->Unit(benchmark::kMillisecond);
+    bench::Fastest(benchmark::RegisterBenchmark("LoadOctaveDays", LoadOctaveDays))
+        ->Unit(benchmark::kMillisecond);
+    bench::Fastest(benchmark::RegisterBenchmark("LoadIndustrialDays", LoadIndustrialDays))
         ->Unit(benchmark::kMillisecond);
     const int status = bench::RunWithRatios(
         argc, argv,

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,15 +23,26 @@ public:
         std::string meaning;
     };
 
+    static constexpr const char* kFastest = "min";
+
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                seconds_[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+            const std::string& name = run.run_name.function_name;
+            if (run.iterations <= 0) {
+                continue;
+            }
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            // A benchmark repeated with the fastest statistic (see Fastest) is judged by its
+            // least disturbed repetition: what ran before it, or beside it, then weighs less.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == kFastest) {
+                seconds_[name] = seconds;
+                fastestOnly_[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !fastestOnly_[name]) {
+                seconds_[name] = seconds;
             }
         }
     }
@@ -60,8 +73,22 @@ public:
 private:
     std::vector<Ratio> ratios_;
     std::map<std::string, double> seconds_;
+    std::map<std::string, bool> fastestOnly_;
     bool allMet_ = true;
 };
+
+// Repeats a benchmark and keeps its fastest repetition for the ratios: for benchmarks whose
+// ratio must not depend on what the machine did just before one of them.
+inline benchmark::internal::Benchmark* Fastest(benchmark::internal::Benchmark* benchmark,
+                                               int repetitions = 5)
+{
+    return benchmark->Repetitions(repetitions)
+        ->ComputeStatistics(RatioReporter::kFastest,
+                            [](const std::vector<double>& values) {
+                                return *std::min_element(values.begin(), values.end());
+                            })
+        ->ReportAggregatesOnly(true);
+}
 
 // Runs the registered benchmarks with the ratio report; the exit status tells whether every
 // ratio was met, so `ctest -L bench` shows a missed target.
