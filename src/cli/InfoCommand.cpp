@@ -5,16 +5,12 @@
 #include "cli/GuidelineJson.h"
 #include "core/JsonObject.h"
 #include "core/LineText.h"
+#include "leq/GuidelineName.h"
+#include "report/ReportTexts.h"
 
 namespace quorvant::cli {
 
 namespace {
-
-const char* WeightingLetters(std::int32_t code)
-{
-    static const char* const kLetters[] = {"A", "B", "C", "D", "U", "AU", "Z", "M"};
-    return code >= 0 && code < 8 ? kLetters[code] : "?";
-}
 
 // The values both forms of the answer show, taken once from the loaded log.
 struct LogFacts {
@@ -76,17 +72,17 @@ void PrintSummary(const CLeqData& log, std::ostream& out)
         << "\n"
         << "Weighting:        " << WeightingLetters(h.weighting) << ", "
         << ((h.flags & kLogFlagSlow) ? "Slow" : "Fast") << "\n"
-        << "Guideline:        " << info.guideline << "\n"
+        << "Guideline:        " << GuidelineName(info.guideline) << "\n"
         << "Event:            " << OneLineText(FieldText(info.event)) << "\n"
         << "Place:            " << OneLineText(FieldText(info.place)) << "\n"
         << "Engineer:         " << OneLineText(FieldText(info.engineer)) << "\n"
         << "Company:          " << OneLineText(FieldText(info.company)) << "\n"
-        << "Leq correction:   " << FloatText(h.leqCorrection) << " dB\n"
-        << "Level correction: " << FloatText(h.levelCorrection) << " dB\n"
-        << "Final Leq:        " << FloatText(FactsOf(log).finalLeq) << " dB\n"
-        << "Highest level:    " << FloatText(log.HighestLevel()) << " dB\n"
-        << "Lowest level:     " << FloatText(log.LowestLevel()) << " dB\n"
-        << "Highest peak:     " << FloatText(log.HighestPeak()) << " dB\n";
+        << "Leq correction:   " << ShortFloatText(h.leqCorrection) << " dB\n"
+        << "Level correction: " << ShortFloatText(h.levelCorrection) << " dB\n"
+        << "Final Leq:        " << ShortFloatText(FactsOf(log).finalLeq) << " dB\n"
+        << "Highest level:    " << ShortFloatText(log.HighestLevel()) << " dB\n"
+        << "Lowest level:     " << ShortFloatText(log.LowestLevel()) << " dB\n"
+        << "Highest peak:     " << ShortFloatText(log.HighestPeak()) << " dB\n";
 }
 
 }  // namespace

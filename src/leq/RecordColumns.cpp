@@ -1,5 +1,6 @@
 #include "leq/RecordColumns.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "leq/LogInfoRecord.h"
@@ -88,6 +89,18 @@ std::string FloatText(double value)
     char text[40];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
+}
+
+std::string ShortFloatText(double value)
+{
+    char text[40];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    std::string shortest(text, end.ptr);
+    if (shortest.find_first_of(".en") == std::string::npos) {
+        shortest += ".0";  // "60.0", as a level is read; "inf" and "nan" stay as they are
+    }
+    return shortest;
 }
 
 }  // namespace quorvant

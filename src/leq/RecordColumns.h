@@ -30,5 +30,8 @@ private:
 
 // A value of a 32-bit float field, the way every listing of records prints it.
 std::string FloatText(double value);
+// The same value in the fewest digits that read back to the stored float, with at least one
+// decimal: "102.3" where FloatText gives "102.300003". For texts people read.
+std::string ShortFloatText(double value);
 
 }  // namespace quorvant

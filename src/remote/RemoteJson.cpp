@@ -4,6 +4,7 @@
 
 #include "core/JsonObject.h"
 #include "leq/CLeqData.h"
+#include "leq/GuidelineName.h"
 #include "leq/LogInfoRecord.h"
 #include "leq/RecordColumns.h"
 
@@ -115,20 +116,6 @@ std::string WeightingLetter(int code)
 {
     static const char* const kLetters[] = {"A", "B", "C", "D", "U", "AU", "Z", "M"};
     return code >= 0 && code < 8 ? kLetters[code] : "?";
-}
-
-std::string GuidelineName(std::int32_t guideline)
-{
-    switch (guideline) {
-        case kGuidelineBritish:
-            return "British";
-        case kGuidelineSpInfo:
-            return "SP-INFO 2004:45";
-        case kGuidelineBritishIndustrial:
-            return "British Industrial";
-        default:
-            return "Generic";
-    }
 }
 
 std::string ReadingJson(const RemoteLive& live)

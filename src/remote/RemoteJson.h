@@ -34,8 +34,6 @@ std::string LogEventJson(const CLeqData& log, bool live);
 
 // The letter of a program weighting code ("A", "C", "Z" ...).
 std::string WeightingLetter(int code);
-// The guideline's name as the log information page lists it.
-std::string GuidelineName(std::int32_t guideline);
 
 }  // namespace remote
 }  // namespace quorvant

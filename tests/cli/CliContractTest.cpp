@@ -124,7 +124,7 @@ TEST_F(CliContractTest, InfoWithoutJsonIsAReadableSummary)
                            "Duration:         03s\n"
                            "Records:          3\n"
                            "Weighting:        A, Slow\n"
-                           "Guideline:        0\n"
+                           "Guideline:        Generic\n"
                            "Event:            Caf\xc3\xa9 \"Nord\"\n"
                            "Place:            Hall\\1\n"
                            "Engineer:         \xc3\x85sa\n"
@@ -135,6 +135,51 @@ TEST_F(CliContractTest, InfoWithoutJsonIsAReadableSummary)
                            "Highest level:    75.5 dB\n"
                            "Lowest level:     40.5 dB\n"
                            "Highest peak:     99.5 dB\n");
+}
+
+// Levels are stored as 32-bit floats: the summary shows what was stored (102.3, not
+// 102.300003), the guideline by its name, while the JSON keeps the stored numbers.
+TEST_F(CliContractTest, InfoShowsStoredLevelsWithoutFloatNoiseAndTheGuidelineByName)
+{
+    struct Case {
+        std::int32_t guideline;
+        const char* name;
+    };
+    const Case cases[] = {{kGuidelineGeneric, "Generic"},
+                          {kGuidelineBritish, "British"},
+                          {kGuidelineSpInfo, "SP-INFO 2004:45"},
+                          {kGuidelineBritishIndustrial, "British Industrial"},
+                          {99, "Generic"}};
+    for (const Case& c : cases) {
+        LeqFixtureBuilder builder(kLogVersion43);
+        builder.StartTime(1700000000).Weighting(kWeightingA).Corrections(0.1, -0.3);
+        builder.InfoI32(132, c.guideline);
+        FixtureRecord r;
+        r.time = 1;
+        r.minLevel = 40.7f;
+        r.maxLevel = 102.3f;
+        r.sessionLeq = 88.8f;
+        r.peak = 120.0f;
+        builder.Add(r);
+        const std::string path = builder.WriteTo(dir.File("noisy.leq"));
+        const CliRun run = Run("info '" + path + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string text = run.out.substr(run.out.find("Guideline:"));
+        EXPECT_EQ(text.substr(0, text.find('\n')), std::string("Guideline:        ") + c.name);
+        EXPECT_NE(run.out.find("Leq correction:   0.1 dB\n"
+                               "Level correction: -0.3 dB\n"
+                               "Final Leq:        88.8 dB\n"
+                               "Highest level:    102.3 dB\n"
+                               "Lowest level:     40.7 dB\n"
+                               "Highest peak:     120.0 dB\n"),
+                  std::string::npos)
+            << run.out;
+        const CliRun json = Run("info '" + path + "' --json");
+        EXPECT_NE(json.out.find("\"guideline\":" + std::to_string(c.guideline) + ","),
+                  std::string::npos)
+            << json.out;
+        EXPECT_NE(json.out.find("\"highest_level\":102.3,"), std::string::npos) << json.out;
+    }
 }
 
 // A CR LF in a text of the log cannot forge a line of the summary or of the text export; the

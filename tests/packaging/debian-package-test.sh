@@ -11,11 +11,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 deb="$(ls "$work"/out/quorvant_*.deb)"
 
 info="$(dpkg-deb --info "$deb")"
-echo "$info" | grep -q "Package: quorvant" || fail "package name"
+grep -q "Package: quorvant" <<<"$info" || fail "package name"
 # Runtime dependencies come from the binaries: the Qt, SNMP and curl libraries must be there.
 depends="$(echo "$info" | sed -n 's/^ Depends: //p')"
 for library in libqt6widgets6 libqt6printsupport6 libsnmp40 libcurl4 libqt6keychain1 libc6; do
-  echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
+  grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
 contents="$(dpkg-deb --contents "$deb")"
@@ -25,7 +25,7 @@ for path in ./usr/bin/quorvant ./usr/bin/quorvant-cli ./usr/bin/kestrel-sim \
     ./usr/share/mime/packages/com.velmark.quorvant.xml \
     ./usr/share/metainfo/com.velmark.quorvant.metainfo.xml \
     ./usr/share/man/man1/quorvant-cli.1.gz ./usr/share/doc/quorvant/user-guide.html; do
-  echo "$contents" | grep -q " $path\$" || fail "package lacks $path"
+  grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 
 lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.txt" 2>&1 ||
@@ -42,6 +42,6 @@ dpkg --root="$root" -s quorvant | grep -q "Status: install ok installed" || fail
 "$root/usr/bin/quorvant-cli" --version | grep -q "^quorvant-cli (Quorvant)" || fail "installed --version"
 status=0
 out="$("$root/usr/bin/quorvant-cli" plot "$work/missing.leq" "$work/graph.png" 2>&1)" || status=$?
-[ "$status" = 2 ] && echo "$out" | grep -q "Failed to open the logfile!" ||
+[ "$status" = 2 ] && grep -q "Failed to open the logfile!" <<<"$out" ||
   fail "installed quorvant-cli plot: status $status: $out"
 echo "package ok: $(basename "$deb")"

@@ -35,12 +35,12 @@ for program in quorvant quorvant-cli kestrel-sim; do
   out="$("$prefix/bin/$program" --version)" || fail "$program --version exit status"
   echo "$out" | head -1 | grep -qx "$program (Quorvant) $version" || fail "$program --version: $out"
   help="$("$prefix/bin/$program" --help)" || fail "$program --help exit status"
-  echo "$help" | grep -q "^Usage: $program" || fail "$program --help has no usage line"
-  echo "$help" | grep -q "Exit status" || fail "$program --help names no exit statuses"
+  grep -q "^Usage: $program" <<<"$help" || fail "$program --help has no usage line"
+  grep -q "Exit status" <<<"$help" || fail "$program --help names no exit statuses"
   # The manual page must carry every option --help names.
   page="$(zcat "$prefix/share/man/man1/$program.1.gz" | sed 's/\\-/-/g')"
   for option in $(echo "$help" | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
-    echo "$page" | grep -qF -- "$option" || fail "$program.1 lacks $option"
+    grep -qF -- "$option" <<<"$page" || fail "$program.1 lacks $option"
   done
 done
 
@@ -48,7 +48,7 @@ done
 # own message and status.
 status=0
 out="$("$prefix/bin/quorvant-cli" plot "$work/missing.leq" "$work/graph.png" 2>&1)" || status=$?
-[ "$status" = 2 ] && echo "$out" | grep -q "Failed to open the logfile!" ||
+[ "$status" = 2 ] && grep -q "Failed to open the logfile!" <<<"$out" ||
   fail "installed quorvant-cli plot: status $status: $out"
 
 # The .leq type, by name and, for a log renamed without its extension, by its magic bytes.
