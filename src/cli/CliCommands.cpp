@@ -71,7 +71,8 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          nullptr, "the log graph as the program draws it, into a PNG (no display needed)"},
         {"report",
          "report IN.leq OUT.pdf [--zoom START:END] [--whole-log] [--comment-file PATH] "
-         "[--page a4|letter] [--landscape] [--fahrenheit] [--percentile N]... [--curves LIST]",
+         "[--page a4|letter] [--landscape] [--fahrenheit] [--percentile N]... [--curves LIST] "
+         "[--profile NAME|PATH]",
          nullptr, "the printed page of the log's guideline as a PDF (no display needed)"},
     };
     return commands;

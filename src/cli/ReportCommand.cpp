@@ -6,10 +6,14 @@
 
 #include "cli/ArgumentParsing.h"
 #include "cli/ExportCommand.h"
+#include "cli/ProfileLocator.h"
 #include "core/CMutex.h"
 #include "display/graph/CLogFrame.h"
 #include "display/print/PrintedPage.h"
 #include "leq/CLeqData.h"
+#include "leq/LogInfoRecord.h"
+#include "limits/ComplianceText.h"
+#include "report/ReportPage.h"
 
 namespace quorvant {
 
@@ -20,7 +24,7 @@ constexpr const char* kPathsNeeded = "needs IN.leq and OUT.pdf";
 bool IsValueOption(const std::string& name)
 {
     return name == "--zoom" || name == "--comment-file" || name == "--page" ||
-           name == "--percentile" || name == "--curves";
+           name == "--percentile" || name == "--curves" || name == "--profile";
 }
 
 bool ParseValueOption(const std::string& name, const std::string& value,
@@ -32,6 +36,9 @@ bool ParseValueOption(const std::string& name, const std::string& value,
         ok = options.zoomed;
     } else if (name == "--comment-file") {
         options.commentFile = value;
+    } else if (name == "--profile") {
+        options.profile = value;
+        ok = !value.empty();
     } else if (name == "--page") {
         ok = value == "a4" || value == "letter";
         options.letter = value == "letter";
@@ -75,6 +82,11 @@ int Report(const ReportCommandOptions& options, std::ostream& errors)
         errors << "Cannot read the comment file " << options.commentFile << ": " << reason << '\n';
         return kExportUsage;
     }
+    LimitProfile profile;
+    if (!options.profile.empty() && !cli::FindProfile(options.profile, profile, reason)) {
+        errors << "quorvant-cli: report: --profile: " << reason << '\n';
+        return kExportUsage;
+    }
     const auto application = cli::EnsureGuiApplication();
     CLeqData log;
     CMutex lock;
@@ -91,6 +103,13 @@ int Report(const ReportCommandOptions& options, std::ostream& errors)
     }
     frame.Page().options.fahrenheit = options.fahrenheit;
     frame.Page().options.printoutComment = comment;
+    if (!profile.rules.empty()) {
+        // Judged over the whole log, whatever part of it the page shows.
+        const CProfileEvaluator evaluation = CProfileEvaluator::Evaluate(profile, log);
+        const bool swedish = ReportSource(frame.Page()).guideline == kGuidelineSpInfo;
+        frame.Page().options.complianceHeading = ComplianceHeading(profile, swedish);
+        frame.Page().options.complianceLines = ComplianceLines(evaluation, swedish);
+    }
     if (!WritePdfReport(QString::fromStdString(options.output), PaperOf(options), frame,
                         QString::fromStdString(comment))) {
         errors << "Failed to export the log!\n";

@@ -19,6 +19,7 @@ struct ReportCommandOptions {
     double zoomEnd = 0.0;
     bool wholeLog = false;  // with a zoom: print the whole log all the same
     std::string commentFile;
+    std::string profile;  // a limit profile for the compliance box; empty: none
     bool letter = false;  // US Letter instead of A4
     bool landscape = false;
     bool fahrenheit = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "report/ZoomState.h"
 
@@ -14,6 +15,10 @@ struct ReportOptions {
     bool fahrenheit = false;      // temperatures in degrees Fahrenheit
     bool includeWeather = false;  // "Include Weather Data": weather columns in text exports
     std::string printoutComment;  // UTF-8; may hold several lines
+    // The compliance box of a printed page, when a limit profile was chosen: its heading and a
+    // line a rule (UTF-8). Nothing is drawn without a heading.
+    std::string complianceHeading;
+    std::vector<std::string> complianceLines;
 };
 
 // Everything a report writer reads from the log page it reports on. The page owns this and keeps

@@ -93,12 +93,13 @@ QStringList WrappedCommentLines(const QString& comment, const QFont& font, int w
     return lines;
 }
 
-// The comment under the report, as many lines as fit above `limit`.
-void DrawComment(QPainter& painter, const PixelRect& area, int top, int limit,
-                 const FontScale& scale, const QString& heading, const QString& comment)
+// A headed block of text under the report (the compliance box, the comment), as many lines as
+// fit above `limit`; returns the y below it.
+int DrawTextBlock(QPainter& painter, const PixelRect& area, int top, int limit,
+                  const FontScale& scale, const QString& heading, const QString& comment)
 {
     if (comment.isEmpty()) {
-        return;
+        return top;
     }
     const QFont headingFont = ReportFont(10, true, scale);
     const QFont textFont = ReportFont(8, false, scale);
@@ -106,7 +107,7 @@ void DrawComment(QPainter& painter, const PixelRect& area, int top, int limit,
     const int lineHeight = QFontMetrics(textFont).height();
     int y = top + lineHeight;
     if (y + headingHeight > limit) {
-        return;
+        return top;
     }
     DrawTextAt(painter, area.left, y, heading, headingFont);
     y += headingHeight;
@@ -117,6 +118,17 @@ void DrawComment(QPainter& painter, const PixelRect& area, int top, int limit,
         DrawTextAt(painter, area.left, y, line.trimmed().isEmpty() ? QString() : line, textFont);
         y += lineHeight;
     }
+    return y;
+}
+
+// The compliance box's lines as one text, for DrawTextBlock.
+QString ComplianceText(const ReportOptions& options)
+{
+    QStringList lines;
+    for (const std::string& line : options.complianceLines) {
+        lines.append(QString::fromStdString(line));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // The rule and the product name at the foot of the area; returns how far down the page may be
@@ -175,7 +187,13 @@ ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame
     ReportTableRows rows;
     frame.PrintLogReport(painter, {area.left, reportTop, area.right, writable}, reportBottom,
                          landscape, true, false, &rows);
-    DrawComment(painter, area, reportBottom, writable, page.scale, page.words.comment, comment);
+    const ReportOptions& options = frame.Page().options;
+    if (!options.complianceHeading.empty()) {
+        reportBottom = DrawTextBlock(painter, area, reportBottom, writable, page.scale,
+                                     QString::fromStdString(options.complianceHeading),
+                                     ComplianceText(options));
+    }
+    DrawTextBlock(painter, area, reportBottom, writable, page.scale, page.words.comment, comment);
     painter.restore();
     return rows;
 }

@@ -107,3 +107,46 @@ TEST_F(ReportCommand, ExitStatusesAreThoseOfTheExport)
 
 }  // namespace
 }  // namespace quorvant::test
+
+namespace quorvant::test {
+namespace {
+
+// With a limit profile the page gains a compliance box under the report: a line a rule with its
+// highest value, its limit and its episodes; the comment follows below it. Without one the page
+// has none.
+TEST_F(ReportCommand, AProfileAddsItsComplianceBoxAboveTheComment)
+{
+    const std::string profile = folder.Path("Säle.json");
+    std::ofstream(profile)
+        << "{\"name\": \"Säle\", \"source\": \"test\", \"rules\": [\n"
+           " {\"name\": \"LAeq 10 min\", \"metric\": \"LAeq\",\n"
+           "  \"window\": {\"kind\": \"sliding\", \"seconds\": 600}, \"limit\": 50},\n"
+           " {\"name\": \"LCeq event\", \"metric\": \"LCeq\", \"window\": {\"kind\": \"whole\"},\n"
+           "  \"limit\": 100},\n"
+           " {\"name\": \"LCpeak\", \"metric\": \"LCpeak\", \"window\": {\"kind\": \"record\"},\n"
+           "  \"limit\": 200}]}\n";
+    std::ofstream(folder.Path("comment.txt")) << "Measured at the mixing desk\n";
+    ASSERT_EQ(Run({log, pdf, "--profile", profile, "--comment-file", folder.Path("comment.txt")}),
+              0)
+        << errors.str();
+    const std::string text = PdfText(pdf);
+    const std::size_t box = text.find("Limits: Säle (test)");
+    ASSERT_NE(box, std::string::npos) << text;
+    EXPECT_NE(text.find("LAeq 10 min: highest "), std::string::npos) << text;
+    // The concert never falls to 50 dB: one episode over the whole log.
+    EXPECT_NE(text.find(" dB, limit 50 dB, 1 episode above the limit"), std::string::npos) << text;
+    EXPECT_NE(text.find("LCeq event: not measured"), std::string::npos) << text;
+    EXPECT_NE(text.find("limit 200 dB, 0 episodes above the limit"), std::string::npos) << text;
+    EXPECT_GT(text.find("Measured at the mixing desk"), box);
+
+    ASSERT_EQ(Run({log, pdf}), 0) << errors.str();
+    EXPECT_EQ(PdfText(pdf).find("Limits:"), std::string::npos);
+
+    std::ofstream(profile) << "{\"name\": \"x\", \"rules\": [{\"name\": \"a\",\n \"metric\": 1}]}";
+    EXPECT_EQ(Run({log, pdf, "--profile", profile}), 1);
+    EXPECT_NE(errors.str().find("line 2: rules[0].metric: must be a text"), std::string::npos)
+        << errors.str();
+}
+
+}  // namespace
+}  // namespace quorvant::test
