@@ -51,7 +51,7 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS] "
          "[--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT] "
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
-         "[--restart-hours H] [--weather] [--quiet] [--config FILE] "
+         "[--restart-hours H] [--weather] [--quiet] [--seal-key FILE] [--config FILE] "
          "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] " +
              std::string(kMailUsage) + " " + kAlarmUsage,
          nullptr, "logs from the device without a window, one line per closed interval"},

@@ -118,6 +118,9 @@ const std::vector<CommandHelp>& AllCommandHelp()
                   {"--guideline NAME", "generic (default), british, british-industrial or sp-info"},
                   {"--period SECONDS", "the guideline's period length (default 900)"},
                   {"--restart-hours H", "start a new numbered file every H hours (1 to 48)"},
+                  {"--seal-key FILE",
+                   "seal each log beside it (NAME.leq.seal) with the key in FILE, made on first "
+                   "use (mode 600, FILE.pub beside it)"},
                   {"--weather", "log the weather sensor as well"},
                   {"--quiet", "no line per closed interval on standard output"}},
                  kServeOptions,

@@ -27,6 +27,9 @@ bool CIntervalPrinter::StartLiveLog(const LiveLogStart& start)
         if (!quiet_) {
             out_ << "logging to " << start.path << std::endl;
         }
+        if (sealListener_) {
+            sealListener_();
+        }
     }
     return started;
 }
@@ -53,6 +56,9 @@ bool CIntervalPrinter::StopLiveLog(double sensitivity)
 {
     const bool finished = log_.StopLiveLog(sensitivity);
     allStopsClean_ = allStopsClean_ && finished;
+    if (stopListener_) {
+        stopListener_();
+    }
     return finished;
 }
 
@@ -67,6 +73,9 @@ void CIntervalPrinter::Tell() const
 {
     if (listener_) {
         listener_();
+    }
+    if (sealListener_) {
+        sealListener_();
     }
 }
 

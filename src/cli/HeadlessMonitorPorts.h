@@ -101,6 +101,10 @@ public:
 
     // Called after each log start and each record, to follow the log (the limit alarms).
     void SetRecordListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    // Called after each log start and each record too, for a second follower (the seal).
+    void SetSealListener(std::function<void()> listener) { sealListener_ = std::move(listener); }
+    // Called once a log file is finished, before the next one starts.
+    void SetStopListener(std::function<void()> listener) { stopListener_ = std::move(listener); }
 
     // False once a log file could not be finished.
     bool AllStopsClean() const { return allStopsClean_; }
@@ -121,6 +125,8 @@ private:
     std::uint32_t earlierLogsSeconds_ = 0;
     std::uint32_t currentLogSeconds_ = 0;
     std::function<void()> listener_;
+    std::function<void()> sealListener_;
+    std::function<void()> stopListener_;
 };
 
 }  // namespace quorvant::cli

@@ -11,6 +11,7 @@
 #include "cli/CMonitorAlarms.h"
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorOptions.h"
+#include "cli/MonitorSeal.h"
 #include "cli/MonitorServe.h"
 #include "cli/UsageError.h"
 #include "core/FixedText.h"
@@ -151,6 +152,7 @@ struct HeadlessRun {
     CEmailNotifier notifier;
     // Before the engine, so that it outlives the engine that tells it of health alerts.
     std::unique_ptr<CMonitorAlarms> alarms;
+    std::unique_ptr<CMonitorSeal> seal;
     std::unique_ptr<CMonitorEngine> engine;
 };
 
@@ -191,6 +193,30 @@ bool StartAlarms(HeadlessRun& run, const MonitorOptions& options, std::ostream& 
     CMonitorAlarms* follower = run.alarms.get();
     run.printer.SetRecordListener([&run, follower] { follower->Follow(run.liveLog); });
     run.engine->AddHealthObserver(follower);
+    return true;
+}
+
+// With --seal-key each log is sealed as it is recorded. False when the key cannot be had, with
+// the reason on `err`.
+bool StartSeal(HeadlessRun& run, const MonitorOptions& options, std::ostream& out,
+               std::ostream& err)
+{
+    if (options.sealKey.empty()) {
+        return true;
+    }
+    seal::SealKeyPair key;
+    std::string error;
+    if (!seal::LoadOrCreateSealKey(options.sealKey, key, error)) {
+        err << "quorvant-cli: " << error << std::endl;
+        return false;
+    }
+    if (!options.quiet) {
+        out << "sealing with key " << seal::KeyFingerprint(key.publicKey) << std::endl;
+    }
+    run.seal = std::make_unique<CMonitorSeal>(key, err);
+    CMonitorSeal* seal = run.seal.get();
+    run.printer.SetSealListener([&run, seal] { seal->Follow(run.liveLog); });
+    run.printer.SetStopListener([seal] { seal->Finish(); });
     return true;
 }
 
@@ -306,7 +332,7 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         !(remoteView = StartMonitorServe(options, source, out, err))) {
         return kMonitorServeFailed;
     }
-    if (!StartAlarms(run, options, err)) {
+    if (!StartAlarms(run, options, err) || !StartSeal(run, options, out, err)) {
         return kMonitorUsage;
     }
     if (!run.engine->StartReading()) {

@@ -117,6 +117,8 @@ const std::map<std::string, ValueParser>& ValueOptions()
              return ParseNumber(v, o.periodSeconds) && o.periodSeconds > 0;
          }},
         {"--serve", ParseServe},
+        {"--seal-key",
+         [](const std::string& v, MonitorOptions& o) { return !(o.sealKey = v).empty(); }},
         {"--serve-token-file",
          [](const std::string& v, MonitorOptions& o) { return !(o.serveTokenFile = v).empty(); }},
         {"--serve-cert",

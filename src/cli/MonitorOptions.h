@@ -12,7 +12,7 @@ namespace quorvant {
 // quorvant-cli monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS]
 //   [--interval 1|10] [--duration SECONDS] [--event TEXT] [--place TEXT]
 //   [--guideline generic|british|british-industrial|sp-info] [--period SECONDS]
-//   [--restart-hours H] [--weather] [--quiet]
+//   [--restart-hours H] [--weather] [--quiet] [--seal-key FILE]
 //   [--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]]
 //   [the e-mail options of MailOptions.h] [the alarm options of AlarmOptions.h]
 struct MonitorOptions {
@@ -30,6 +30,7 @@ struct MonitorOptions {
     std::uint32_t restartHours = 0;  // 0: the default restart interval
     bool weather = false;
     bool quiet = false;
+    std::string sealKey;  // the station's secret signing key; empty: the logs are not sealed
     MailOptions mail;
     AlarmOptions alarms;
     // The remote view, when --serve is given.

@@ -172,7 +172,11 @@ bool CLogSealer::Follow(std::string& error)
     if (!SealPrefixChange(prefix, error)) {
         return false;
     }
-    if (std::chrono::steady_clock::now() - m_lastLink >= m_linkInterval && m_taken > m_linked) {
+    // The first record is linked at once, so that a recording cut short early still holds a
+    // signed start of its measurement.
+    const bool due =
+        m_linked == 0 || std::chrono::steady_clock::now() - m_lastLink >= m_linkInterval;
+    if (due && m_taken > m_linked) {
         return Link(error);
     }
     return true;

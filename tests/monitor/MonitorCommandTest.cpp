@@ -377,5 +377,50 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
     EXPECT_DOUBLE_EQ(options.interval, 1.0);
 }
 
+// A sealed run ends with a seal that verifies every record; one killed while recording leaves a
+// seal that verifies up to its last link and counts the records after it.
+TEST_F(MonitorCommandTest, SealedLogsVerifyAfterAStopAndAfterAKill)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "steps"}));
+    const std::string key = (folder_ / "station.key").string();
+    const std::string base = "monitor --device " + sim.Peer() + " --community " + kTestCommunity +
+                             " --rate 250 --interval 1 --seal-key '" + key + "' --out '";
+    ASSERT_EQ(Cli(base + Log() + "' --duration 4").status, 0) << Stderr();
+    EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    CommandResult verify = Cli("verify '" + Log() + "' --key '" + key + ".pub' --json");
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("\"verdict\":\"intact\",\"first_bad_record\":null,"
+                              "\"header_altered\":false,\"unsealed_records\":0,"),
+              std::string::npos)
+        << verify.out;
+
+    const std::string killed = (folder_ / "killed.leq").string();
+    Run("timeout -s KILL 6 " + std::string(QUORVANT_CLI_PATH) + " " + base + killed + "'");
+    verify = Cli("verify '" + killed + "' --key '" + key + ".pub' --json");
+    EXPECT_EQ(verify.status, 0) << verify.out << Stderr();
+    EXPECT_NE(verify.out.find("\"verdict\":\"intact\""), std::string::npos) << verify.out;
+    EXPECT_EQ(verify.out.find("\"unsealed_records\":0,"), std::string::npos)
+        << "the records after the first link are counted: " << verify.out;
+
+    // Changing a record the killed run sealed is found.
+    std::fstream file(killed, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(62 + 2022 + 12);
+    file.put('\x7f');
+    file.close();
+    verify = Cli("verify '" + killed + "' --key '" + key + ".pub' --json");
+    EXPECT_EQ(verify.status, 9) << verify.out;
+    EXPECT_NE(verify.out.find("\"first_bad_record\":0,"), std::string::npos) << verify.out;
+
+    // A key others may read is refused before anything is logged.
+    std::filesystem::permissions(key, std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::add);
+    const std::string refused = (folder_ / "refused.leq").string();
+    EXPECT_EQ(Cli(base + refused + "' --duration 2").status, 1);
+    EXPECT_NE(Stderr().find("chmod 600"), std::string::npos) << Stderr();
+    EXPECT_FALSE(std::filesystem::exists(refused));
+}
+
 }  // namespace
 }  // namespace quorvant::test
