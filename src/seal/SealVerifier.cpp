@@ -307,7 +307,7 @@ bool VerifySeal(const std::string& logPath, const std::optional<PublicKey>& expe
     }
     std::string log;
     if (!ReadRegularFile(logPath, kMaxFileBytes, log, error)) {
-        error = logPath + " " + error;
+        error = logPath + ": " + error;
         return false;
     }
     std::string seal;

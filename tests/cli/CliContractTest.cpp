@@ -419,6 +419,8 @@ TEST_F(CliContractTest, VerifyTellsIntactAlteredAndUnsealedByStatusAndJson)
         "quorvant-cli: verify: --key needs FILE.pub\nTry 'quorvant-cli help verify' for more.\n");
     run = Run("verify '" + dir.File("missing.leq") + "'");
     EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "quorvant-cli: " + dir.File("missing.leq") + ": No such file or directory\n");
 }
 
 TEST_F(CliContractTest, FailuresExitWithTheirStatusAndOneLine)
