@@ -13,23 +13,12 @@ namespace {
 // A webhook secret is a line of text; a larger file is not one.
 constexpr std::size_t kLongestSecretFile = 4096;
 
-std::string FirstLine(const std::string& text)
-{
-    std::string line = text.substr(0, text.find('\n'));
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
-}
-
 bool ReadSecret(AlarmOptions& options, std::string& error)
 {
-    std::string bytes;
-    if (!ReadPrivateFile(options.secretFile, kLongestSecretFile, bytes, error)) {
+    if (!ReadPrivateLine(options.secretFile, kLongestSecretFile, options.webhook.secret, error)) {
         error = "--webhook-secret-file " + options.secretFile + ": " + error;
         return false;
     }
-    options.webhook.secret = FirstLine(bytes);
     if (options.webhook.secret.size() < 16) {
         error = "--webhook-secret-file " + options.secretFile +
                 ": the secret on its first line must be at least 16 characters";

@@ -22,6 +22,7 @@ const std::vector<OptionHelp> kGraphOptions = {
 const std::vector<OptionHelp> kSmtpServerOptions = {
     {"--smtp HOST[:PORT]", "the SMTP server (port 25 unless given)"},
     {"--smtp-user NAME", "log in as NAME; the password is read from QUORVANT_SMTP_PASSWORD"},
+    {"--smtp-password-file PATH", "or from the first line of PATH, a file only its owner may read"},
     {"--smtp-tls MODE", "auto (STARTTLS when offered, the default), starttls, implicit or none"},
     {"--smtp-ca-file PATH", "trust the certificates in PATH instead of the system's"},
 };

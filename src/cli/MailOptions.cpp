@@ -83,6 +83,9 @@ constexpr const char* kMessageFileOption = "--mail-message-file";
 
 using ValueSetter = std::function<bool(const std::string&, MailOptions&)>;
 
+// A password is a line of text; a larger file is not one.
+constexpr std::size_t kLongestPasswordFile = 4096;
+
 const std::map<std::string, ValueSetter>& ServerSetters()
 {
     static const std::map<std::string, ValueSetter> kSetters = {
@@ -96,6 +99,8 @@ const std::map<std::string, ValueSetter>& ServerSetters()
                           MailOptions& o) { return ParseSmtpTlsMode(v, o.transport.tlsMode); }},
         {"--smtp-ca-file",
          [](const std::string& v, MailOptions& o) { return !(o.transport.caFile = v).empty(); }},
+        {"--smtp-password-file",
+         [](const std::string& v, MailOptions& o) { return !(o.passwordFile = v).empty(); }},
     };
     return kSetters;
 }
@@ -195,9 +200,22 @@ bool CompleteMailOptions(MailOptions& options, bool withMessage, std::string& er
         record.onlyWhenLogFinished = 1;
     }
     if (record.authenticationRequired != 0) {
-        const char* password = std::getenv(kSmtpPasswordVariable);
-        if (password == nullptr || password[0] == '\0' || !SetLine(record.password, password)) {
-            error = std::string("--smtp-user needs the password in ") + kSmtpPasswordVariable;
+        if (!options.passwordFile.empty()) {
+            std::string password;
+            if (!ReadPrivateLine(options.passwordFile, kLongestPasswordFile, password, error)) {
+                error = "--smtp-password-file " + options.passwordFile + ": " + error;
+                return false;
+            }
+            if (password.empty() || !SetLine(record.password, password)) {
+                error = "--smtp-password-file " + options.passwordFile +
+                        ": the password on its first line is empty or too long";
+                return false;
+            }
+        } else if (const char* password = std::getenv(kSmtpPasswordVariable);
+                   password == nullptr || password[0] == '\0' ||
+                   !SetLine(record.password, password)) {
+            error = std::string("--smtp-user needs the password in ") + kSmtpPasswordVariable +
+                    " or --smtp-password-file";
             return false;
         }
         if (options.transport.tlsMode == SmtpTlsMode::None) {

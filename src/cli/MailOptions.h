@@ -20,15 +20,17 @@ struct MailOptions {
     MailTransportSettings transport;
     bool periodic = false;      // --mail-every
     bool onFinishOnly = false;  // --mail-on-finish
+    std::string passwordFile;   // --smtp-password-file: a file only its owner may read
 };
 
 inline constexpr const char* kSmtpServerUsage =
-    "--smtp HOST[:PORT] [--smtp-user NAME] [--smtp-tls auto|starttls|implicit|none] "
-    "[--smtp-ca-file PATH]";
+    "--smtp HOST[:PORT] [--smtp-user NAME [--smtp-password-file PATH]] "
+    "[--smtp-tls auto|starttls|implicit|none] [--smtp-ca-file PATH]";
 inline constexpr const char* kMailUsage =
     "[--smtp HOST[:PORT] --mail-to LIST --mail-from ADDR [--mail-reply-to ADDR] "
     "[--mail-subject TEXT] [--mail-message-file PATH] [--mail-every HH:MM] [--mail-on-finish] "
-    "[--no-attach] [--smtp-user NAME] [--smtp-tls auto|starttls|implicit|none] "
+    "[--no-attach] [--smtp-user NAME [--smtp-password-file PATH]] [--smtp-tls "
+    "auto|starttls|implicit|none] "
     "[--smtp-ca-file PATH]]";
 inline constexpr const char* kSmtpPasswordVariable = "QUORVANT_SMTP_PASSWORD";
 

@@ -8,6 +8,7 @@
 
 #include "cli/ArgumentParsing.h"
 #include "cli/DeviceOption.h"
+#include "cli/MonitorConfig.h"
 #include "device/DeviceLinkSettings.h"
 
 namespace quorvant {
@@ -133,42 +134,93 @@ const std::map<std::string, ValueParser>& ValueOptions()
     return kOptions;
 }
 
-}  // namespace
-
-bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptions& options,
-                         std::string& error)
+// The command line with the options of a --config file put first, so that the ones given on
+// the command line win.
+bool WithConfigFile(const std::vector<std::string>& arguments, std::vector<std::string>& merged,
+                    std::string& error)
 {
-    const auto flag = [&options](const std::string& name) {
-        if (IsMailFlag(name)) {
-            ApplyMailFlag(name, options.mail);
-            return true;
+    merged.clear();
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--config") {
+            rest.push_back(arguments[i]);
+            continue;
         }
-        if (name != "--weather" && name != "--quiet") {
+        if (i + 1 == arguments.size() || !merged.empty()) {
+            error =
+                i + 1 == arguments.size() ? "--config needs a value" : "--config may be given once";
             return false;
         }
-        (name == "--weather" ? options.weather : options.quiet) = true;
+        if (!ReadMonitorConfig(arguments[++i], merged, error)) {
+            return false;
+        }
+    }
+    merged.insert(merged.end(), rest.begin(), rest.end());
+    return true;
+}
+
+}  // namespace
+
+bool ApplyMonitorFlag(const std::string& name, MonitorOptions& options)
+{
+    if (IsMailFlag(name)) {
+        ApplyMailFlag(name, options.mail);
         return true;
-    };
-    const auto takesValue = [](const std::string& name) {
-        return ValueOptions().count(name) != 0 || IsMailOption(name) || IsAlarmOption(name);
-    };
-    // A mail or alarm option explains its own refusal; the others get the grammar's one-line
-    // reason.
-    std::string mailError;
-    const auto value = [&options, &mailError](const std::string& name, const std::string& text) {
-        if (ValueOptions().count(name) != 0) {
-            return ValueOptions().at(name)(text, options);
+    }
+    if (name != "--weather" && name != "--quiet") {
+        return false;
+    }
+    (name == "--weather" ? options.weather : options.quiet) = true;
+    return true;
+}
+
+bool IsMonitorValueOption(const std::string& name)
+{
+    return ValueOptions().count(name) != 0 || IsMailOption(name) || IsAlarmOption(name);
+}
+
+bool ApplyMonitorValue(const std::string& name, const std::string& text, MonitorOptions& options,
+                       std::string& error)
+{
+    if (ValueOptions().count(name) != 0) {
+        if (!ValueOptions().at(name)(text, options)) {
+            error = "invalid value '" + text + "' for " + name;
+            return false;
         }
-        if (IsAlarmOption(name)) {
-            return ApplyAlarmValue(name, text, options.alarms, mailError);
+        return true;
+    }
+    if (IsAlarmOption(name)) {
+        return ApplyAlarmValue(name, text, options.alarms, error);
+    }
+    if (!ApplyMailValue(name, text, options.mail, error)) {
+        if (error.empty()) {
+            error = "invalid value '" + text + "' for " + name;
         }
-        return ApplyMailValue(name, text, options.mail, mailError);
+        return false;
+    }
+    return true;
+}
+
+bool ParseMonitorOptions(const std::vector<std::string>& givenArguments, MonitorOptions& options,
+                         std::string& error)
+{
+    std::vector<std::string> arguments;
+    if (!WithConfigFile(givenArguments, arguments, error)) {
+        return false;
+    }
+    const auto flag = [&options](const std::string& name) {
+        return ApplyMonitorFlag(name, options);
     };
-    const cli::NamedOptionGrammar grammar{flag, takesValue, value};
+    // An option explains its own refusal; the grammar's reason is only for the unknown ones.
+    std::string valueError;
+    const auto value = [&options, &valueError](const std::string& name, const std::string& text) {
+        return ApplyMonitorValue(name, text, options, valueError);
+    };
+    const cli::NamedOptionGrammar grammar{flag, IsMonitorValueOption, value};
     std::vector<std::string> given;
     if (!cli::ParseNamedOptions(arguments, grammar, given, error)) {
-        if (!mailError.empty()) {
-            error = mailError;
+        if (!valueError.empty()) {
+            error = valueError;
         }
         return false;
     }

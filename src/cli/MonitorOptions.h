@@ -47,7 +47,14 @@ inline constexpr int kMonitorNoDevice = 3;
 inline constexpr int kMonitorLogFailed = 4;
 inline constexpr int kMonitorServeFailed = 5;
 
-// False with a one-line reason in `error`.
+// One option of the command line (or of a --config file) applied to `options`: a flag (false:
+// no such flag), or an option with its value (false with the reason in `error`).
+bool ApplyMonitorFlag(const std::string& name, MonitorOptions& options);
+bool IsMonitorValueOption(const std::string& name);
+bool ApplyMonitorValue(const std::string& name, const std::string& text, MonitorOptions& options,
+                       std::string& error);
+
+// False with a one-line reason in `error`. "--config FILE" reads options from FILE first.
 bool ParseMonitorOptions(const std::vector<std::string>& arguments, MonitorOptions& options,
                          std::string& error);
 

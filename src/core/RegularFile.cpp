@@ -78,4 +78,18 @@ bool ReadPrivateFile(const std::string& path, std::size_t maxBytes, std::string&
     return ReadFile(path, maxBytes, true, bytes, error);
 }
 
+bool ReadPrivateLine(const std::string& path, std::size_t maxBytes, std::string& line,
+                     std::string& error)
+{
+    std::string bytes;
+    if (!ReadPrivateFile(path, maxBytes, bytes, error)) {
+        return false;
+    }
+    line = bytes.substr(0, bytes.find('\n'));
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return true;
+}
+
 }  // namespace quorvant

@@ -19,4 +19,8 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
 bool ReadPrivateFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
                      std::string& error);
 
+// The first line of such a file (without its CR LF or LF): a password or a shared secret.
+bool ReadPrivateLine(const std::string& path, std::size_t maxBytes, std::string& line,
+                     std::string& error);
+
 }  // namespace quorvant

@@ -424,3 +424,139 @@ TEST_F(MonitorCommandTest, SealedLogsVerifyAfterAStopAndAfterAKill)
 
 }  // namespace
 }  // namespace quorvant::test
+
+namespace quorvant::test {
+namespace {
+
+class MonitorConfigTest : public MonitorCommandTest {
+protected:
+    std::string File(const std::string& name, const std::string& text, int mode = 0600) const
+    {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path) << text;
+        std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
+        return path;
+    }
+};
+
+// A station configured by one file: the file's options, with the command line's winning.
+TEST_F(MonitorConfigTest, AStationRunsFromItsFileAndTheCommandLineWins)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "steps"}));
+    const std::string elsewhere = (folder_ / "from-file.leq").string();
+    const std::string config = File("hall.conf",
+                                    "# Hall ä, east side\n"
+                                    "device = " +
+                                        sim.Peer() +
+                                        "\n"
+                                        "community = " +
+                                        kTestCommunity +
+                                        "\n"
+                                        "out = " +
+                                        elsewhere +
+                                        "\n"
+                                        "  interval = 1  \n"
+                                        "duration = 600\n"
+                                        "event = \" Mätning \"\n"
+                                        "quiet = true\n"
+                                        "weather = false\n");
+    const CommandResult run =
+        Cli("monitor --config '" + config + "' --out '" + Log() + "' --duration 3");
+    ASSERT_EQ(run.status, 0) << Stderr();
+    EXPECT_EQ(run.out.find("Leq"), std::string::npos) << "quiet from the file: " << run.out;
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_GE(TimesAndLevels().size(), 2u);
+    EXPECT_LE(TimesAndLevels().size(), 4u) << "the command line's --duration 3 wins";
+    EXPECT_NE(Cli("info '" + Log() + "' --json").out.find("\"event\":\" M\xc3\xa4tning \""),
+              std::string::npos);
+}
+
+// Each fault names the file, the line and the key; nothing runs.
+TEST_F(MonitorConfigTest, EachFaultNamesItsLineAndKey)
+{
+    const std::string open = File("open.pass", "secret\n", 0644);
+    const std::string base = "device = 127.0.0.1\nout = x.leq\n";
+    struct Case {
+        std::string text;
+        std::string error;  // after "FILE:"
+    };
+    const Case cases[] = {
+        {base + "rate = 300\n", "3: rate: invalid value '300' for --rate"},
+        {base + "colour = blue\n", "3: colour: unknown key"},
+        {base + "[station]\n", "3: expected KEY = VALUE"},
+        {"device 127.0.0.1\n", "1: expected KEY = VALUE"},
+        {base + "\n# later\ndevice = 10.0.0.1\n", "5: device: given twice (first on line 1)"},
+        {base + "quiet = yes\n", "3: quiet: needs true or false, not 'yes'"},
+        {base + "config = other.conf\n", "3: config: a configuration file cannot name another"},
+        {base +
+             "smtp = mail.example.org\nmail-to = a@example.org\nmail-from = b@example.org\n"
+             "smtp-user = station\nsmtp-password-file = " +
+             open + "\n",
+         " --smtp-password-file " + open + ": is open to other users; chmod 600 it"},
+    };
+    for (const Case& c : cases) {
+        const std::string config = File("station.conf", c.text);
+        MonitorOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseMonitorOptions({"--config", config}, options, error)) << c.text;
+        EXPECT_EQ(error, c.text.find("smtp-password-file") == std::string::npos
+                             ? config + ":" + c.error
+                             : c.error.substr(1))
+            << c.text;
+    }
+    MonitorOptions options;
+    std::string error;
+    EXPECT_FALSE(
+        ParseMonitorOptions({"--config", (folder_ / "none.conf").string()}, options, error));
+    EXPECT_EQ(error.rfind((folder_ / "none.conf").string() + ": ", 0), 0u) << error;
+}
+
+// The password of the SMTP login comes from a file only its owner may read.
+TEST_F(MonitorConfigTest, ThePasswordFileGivesTheLogin)
+{
+    const std::string password = File("smtp.pass", "s3cret pass\r\nignored\n");
+    const std::string config = File("mail.conf",
+                                    "device = 127.0.0.1\nout = x.leq\nsmtp = mail.example.org\n"
+                                    "mail-to = a@example.org\nmail-from = b@example.org\n"
+                                    "smtp-user = station\nsmtp-password-file = " +
+                                        password + "\n");
+    MonitorOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseMonitorOptions({"--config", config}, options, error)) << error;
+    EXPECT_STREQ(options.mail.record.password, "s3cret pass");
+}
+
+// The shipped example runs as it stands and shows every option `monitor` takes as a key.
+TEST_F(MonitorConfigTest, TheShippedExampleIsValidAndNamesEveryOption)
+{
+    MonitorOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseMonitorOptions({"--config", QUORVANT_STATION_EXAMPLE}, options, error))
+        << error;
+    EXPECT_EQ(options.output, "/var/lib/quorvant/hall.leq");
+    EXPECT_TRUE(options.quiet);
+
+    std::ifstream file(QUORVANT_STATION_EXAMPLE);
+    std::ostringstream example;
+    example << file.rdbuf();
+    const CommandResult help = Cli("help monitor");
+    ASSERT_EQ(help.status, 0);
+    std::istringstream lines(help.out.substr(help.out.find("\nOptions:\n")));
+    std::string line;
+    int keys = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  --", 0) != 0 || line.rfind("  --config ", 0) == 0) {
+            continue;
+        }
+        const std::string key = line.substr(4, line.find(' ', 4) - 4);
+        const bool named = example.str().find("\n" + key + " = ") != std::string::npos ||
+                           example.str().find("\n;" + key + " = ") != std::string::npos;
+        EXPECT_TRUE(named) << key << " is not in the example";
+        ++keys;
+    }
+    EXPECT_GE(keys, 30);
+}
+
+}  // namespace
+}  // namespace quorvant::test
