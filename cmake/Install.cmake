@@ -37,3 +37,6 @@ if(QUORVANT_LINKS_STATIC_PIE)
   install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
           RENAME quorvant)
 endif()
+
+# The unattended station as a system service, one instance per file in /etc/quorvant.
+install(FILES ${packaging}/quorvant-monitor@.service DESTINATION lib/systemd/system)

@@ -32,10 +32,13 @@ lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" >"$work/linti
   { cat "$work/lintian.txt" >&2; fail "lintian found errors"; }
 
 # An empty root with just a dpkg database: dependencies are not there, so they are not checked.
+# It has no shell, so the maintainer scripts run outside it with DPKG_ROOT naming it (where they
+# change nothing of this machine).
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --force-not-root --no-triggers -i "$deb" >"$work/dpkg.txt" 2>&1 ||
+dpkg --root="$root" --force-depends --force-not-root --no-triggers \
+  --force-script-chrootless -i "$deb" >"$work/dpkg.txt" 2>&1 ||
   { cat "$work/dpkg.txt" >&2; fail "dpkg -i"; }
 dpkg --root="$root" -s quorvant | grep -q "Status: install ok installed" || fail "not installed"
 [ -x "$root/usr/bin/quorvant-cli" ] || fail "quorvant-cli not installed"
