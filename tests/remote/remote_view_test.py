@@ -83,6 +83,17 @@ class MonitorServeRun:
         with urllib.request.urlopen(request, timeout=5) as answer:
             return answer.status, answer.read()
 
+    def wait_until_running(self, seconds=10):
+        """The log starts once the device has told its weighting, just after the server: True
+        once the status says it runs."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            code, body = self.get("/api/v1/status", self.token)
+            if code == 200 and json.loads(body)["log"]["running"]:
+                return True
+            time.sleep(0.1)
+        return False
+
     def finish(self):
         out, err = self.monitor.communicate(timeout=30)
         self.sim.terminate()
@@ -185,6 +196,7 @@ class Refusals(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.run_ = MonitorServeRun(duration=60)
+        cls.running = cls.run_.wait_until_running()
 
     @classmethod
     def tearDownClass(cls):
@@ -256,6 +268,7 @@ class Refusals(unittest.TestCase):
         self.assertEqual((code, body), (431, b""))
 
     def test_the_server_keeps_serving_after_the_refusals(self):
+        self.assertTrue(self.running)
         code, body = self.run_.get("/api/v1/status", self.run_.token)
         self.assertEqual(code, 200)
         self.assertTrue(json.loads(body)["log"]["running"])
