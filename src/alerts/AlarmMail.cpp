@@ -7,6 +7,7 @@
 #include "core/LineText.h"
 #include "core/TextCodec.h"
 #include "limits/JsonReader.h"
+#include "limits/LevelText.h"
 #include "limits/RuleOutcome.h"
 #include "mail/CSmtpConnection.h"
 #include "mail/MailMessageBuilder.h"
@@ -14,20 +15,6 @@
 namespace quorvant {
 
 namespace {
-
-std::string Decibels(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f dB", RoundedToHundredths(value));
-    return text;
-}
-
-std::string Limit(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g dB", value);
-    return text;
-}
 
 std::string UtcText(std::int64_t absoluteTime)
 {
@@ -95,13 +82,13 @@ AlarmMailText AlarmMailOf(const AlarmNotice& notice, bool swedish)
     const AlarmEvent& event = notice.event;
     AlarmMailText text;
     text.subject = std::string(KindWord(event.kind, words)) + ": " + OneLineText(event.rule) + " " +
-                   Decibels(event.value);
+                   ValueText(event.value, 1) + " dB";
     if (event.kind != AlarmEvent::Kind::Closed) {
-        text.subject += std::string(" ") + words.above + " " + Limit(event.limit);
+        text.subject += std::string(" ") + words.above + " " + LimitText(event.limit) + " dB";
     }
     text.body = text.subject + "\n\n" +
                 Facts(notice.station, notice.logFile, notice.absoluteTime, words) + words.peak +
-                ": " + Decibels(event.peak) + "\n";
+                ": " + ValueText(event.peak, 1) + " dB" + "\n";
     return text;
 }
 

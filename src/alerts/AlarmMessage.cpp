@@ -6,6 +6,7 @@
 
 #include "core/JsonObject.h"
 #include "core/LineText.h"
+#include "limits/LevelText.h"
 #include "limits/RuleOutcome.h"
 
 namespace quorvant {
@@ -19,13 +20,6 @@ std::string UtcText(std::int64_t absoluteTime)
     gmtime_r(&time, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
-std::string LevelText(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", RoundedToHundredths(value));
     return text;
 }
 
@@ -57,10 +51,8 @@ std::string HealthJson(const HealthNotice& notice)
 std::string AlarmLine(const AlarmNotice& notice)
 {
     const AlarmEvent& event = notice.event;
-    char limit[32];
-    std::snprintf(limit, sizeof limit, "%g", event.limit);
     return std::string("alarm ") + AlarmKindName(event.kind) + ": " + OneLineText(event.rule) +
-           " " + LevelText(event.value) + " dB (limit " + limit + " dB) at " +
+           " " + ValueText(event.value, 2) + " dB (limit " + LimitText(event.limit) + " dB) at " +
            UtcText(notice.absoluteTime);
 }
 

@@ -9,6 +9,7 @@
 #include "cli/UsageError.h"
 #include "core/JsonObject.h"
 #include "limits/CProfileEvaluator.h"
+#include "limits/LevelText.h"
 
 namespace quorvant::cli {
 
@@ -48,21 +49,6 @@ bool ParseEvaluateOptions(const std::vector<std::string>& arguments, EvaluateOpt
         return false;
     }
     return true;
-}
-
-std::string Hundredths(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", RoundedToHundredths(value));
-    return text;
-}
-
-// A level the user wrote in the profile, as they wrote it (99, 97.5).
-std::string Shortest(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
 }
 
 std::string WindowJson(const RuleWindow& window)
@@ -155,22 +141,22 @@ void PrintRuleText(const CLeqData& log, const LimitRule& rule, bool measured,
         out << "not measured\n";
         return;
     }
-    out << "limit " << Shortest(rule.levels.limit) << " dB";
+    out << "limit " << LimitText(rule.levels.limit) << " dB";
     if (rule.levels.warning) {
-        out << ", warning " << Shortest(*rule.levels.warning) << " dB";
+        out << ", warning " << LimitText(*rule.levels.warning) << " dB";
     }
     if (!outcome.Max()) {
         out << "; no value\n";
         return;
     }
-    out << "; highest " << Hundredths(*outcome.Max()) << " dB at "
+    out << "; highest " << ValueText(*outcome.Max(), 2) << " dB at "
         << TimeText(log, outcome.MaxTime()) << "; above the limit " << outcome.AboveLimit()
         << ", above the warning " << outcome.AboveWarning() << "\n";
     for (const LimitEpisode& episode : outcome.Episodes()) {
         out << "  " << (episode.level == LimitEpisode::Level::Limit ? "limit" : "warning")
             << " episode " << TimeText(log, episode.first) << " to " << TimeText(log, episode.last)
-            << ", peak " << Hundredths(episode.peak) << " dB at " << TimeText(log, episode.peakTime)
-            << "\n";
+            << ", peak " << ValueText(episode.peak, 2) << " dB at "
+            << TimeText(log, episode.peakTime) << "\n";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "limits/LevelText.h"
 #include "limits/RuleOutcome.h"
 
 namespace quorvant {
@@ -25,13 +26,6 @@ constexpr ComplianceWords kEnglish = {
 constexpr ComplianceWords kSwedish = {
     "Gränsvärden",           "högsta",    "gräns",      "period över gränsen",
     "perioder över gränsen", "mäts inte", "inget värde"};
-
-std::string Decibels(double value, const char* format)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 std::size_t LimitEpisodes(const RuleOutcome& outcome)
 {
@@ -66,10 +60,10 @@ std::vector<std::string> ComplianceLines(const CProfileEvaluator& evaluation, bo
             line += words.noValue;
         } else {
             const std::size_t episodes = LimitEpisodes(outcome);
-            line += std::string(words.highest) + " " +
-                    Decibels(RoundedToHundredths(*outcome.Max()), "%.1f dB") + ", " + words.limit +
-                    " " + Decibels(rule.levels.limit, "%g dB") + ", " + std::to_string(episodes) +
-                    " " + (episodes == 1 ? words.episode : words.episodes);
+            line += std::string(words.highest) + " " + ValueText(*outcome.Max(), 1) + " dB" + ", " +
+                    words.limit + " " + LimitText(rule.levels.limit) + " dB" + ", " +
+                    std::to_string(episodes) + " " +
+                    (episodes == 1 ? words.episode : words.episodes);
         }
         lines.push_back(line);
     }
