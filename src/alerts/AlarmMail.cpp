@@ -16,16 +16,6 @@ namespace quorvant {
 
 namespace {
 
-std::string UtcText(std::int64_t absoluteTime)
-{
-    const std::time_t time = static_cast<std::time_t>(absoluteTime);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-    return text;
-}
-
 struct Words {
     const char* opened;
     const char* reminder;
@@ -71,7 +61,8 @@ std::string Facts(const std::string& station, const std::string& logFile, std::i
                   const Words& words)
 {
     return std::string(words.station) + ": " + OneLineText(station) + "\n" + words.log + ": " +
-           OneLineText(logFile) + "\n" + words.time + ": " + UtcText(time) + "\n";
+           OneLineText(logFile) + "\n" + words.time + ": " +
+           UtcText(time, "%Y-%m-%d %H:%M:%S UTC") + "\n";
 }
 
 }  // namespace

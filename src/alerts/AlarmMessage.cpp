@@ -13,17 +13,19 @@ namespace quorvant {
 
 namespace {
 
-std::string UtcText(std::int64_t absoluteTime)
+constexpr const char* kIsoUtc = "%Y-%m-%dT%H:%M:%SZ";
+
+}  // namespace
+
+std::string UtcText(std::int64_t absoluteTime, const char* format)
 {
     const std::time_t time = static_cast<std::time_t>(absoluteTime);
     std::tm utc{};
     gmtime_r(&time, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    char text[64];
+    std::strftime(text, sizeof text, format, &utc);
     return text;
 }
-
-}  // namespace
 
 std::string AlarmJson(const AlarmNotice& notice)
 {
@@ -31,7 +33,7 @@ std::string AlarmJson(const AlarmNotice& notice)
     JsonObject json;
     json.Add("station", notice.station).Add("profile", notice.profile).Add("log", notice.logFile);
     json.Add("rule", event.rule).Add("event", std::string_view(AlarmKindName(event.kind)));
-    json.Add("time", UtcText(notice.absoluteTime)).Add("record_time", event.time);
+    json.Add("time", UtcText(notice.absoluteTime, kIsoUtc)).Add("record_time", event.time);
     json.AddDouble("value", RoundedToHundredths(event.value));
     json.AddDouble("limit", event.limit);
     json.AddDouble("peak", RoundedToHundredths(event.peak));
@@ -44,7 +46,7 @@ std::string HealthJson(const HealthNotice& notice)
     json.Add("station", notice.station).Add("log", notice.logFile);
     json.Add("health", notice.subject)
         .Add("event", std::string_view(notice.opened ? "opened" : "closed"));
-    json.Add("time", UtcText(notice.absoluteTime)).Add("text", notice.text);
+    json.Add("time", UtcText(notice.absoluteTime, kIsoUtc)).Add("text", notice.text);
     return json.Text();
 }
 
@@ -53,7 +55,7 @@ std::string AlarmLine(const AlarmNotice& notice)
     const AlarmEvent& event = notice.event;
     return std::string("alarm ") + AlarmKindName(event.kind) + ": " + OneLineText(event.rule) +
            " " + ValueText(event.value, 2) + " dB (limit " + LimitText(event.limit) + " dB) at " +
-           UtcText(notice.absoluteTime);
+           UtcText(notice.absoluteTime, kIsoUtc);
 }
 
 }  // namespace quorvant

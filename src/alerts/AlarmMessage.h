@@ -16,6 +16,9 @@ struct AlarmNotice {
     AlarmEvent event;
 };
 
+// An absolute time in UTC, as strftime writes it with `format` ("%Y-%m-%dT%H:%M:%SZ").
+std::string UtcText(std::int64_t absoluteTime, const char* format);
+
 // The JSON body of a webhook call: {"station", "profile", "log", "rule", "event" ("opened",
 // "reminder", "closed"), "time" (UTC, ISO 8601), "record_time", "value", "limit", "peak"},
 // levels to 0.01 dB.
