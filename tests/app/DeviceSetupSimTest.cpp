@@ -129,8 +129,9 @@ TEST_F(DemoWindow, OutsideDeviceIsReachedByItsPortAndCommunityAndSaved)
     ASSERT_TRUE(sim.Start({"--serial", "4711"}));
     ChooseDevice(*frame, sim.Port(), QString::fromLatin1(test::kTestCommunity));
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    // A device that misses the first probe on a loaded machine is asked again 10 s later.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return frame->windowTitle().contains(QStringLiteral("4711")); }, 10000))
+        [&] { return frame->windowTitle().contains(QStringLiteral("4711")); }, 25000))
         << frame->windowTitle().toStdString();
     EXPECT_FALSE(frame->windowTitle().contains(QString::fromLatin1(test::kTestCommunity)));
     const std::uint64_t before = frame->View().Engine()->ReadingsProcessed();
