@@ -3,7 +3,8 @@
 #include <QPointer>
 #include <QString>
 
-class QLabel;
+#include "app/services/CStatusBarLine.h"
+
 class QWidget;
 
 namespace quorvant {
@@ -12,19 +13,18 @@ namespace quorvant {
 // and the level meter greyed, since the levels it shows are not current meanwhile.
 class CDeviceWaitStatus {
 public:
-    CDeviceWaitStatus(QWidget* view, QWidget* meter) : m_view(view), m_meter(meter) {}
+    CDeviceWaitStatus(QWidget* view, QWidget* meter)
+        : m_line(view, QStringLiteral("deviceWait"), 1), m_meter(meter)
+    {
+    }
 
     // Empty: nothing is awaited any more.
     void Show(const QString& what);
-    QString Text() const { return m_text; }
+    QString Text() const { return m_line.Text(); }
 
 private:
-    QLabel* Label();
-
-    QWidget* m_view;
+    CStatusBarLine m_line;
     QPointer<QWidget> m_meter;
-    QPointer<QLabel> m_label;
-    QString m_text;
 };
 
 }  // namespace quorvant

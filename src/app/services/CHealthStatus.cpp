@@ -1,19 +1,21 @@
 #include "app/services/CHealthStatus.h"
 
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QStatusBar>
+#include <QStringList>
 
 namespace quorvant {
+
+CHealthStatus::CHealthStatus(QWidget* view)
+    : m_view(view),
+      m_line(view, QStringLiteral("healthStatus"), 1,
+             QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"))
+{
+}
 
 void CHealthStatus::OnHealthAlert(HealthAlert alert, const MonitorHealth& health)
 {
     m_health = health;
-    if (QLabel* label = Label()) {
-        label->setText(StatusText());
-        label->setVisible(!label->text().isEmpty());
-    }
+    m_line.Show(StatusText());
     if (alert == HealthAlert::ReadingsLost || alert == HealthAlert::DeviceNotAnswering ||
         alert == HealthAlert::LogWriteFailed) {
         ShowMessage(alert);
@@ -30,22 +32,6 @@ QString CHealthStatus::StatusText() const
         problems << QStringLiteral("No valid reading from the device");
     }
     return problems.join(QStringLiteral("  |  "));
-}
-
-QLabel* CHealthStatus::Label()
-{
-    if (m_label != nullptr) {
-        return m_label;
-    }
-    auto* window = qobject_cast<QMainWindow*>(m_view->window());
-    if (window == nullptr) {
-        return nullptr;
-    }
-    m_label = new QLabel;
-    m_label->setObjectName(QStringLiteral("healthStatus"));
-    m_label->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
-    window->statusBar()->addWidget(m_label, 1);
-    return m_label;
 }
 
 void CHealthStatus::ShowMessage(HealthAlert alert)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPointer>
+#include <QString>
 
+#include "app/services/CStatusBarLine.h"
 #include "monitor/MonitorHealth.h"
 
-class QLabel;
 class QWidget;
 
 namespace quorvant {
@@ -14,18 +14,17 @@ namespace quorvant {
 // open) when it begins.
 class CHealthStatus : public IMonitorHealthObserver {
 public:
-    explicit CHealthStatus(QWidget* view) : m_view(view) {}
+    explicit CHealthStatus(QWidget* view);
 
     void OnHealthAlert(HealthAlert alert, const MonitorHealth& health) override;
     // The text the status bar shows; empty while all is well.
     QString StatusText() const;
 
 private:
-    QLabel* Label();
     void ShowMessage(HealthAlert alert);
 
     QWidget* m_view;
-    QPointer<QLabel> m_label;
+    CStatusBarLine m_line;
     MonitorHealth m_health;
 };
 

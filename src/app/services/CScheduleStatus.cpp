@@ -1,8 +1,6 @@
 #include "app/services/CScheduleStatus.h"
 
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QTime>
 
 #include "app/dialogs/ScheduleTime.h"
 
@@ -27,29 +25,8 @@ QString CScheduleStatus::StatusText(const SettingsRecord& settings, bool logging
 void CScheduleStatus::Update(const SettingsRecord& settings, bool logging)
 {
     const QString text = StatusText(settings, logging);
-    QLabel* label = text.isEmpty() && m_label == nullptr ? nullptr : Label();
-    if (label != nullptr) {
-        label->setText(text);
-        // Read in full on hover where a narrow window cuts the line.
-        label->setToolTip(text.isEmpty() ? QString()
-                                         : QStringLiteral("The scheduler waits: %1").arg(text));
-        label->setVisible(!text.isEmpty());
-    }
-}
-
-QLabel* CScheduleStatus::Label()
-{
-    if (m_label != nullptr) {
-        return m_label;
-    }
-    auto* window = qobject_cast<QMainWindow*>(m_view->window());
-    if (window == nullptr) {
-        return nullptr;
-    }
-    m_label = new QLabel;
-    m_label->setObjectName(QStringLiteral("scheduleStatus"));
-    window->statusBar()->addWidget(m_label);
-    return m_label;
+    // Read in full on hover where a narrow window cuts the line.
+    m_line.Show(text, QStringLiteral("The scheduler waits: %1").arg(text));
 }
 
 }  // namespace quorvant

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
+#include "app/services/CStatusBarLine.h"
 #include "settings/SettingsRecord.h"
 
-class QLabel;
 class QWidget;
 
 namespace quorvant {
@@ -14,7 +13,7 @@ namespace quorvant {
 // will start and stop; the line goes once a log runs or the scheduler is off.
 class CScheduleStatus {
 public:
-    explicit CScheduleStatus(QWidget* view) : m_view(view) {}
+    explicit CScheduleStatus(QWidget* view) : m_line(view, QStringLiteral("scheduleStatus")) {}
 
     void Update(const SettingsRecord& settings, bool logging);
     // "Scheduled 12:00:00 - 13:30:00" (no stop without a scheduled duration);
@@ -22,10 +21,7 @@ public:
     static QString StatusText(const SettingsRecord& settings, bool logging);
 
 private:
-    QLabel* Label();
-
-    QWidget* m_view;
-    QPointer<QLabel> m_label;
+    CStatusBarLine m_line;
 };
 
 }  // namespace quorvant
