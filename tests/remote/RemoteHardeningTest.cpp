@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "FifoFeeder.h"
+#include "RemoteServerFixture.h"
 #include "leq/CLiveLog.h"
 #include "remote/AccessToken.h"
 #include "remote/CRemoteServer.h"
@@ -33,28 +34,6 @@
 
 namespace quorvant::remote {
 namespace {
-
-class FixedEnvironment : public ILiveLogEnvironment {
-public:
-    LiveLogSettings Settings() const override { return {}; }
-    DeviceFacts CachedDeviceFacts() const override { return {}; }
-    std::string DeviceDescription() const override { return "test meter"; }
-    std::optional<MicrophoneEntry> FindMicrophone(const std::string&) const override
-    {
-        return std::nullopt;
-    }
-    std::int64_t Now() const override { return std::time(nullptr); }
-};
-
-class LogSource : public IRemoteSource {
-public:
-    explicit LogSource(const CLiveLog& log) : log_(log) {}
-    RemoteLive Live() const override { return {}; }
-    const CLiveLog& Log() const override { return log_; }
-
-private:
-    const CLiveLog& log_;
-};
 
 constexpr const char* kToken = "abcdefghijklmnop0123";
 
@@ -71,11 +50,11 @@ TEST(RemoteFiles, TokenFileThatIsAFifoIsRefusedWithoutWaiting)
     EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << error.toStdString();
 }
 
-class RemoteTlsFiles : public ::testing::Test {
+class RemoteTlsFiles : public LiveLogServerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.isValid());
+        LiveLogServerFixture::SetUp();
         ASSERT_TRUE(MakePair(QStringLiteral("a")));
         ASSERT_TRUE(MakePair(QStringLiteral("b")));
         options_.token = QString::fromLatin1(kToken);
@@ -101,13 +80,6 @@ protected:
         options_.keyFile = key;
         return server_.Start(options_, error);
     }
-
-    QTemporaryDir folder_;
-    FixedEnvironment environment_;
-    CLiveLog log_{environment_};
-    LogSource source_{log_};
-    RemoteOptions options_;
-    CRemoteServer server_{source_};
 };
 
 TEST_F(RemoteTlsFiles, StartsWithAMatchingPairOnly)
@@ -247,46 +219,13 @@ TEST(ClientFrames, OnlyMaskedFramesOfTheProtocolAreTaken)
     EXPECT_EQ(controls[1].kind, ClientFrameReader::Kind::Close);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
 // A server over a live log with records at times 1, 2, 3...
-class RemoteLiveServer : public ::testing::Test {
+class RemoteLiveServer : public LiveLogServerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.isValid());
-        LiveLogStart start;
-        start.path = folder_.filePath(QStringLiteral("run.leq")).toStdString();
-        ASSERT_TRUE(log_.StartLiveLog(start));
+        LiveLogServerFixture::SetUp();
         options_.token = QString::fromLatin1(kToken);
-        options_.stallMs = 2000;
-    }
-    void StartServer()
-    {
-        QString error;
-        ASSERT_TRUE(server_.Start(options_, error)) << error.toStdString();
-    }
-    void AppendRecords(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            LiveRecordValues values;
-            values.time = ++time_;
-            values.minLevel = 60.0;
-            values.maxLevel = 80.0;
-            values.level = 70.0;
-            values.sessionLeq = 72.5;
-            values.intervalLeq = 71.0;
-            values.duration = 1.0;
-            ASSERT_TRUE(log_.AppendLiveRecord(values));
-        }
     }
     // The body of a GET answered on this thread's event loop.
     QByteArray Get(const QByteArray& target)
@@ -304,14 +243,6 @@ protected:
         answer += client.readAll();
         return answer.mid(answer.indexOf("\r\n\r\n") + 4);
     }
-
-    QTemporaryDir folder_;
-    FixedEnvironment environment_;
-    CLiveLog log_{environment_};
-    LogSource source_{log_};
-    RemoteOptions options_;
-    CRemoteServer server_{source_};
-    std::uint32_t time_ = 0;
 };
 
 TEST_F(RemoteLiveServer, RecordsSinceANumberPastEveryTimeAreNone)

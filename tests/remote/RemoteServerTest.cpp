@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "RemoteServerFixture.h"
 #include "leq/CLiveLog.h"
 #include "remote/AccessToken.h"
 #include "remote/CRemoteServer.h"
@@ -25,39 +26,6 @@
 
 namespace quorvant::remote {
 namespace {
-
-class FixedEnvironment : public ILiveLogEnvironment {
-public:
-    LiveLogSettings Settings() const override { return {}; }
-    DeviceFacts CachedDeviceFacts() const override { return {}; }
-    std::string DeviceDescription() const override { return "test meter"; }
-    std::optional<MicrophoneEntry> FindMicrophone(const std::string&) const override
-    {
-        return std::nullopt;
-    }
-    std::int64_t Now() const override { return std::time(nullptr); }
-};
-
-class LogSource : public IRemoteSource {
-public:
-    explicit LogSource(const CLiveLog& log) : log_(log) {}
-    RemoteLive Live() const override { return live; }
-    const CLiveLog& Log() const override { return log_; }
-    RemoteLive live;
-
-private:
-    const CLiveLog& log_;
-};
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
 
 // A client that completes the WebSocket handshake with a tiny receive buffer and then never
 // reads again, as a phone does whose browser tab went to sleep.
@@ -87,35 +55,14 @@ private:
     bool connected_ = false;
 };
 
-class RemoteServerTest : public ::testing::Test {
+class RemoteServerTest : public LiveLogServerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.isValid());
-        LiveLogStart start;
-        start.path = folder_.filePath(QStringLiteral("run.leq")).toStdString();
-        ASSERT_TRUE(log_.StartLiveLog(start));
+        LiveLogServerFixture::SetUp();
         options_.token = NewAccessToken();
-        options_.stallMs = 2000;
         options_.clientBacklogBytes = 64 * 1024;
-        QString error;
-        ASSERT_TRUE(server_.Start(options_, error)) << error.toStdString();
-    }
-
-    void AppendRecords(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            LiveRecordValues values;
-            values.time = ++time_;
-            values.minLevel = 60.0 + (time_ % 7);
-            values.maxLevel = 80.0 + (time_ % 5);
-            values.level = 70.0 + (time_ % 3) * 0.1;
-            values.sessionLeq = 72.5;
-            values.peak = 101.25;
-            values.intervalLeq = 71.0;
-            values.duration = 1.0;
-            ASSERT_TRUE(log_.AppendLiveRecord(values));
-        }
+        StartServer();
     }
 
     QString LiveUrl() const
@@ -124,14 +71,6 @@ protected:
             .arg(server_.Port())
             .arg(options_.token);
     }
-
-    QTemporaryDir folder_;
-    FixedEnvironment environment_;
-    CLiveLog log_{environment_};
-    LogSource source_{log_};
-    RemoteOptions options_;
-    CRemoteServer server_{source_};
-    std::uint32_t time_ = 0;
 };
 
 TEST_F(RemoteServerTest, StalledClientIsDroppedWhileOthersAndTheLogKeepEveryRecord)
