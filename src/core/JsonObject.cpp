@@ -68,6 +68,10 @@ std::string JsonObject::Number(Value value)
     return std::string(text, result.ptr);
 }
 
+// The forms other files print with.
+template std::string JsonObject::Number<float>(float);
+template std::string JsonObject::Number<double>(double);
+
 std::string JsonObject::Quoted(std::string_view utf8Text)
 {
     std::string quoted = "\"";
