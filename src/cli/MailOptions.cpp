@@ -32,6 +32,12 @@ bool SetLine(char (&field)[N], const std::string& utf8)
     return true;
 }
 
+// Passwords are kept as typed (UTF-8), whole or not at all.
+bool SetPassword(char (&field)[kSmtpPasswordSize], const std::string& utf8)
+{
+    return !HasLineBreak(utf8) && SetWholeFixedText(field, utf8);
+}
+
 bool ParseServer(const std::string& text, EmailRecord& record)
 {
     const std::size_t colon = text.rfind(':');
@@ -206,14 +212,14 @@ bool CompleteMailOptions(MailOptions& options, bool withMessage, std::string& er
                 error = "--smtp-password-file " + options.passwordFile + ": " + error;
                 return false;
             }
-            if (password.empty() || !SetLine(record.password, password)) {
+            if (password.empty() || !SetPassword(record.password, password)) {
                 error = "--smtp-password-file " + options.passwordFile +
                         ": the password on its first line is empty or too long";
                 return false;
             }
         } else if (const char* password = std::getenv(kSmtpPasswordVariable);
                    password == nullptr || password[0] == '\0' ||
-                   !SetLine(record.password, password)) {
+                   !SetPassword(record.password, password)) {
             error = std::string("--smtp-user needs the password in ") + kSmtpPasswordVariable +
                     " or --smtp-password-file";
             return false;

@@ -14,7 +14,7 @@ SmtpServer MakeSmtpServer(const EmailRecord& record, const MailTransportSettings
     server.transport = transport;
     if (withCredentials && record.authenticationRequired != 0) {
         server.user = Cp1252ToUtf8(GetFixedText(record.userName));
-        server.password = Cp1252ToUtf8(GetFixedText(record.password));
+        server.password = GetFixedText(record.password);
     }
     return server;
 }

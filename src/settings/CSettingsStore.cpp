@@ -54,9 +54,9 @@ std::string FolderOf(const std::string& path)
     return separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
 }
 
-// The SMTP password is kept in Windows-1252 like the rest of the e-mail record, the stop password
-// in UTF-8 like the log names (SettingsRecord.h); the keyring holds both as text.
-enum class PasswordForm { Cp1252, Utf8 };
+// Both passwords are UTF-8 in memory and text in the keyring; only the stop password has entries
+// of earlier versions to mend.
+enum class PasswordEntry { Smtp, Stop };
 
 // Earlier versions handed the stop password's UTF-8 bytes to the keyring as if they were
 // Windows-1252, so "s\u00e4ker" came back as "s\u00c3\u00a4ker". Such an entry is read back to
@@ -71,24 +71,17 @@ std::string StopPasswordFromKeyring(const std::string& entry)
 }
 
 template <std::size_t N>
-bool ReadPasswordInto(CSecretStore& secrets, const QString& entry, PasswordForm form,
+bool ReadPasswordInto(CSecretStore& secrets, const QString& entry, PasswordEntry kind,
                       char (&field)[N])
 {
     QString secret;
     if (!secrets.Read(entry, secret)) {
         return false;
     }
-    if (form == PasswordForm::Cp1252) {
-        SetFixedText(field, Utf8ToCp1252(secret.toStdString()));
-        return true;
-    }
+    const std::string text = secret.toStdString();
     // A password cut short could never be matched again.
-    return SetWholeFixedText(field, StopPasswordFromKeyring(secret.toStdString()));
-}
-
-QString KeyringText(const std::string& password, PasswordForm form)
-{
-    return QString::fromStdString(form == PasswordForm::Cp1252 ? Cp1252ToUtf8(password) : password);
+    return SetWholeFixedText(field,
+                             kind == PasswordEntry::Stop ? StopPasswordFromKeyring(text) : text);
 }
 
 }  // namespace
@@ -183,7 +176,11 @@ bool CSettingsStore::ReadEmailRecord(const GRegistry& registry)
     m_smtpPasswordFromRecord = !IsAllZero(record.password);
     if (m_smtpPasswordFromRecord) {
         ApplyLegacyPasswordKey(record.password, sizeof record.password);
-        SetFixedText(record.password, GetFixedText(record.password));
+        // Those versions typed it in Windows-1252; it is held as UTF-8 now.
+        const std::string typed = Cp1252ToUtf8(GetFixedText(record.password));
+        if (!SetWholeFixedText(record.password, typed)) {
+            std::memset(record.password, 0, sizeof record.password);
+        }
     }
     TerminateTexts(record);
     m_email = record;
@@ -229,12 +226,12 @@ void CSettingsStore::LoadPasswords()
 {
     bool requiredButUnavailable = false;
     if (!m_smtpPasswordFromRecord &&
-        !ReadPasswordInto(m_secrets, kSmtpPasswordEntry, PasswordForm::Cp1252, m_email.password) &&
+        !ReadPasswordInto(m_secrets, kSmtpPasswordEntry, PasswordEntry::Smtp, m_email.password) &&
         !m_secrets.KeyringAnswered() && m_email.authenticationRequired != 0) {
         requiredButUnavailable = true;
     }
     if (!m_stopPasswordFromRecord &&
-        !ReadPasswordInto(m_secrets, kStopPasswordEntry, PasswordForm::Utf8,
+        !ReadPasswordInto(m_secrets, kStopPasswordEntry, PasswordEntry::Stop,
                           m_settings.stopPassword) &&
         !m_secrets.KeyringAnswered() && m_settings.stopPasswordRequired != 0) {
         requiredButUnavailable = true;
@@ -301,10 +298,10 @@ bool CSettingsStore::WriteValues(GRegistry& registry) const
 
 bool CSettingsStore::SavePasswords()
 {
-    const bool smtpSaved = SavePassword(
-        kSmtpPasswordEntry, KeyringText(GetFixedText(m_email.password), PasswordForm::Cp1252));
+    const bool smtpSaved =
+        SavePassword(kSmtpPasswordEntry, QString::fromStdString(GetFixedText(m_email.password)));
     const bool stopSaved = SavePassword(
-        kStopPasswordEntry, KeyringText(GetFixedText(m_settings.stopPassword), PasswordForm::Utf8));
+        kStopPasswordEntry, QString::fromStdString(GetFixedText(m_settings.stopPassword)));
     return smtpSaved && stopSaved;
 }
 

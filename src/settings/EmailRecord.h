@@ -17,7 +17,8 @@ struct EmailRecord {
     std::uint32_t smtpPort;  // 1..65535
     std::uint8_t authenticationRequired;
     char userName[128];
-    char password[kSmtpPasswordSize];   // all zero as stored; scrambled in older records
+    char password[kSmtpPasswordSize];   // UTF-8 in memory; all zero as stored (the keyring has it);
+                                        // scrambled Windows-1252 in older records
     std::uint8_t notificationsEnabled;  // while logging
     std::uint8_t onlyWhenLogFinished;
     std::uint8_t gap391[1];

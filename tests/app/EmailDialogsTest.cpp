@@ -335,5 +335,25 @@ TEST(SmtpAuthenticationDialog, BothFieldsAreRequiredAndTrimmed)
     EXPECT_TRUE(dialog.RequireTls());
 }
 
+// The password is kept whole as UTF-8 in 127 bytes: 42 CJK characters fit, 43 would be cut.
+TEST(SmtpAuthenticationDialog, APasswordThatDoesNotFitWholeIsRefused)
+{
+    for (const int characters : {42, 43}) {
+        test::RecordingSink sink;
+        CSmtpAuthDlg dialog(QStringLiteral("logger"), QString(), true, sink);
+        const QString password(characters, QChar(0x5bc6));
+        dialog.PasswordField()->setText(password);
+        dialog.accept();
+        if (characters == 42) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.Password(), password);
+            continue;
+        }
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].rfind("The password is too long!", 0), 0u) << sink.errors[0];
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+}
+
 }  // namespace
 }  // namespace quorvant

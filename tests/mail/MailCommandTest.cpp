@@ -135,6 +135,20 @@ TEST_F(MailCommand, MailTestExitStatuses)
     }
 }
 
+// A password is sent as it was typed, in UTF-8, whatever its letters.
+TEST_F(MailCommand, NonAsciiPasswordsAuthenticate)
+{
+    const std::string password = "l\u00f6senord-\u5bc6\u7801";
+    SmtpSink sink;
+    ASSERT_TRUE(sink.Start(SmtpSink::StartTls("logger:" + password)));
+    const CommandResult result =
+        Cli("mail-test --smtp 127.0.0.1:" + std::to_string(sink.Port()) + " --smtp-ca-file '" +
+                ThrowawayCertificate().certFile + "' --smtp-user logger",
+            password);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("connected and authenticated"), std::string::npos) << result.out;
+}
+
 TEST_F(MailCommand, MonitorRefusesIncompleteMailOptions)
 {
     const std::string base = "monitor --device 127.0.0.1:1 --out '" + Path("x.leq") + "' ";

@@ -301,7 +301,8 @@ TEST_F(CSettingsStoreTest, PasswordsOfOlderRecordsAreTakenOver)
     Store(values);
 
     CSettingsStore& store = Reload();
-    EXPECT_EQ(GetFixedText(store.Email().password), "Typed-Pw\xE5 1");
+    // Typed in Windows-1252 then, held as UTF-8 now.
+    EXPECT_EQ(GetFixedText(store.Email().password), "Typed-Pw\u00e5 1");
     EXPECT_EQ(GetFixedText(store.Settings().stopPassword), "stop-it");
     EXPECT_TRUE(sink.errors.empty()) << "nothing had to come from the keyring";
 }

@@ -54,7 +54,7 @@ TEST_F(KeyringTest, PasswordsGoToTheKeyringAndNeverIntoTheSettingsFile)
     {
         CSettingsStore store(secrets, &sink);
         store.Email().authenticationRequired = 1;
-        SetFixedText(store.Email().password, "Smtp-\xE5\xE4\xF6-Secret");  // Windows-1252
+        SetFixedText(store.Email().password, "Smtp-\u00e5\u00e4\u00f6-Secret");  // as typed
         SetFixedText(store.Settings().stopPassword, "Stop-Secret");
         ASSERT_TRUE(store.SaveSettings());
     }
@@ -64,7 +64,7 @@ TEST_F(KeyringTest, PasswordsGoToTheKeyringAndNeverIntoTheSettingsFile)
 
     CSettingsStore store(secrets, &sink);
     store.LoadDefaults();
-    EXPECT_EQ(GetFixedText(store.Email().password), "Smtp-\xE5\xE4\xF6-Secret");
+    EXPECT_EQ(GetFixedText(store.Email().password), "Smtp-\u00e5\u00e4\u00f6-Secret");
     EXPECT_EQ(GetFixedText(store.Settings().stopPassword), "Stop-Secret");
     EXPECT_TRUE(sink.errors.empty());
 
@@ -99,6 +99,32 @@ TEST_F(KeyringTest, AScrambledPasswordOfAnOlderRecordMovesToTheKeyring)
     store.LoadDefaults();
     EXPECT_EQ(GetFixedText(store.Email().password), "Old-Secret");
     EXPECT_TRUE(sink.errors.empty());
+}
+
+// The SMTP password is kept as typed too: letters outside Windows-1252 reach the server as
+// they were typed rather than as "?", and an earlier entry with "\u00e4" reads the same.
+TEST_F(KeyringTest, NonAsciiSmtpPasswordsComeBackAsTyped)
+{
+    const struct {
+        const char* what;
+        QString password;
+    } cases[] = {
+        {"Swedish", QStringLiteral("l\u00f6senord-\u00e5\u00e4")},
+        {"German", QStringLiteral("Stra\u00dfe")},
+        {"CJK", QStringLiteral("\u9759\u5bc6\u7801")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(secrets.Write(QStringLiteral("SmtpPassword"), c.password));
+        {
+            CSettingsStore store(secrets, &sink);
+            store.LoadDefaults();
+            EXPECT_EQ(GetFixedText(store.Email().password), c.password.toStdString());
+            ASSERT_TRUE(store.SaveSettings());
+        }
+        EXPECT_EQ(StoredSecret("SmtpPassword"), c.password);
+        EXPECT_EQ(StoredBinary("Email Notification").mid(261, 128), QByteArray(128, '\0'));
+    }
 }
 
 // The stop password is kept as typed, whatever its letters, and an entry written by earlier

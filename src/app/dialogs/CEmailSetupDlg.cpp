@@ -310,13 +310,15 @@ void CEmailSetupDlg::BrowseCaFile()
 
 void CEmailSetupDlg::OpenAuthentication()
 {
-    CSmtpAuthDlg dialog(TextOf(m_record.userName), TextOf(m_record.password),
+    CSmtpAuthDlg dialog(TextOf(m_record.userName),
+                        QString::fromStdString(GetFixedText(m_record.password)),
                         m_transport.requireTls, m_messages, this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
     SetFixedText(m_record.userName, Utf8ToCp1252(dialog.User().toStdString()));
-    SetFixedText(m_record.password, Utf8ToCp1252(dialog.Password().toStdString()));
+    // The dialog refused a password that does not fit whole.
+    SetWholeFixedText(m_record.password, dialog.Password().toStdString());
     m_transport.requireTls = dialog.RequireTls();
 }
 

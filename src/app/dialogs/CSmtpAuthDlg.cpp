@@ -7,10 +7,16 @@
 #include <QVBoxLayout>
 
 #include "core/IMessageSink.h"
+#include "settings/EmailRecord.h"
 
 namespace quorvant {
 
 namespace {
+
+const char kSmtpPasswordTooLong[] =
+    "The password is too long!\n\nIt may have at most 127 characters, fewer when it has "
+    "letters such as \u00e5, \u00e4 or \u00f6 (these count twice) or CJK characters (three "
+    "times).";
 
 QLineEdit* MakeField(const QString& text, const QString& name)
 {
@@ -79,6 +85,12 @@ void CSmtpAuthDlg::accept()
     }
     if (m_passwordText.isEmpty()) {
         m_messages.ShowError("You must enter a password!");
+        m_password->setFocus();
+        return;
+    }
+    // Kept as UTF-8 in a field of 127 bytes; a password cut to fit would never be accepted.
+    if (m_passwordText.toUtf8().size() >= static_cast<qsizetype>(kSmtpPasswordSize)) {
+        m_messages.ShowError(kSmtpPasswordTooLong);
         m_password->setFocus();
         return;
     }
