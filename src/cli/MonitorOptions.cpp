@@ -10,6 +10,7 @@
 #include "cli/DeviceOption.h"
 #include "cli/MonitorConfig.h"
 #include "device/DeviceLinkSettings.h"
+#include "settings/SettingsRecord.h"
 
 namespace quorvant {
 
@@ -226,6 +227,11 @@ bool ParseMonitorOptions(const std::vector<std::string>& givenArguments, Monitor
     }
     if (!cli::WasGiven(given, "--device") || options.output.empty()) {
         error = "--device and --out are required";
+        return false;
+    }
+    // The path is kept in a field of the settings; one cut to fit would be another file.
+    if (options.output.size() >= kLogPathSize) {
+        error = "--out: the path is longer than " + std::to_string(kLogPathSize - 1) + " bytes";
         return false;
     }
     if (!(error = CommunityProblem(options.community)).empty()) {

@@ -351,6 +351,8 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
         {"--device", "127.0.0.1", "--out", "x.leq", "--restart-hours", "0"},
         {"--device", "127.0.0.1", "--out", "x.leq", "--duration"},
         {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(256, 'c')},
+        // A path cut to fit the settings would be another file.
+        {"--device", "127.0.0.1", "--out", "/tmp/" + std::string(251, 'a') + ".leq"},
     };
     for (const auto& arguments : refused) {
         MonitorOptions options;
@@ -367,6 +369,11 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
         {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(400, 'c')}, longest,
         error));
     EXPECT_EQ(error, "The device community is longer than 255 characters (400).");
+    MonitorOptions longestPath;
+    EXPECT_TRUE(ParseMonitorOptions(
+        {"--device", "127.0.0.1", "--out", "/tmp/" + std::string(250, 'a') + ".leq"}, longestPath,
+        error))
+        << error;
     MonitorOptions options;
     ASSERT_TRUE(ParseMonitorOptions({"--device", "10.0.0.7:1161", "--out", "x.leq", "--guideline",
                                      "british-industrial", "--interval", "1", "--rate", "500"},
