@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "alerts/WebhookSignature.h"
+#include "core/RegularFile.h"
 
 namespace quorvant {
 
@@ -35,6 +36,10 @@ bool PostWebhook(const WebhookTarget& target, const std::string& body,
 {
     if (!IsWebAddress(target.url)) {
         error = "the webhook address must begin with http:// or https://";
+        return false;
+    }
+    if (!IsRegularOrMissing(target.caFile)) {
+        error = "the CA certificate file " + target.caFile + " is not a regular file";
         return false;
     }
     std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());

@@ -15,6 +15,12 @@ bool IsRegularFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool IsRegularOrMissing(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 namespace {
 
 bool ReadFile(const std::string& path, std::size_t maxBytes, bool mustBePrivate, std::string& bytes,

@@ -9,6 +9,10 @@ namespace quorvant {
 // user are read only when they are regular files.
 bool IsRegularFile(const std::string& path);
 
+// For a file another library opens by path (a CA certificate for libcurl): true unless the path
+// names something that exists and is not a regular file, which it could wait on for ever.
+bool IsRegularOrMissing(const std::string& path);
+
 // Reads a whole regular file of at most `maxBytes`. On failure `error` says why, for the user:
 // "is not a regular file", "is larger than N bytes", or the system's reason.
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/RegularFile.h"
 #include "mail/MailMessageBuilder.h"
 
 namespace quorvant {
@@ -375,6 +376,10 @@ bool CSmtpConnection::Prepare(Exchange& exchange, std::string& reason) const
     if (m_server.HasCredentials() && m_server.transport.requireTls &&
         m_server.transport.tlsMode == SmtpTlsMode::None) {
         reason = "TLS is turned off, but the password may only be sent encrypted";
+        return false;
+    }
+    if (!IsRegularOrMissing(m_server.transport.caFile)) {
+        reason = "the CA certificate file " + m_server.transport.caFile + " is not a regular file";
         return false;
     }
     CURL* curl = exchange.curl;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -216,6 +218,17 @@ TEST(WebhookTargetCheck, OnlyWebAddressesArePosted)
     std::string error;
     EXPECT_FALSE(PostWebhook({"file:///etc/passwd", "k", {}}, "{}", "1", 1000, error));
     EXPECT_EQ(error, "the webhook address must begin with http:// or https://");
+}
+
+// A CA file that is a FIFO would hold the sender for ever: refused before anything is opened.
+TEST(WebhookTargetCheck, ACaFileThatIsNotARegularFileIsRefused)
+{
+    QTemporaryDir folder;
+    const std::string fifo = folder.filePath(QStringLiteral("ca.pem")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(PostWebhook({"https://127.0.0.1:1/hook", "k", fifo}, "{}", "1", 1000, error));
+    EXPECT_EQ(error, "the CA certificate file " + fifo + " is not a regular file");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -147,6 +149,19 @@ TEST_F(MailCommand, NonAsciiPasswordsAuthenticate)
             password);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("connected and authenticated"), std::string::npos) << result.out;
+}
+
+// A CA file that is a FIFO would hold the mail sender for ever; it is refused with the reason.
+TEST_F(MailCommand, ACaFileThatIsNotARegularFileIsRefusedNotWaitedOn)
+{
+    SmtpSink sink;
+    ASSERT_TRUE(sink.Start(SmtpSink::StartTls()));
+    const std::string fifo = Path("ca.pem");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const CommandResult result = Cli("mail-test --smtp 127.0.0.1:" + std::to_string(sink.Port()) +
+                                     " --smtp-ca-file '" + fifo + "'");
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find("is not a regular file"), std::string::npos) << result.err;
 }
 
 TEST_F(MailCommand, MonitorRefusesIncompleteMailOptions)
