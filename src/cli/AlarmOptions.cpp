@@ -3,7 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "cli/ProfileLocator.h"
+#include "limits/ProfileLocator.h"
 #include "core/RegularFile.h"
 
 namespace quorvant {
@@ -73,7 +73,7 @@ bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std
         return false;
     }
     if (!options.profileName.empty() &&
-        !cli::FindProfile(options.profileName, options.profile, error)) {
+        !FindProfile(options.profileName, options.profile, error)) {
         error = "--profile: " + error;
         return false;
     }

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "alerts/AlarmMail.h"
-#include "alerts/CAlertQueue.h"
-#include "alerts/CAlertSender.h"
+#include "alerts/CAlarmChannels.h"
+#include "alerts/CLogAlarmFollower.h"
 #include "cli/AlarmOptions.h"
 #include "cli/MailOptions.h"
-#include "limits/CLiveLimits.h"
 #include "monitor/MonitorHealth.h"
 
 namespace quorvant {
@@ -38,25 +37,14 @@ public:
     void OnHealthAlert(HealthAlert alert, const MonitorHealth& health) override;
 
 private:
-    void Restart(const CLeqData& log);
-    void Announce(const CLeqData& log, std::size_t index, const AlarmEvent& event);
+    void Announce(const AlarmNotice& notice);
     void Deliver(const std::string& webhookBody, const AlarmMailText& mail);
-    bool StartMail(std::string& error);
 
     const AlarmOptions& m_options;
     const MailOptions* m_mail;
     std::ostream& m_err;
-    std::string m_station;
-    CAlertQueue m_queue;
-    std::unique_ptr<CWebhookSender> m_sender;
-    CAlertQueue m_mailQueue;
-    std::unique_ptr<CAlarmMailSender> m_mailSender;
-    bool m_swedish = false;  // an SP-INFO log's mails are in Swedish
-    std::unique_ptr<CLiveLimits> m_limits;
-    std::string m_logPath;
-    std::uint32_t m_logStart = 0;
-    std::size_t m_seen = 0;
-    std::string m_logFile;  // of the log followed last
+    CAlarmChannels m_channels;
+    CLogAlarmFollower m_follower;
 };
 
 }  // namespace quorvant::cli

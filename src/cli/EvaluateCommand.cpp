@@ -5,7 +5,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliLog.h"
-#include "cli/ProfileLocator.h"
+#include "limits/ProfileLocator.h"
 #include "cli/UsageError.h"
 #include "core/JsonObject.h"
 #include "limits/CProfileEvaluator.h"

@@ -6,13 +6,12 @@
 
 #include "cli/ArgumentParsing.h"
 #include "cli/ExportCommand.h"
-#include "cli/ProfileLocator.h"
 #include "core/CMutex.h"
 #include "display/graph/CLogFrame.h"
 #include "display/print/PrintedPage.h"
 #include "leq/CLeqData.h"
 #include "leq/LogInfoRecord.h"
-#include "limits/ComplianceText.h"
+#include "limits/ProfileLocator.h"
 #include "report/ReportPage.h"
 
 namespace quorvant {
@@ -83,7 +82,7 @@ int Report(const ReportCommandOptions& options, std::ostream& errors)
         return kExportUsage;
     }
     LimitProfile profile;
-    if (!options.profile.empty() && !cli::FindProfile(options.profile, profile, reason)) {
+    if (!options.profile.empty() && !FindProfile(options.profile, profile, reason)) {
         errors << "quorvant-cli: report: --profile: " << reason << '\n';
         return kExportUsage;
     }
@@ -103,13 +102,7 @@ int Report(const ReportCommandOptions& options, std::ostream& errors)
     }
     frame.Page().options.fahrenheit = options.fahrenheit;
     frame.Page().options.printoutComment = comment;
-    if (!profile.rules.empty()) {
-        // Judged over the whole log, whatever part of it the page shows.
-        const CProfileEvaluator evaluation = CProfileEvaluator::Evaluate(profile, log);
-        const bool swedish = ReportSource(frame.Page()).guideline == kGuidelineSpInfo;
-        frame.Page().options.complianceHeading = ComplianceHeading(profile, swedish);
-        frame.Page().options.complianceLines = ComplianceLines(evaluation, swedish);
-    }
+    SetComplianceBox(frame, &profile);
     if (!WritePdfReport(QString::fromStdString(options.output), PaperOf(options), frame,
                         QString::fromStdString(comment))) {
         errors << "Failed to export the log!\n";

@@ -766,6 +766,11 @@ TEST_F(EvaluateCliTest, ShippedProfilesAreFoundByName)
         EXPECT_EQ(run.status, 0) << name << ": " << run.err;
         EXPECT_EQ(run.out.rfind("{\"profile\":", 0), 0u) << name;
     }
+    // The commands quorvant-cli hands to its tools program find them the same way.
+    const std::string pdf = dir.File("report.pdf");
+    const CliRun report = Run("report '" + log + "' '" + pdf + "' --profile din-15905-5");
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ public:
     static std::string FormatShortDuration(std::uint32_t seconds);
 
     const CLeqData& Log() const { return m_log; }
+    // Held while the log is read beyond a draw (a live log grows meanwhile).
+    const CMutex& LogLock() const { return m_lock; }
     // The log information record whose guideline and octave bands the page follows.
     const LogInfoRecord& InfoInForce() const;
 

@@ -6,10 +6,13 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include "core/CMutex.h"
 #include "display/graph/CLogFrame.h"
 #include "display/graph/LogFrameText.h"
 #include "leq/CLeqData.h"
 #include "leq/LogInfoRecord.h"
+#include "limits/CProfileEvaluator.h"
+#include "limits/ComplianceText.h"
 #include "report/PixelRect.h"
 #include "report/ReportFont.h"
 #include "report/ReportPage.h"
@@ -169,6 +172,21 @@ PageFrame FrameOfPage(const QPainter& painter, const QRect& paper, CLogFrame& fr
 }
 
 }  // namespace
+
+void SetComplianceBox(CLogFrame& frame, const LimitProfile* profile)
+{
+    ReportOptions& options = frame.Page().options;
+    options.complianceHeading.clear();
+    options.complianceLines.clear();
+    if (profile == nullptr || profile->rules.empty()) {
+        return;
+    }
+    const bool swedish = ReportSource(frame.Page()).guideline == kGuidelineSpInfo;
+    CMutexLocker lock(frame.LogLock());
+    const CProfileEvaluator evaluation = CProfileEvaluator::Evaluate(*profile, frame.Log());
+    options.complianceHeading = ComplianceHeading(*profile, swedish);
+    options.complianceLines = ComplianceLines(evaluation, swedish);
+}
 
 ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
                                 const QString& comment)

@@ -12,6 +12,7 @@ class QPainter;
 namespace quorvant {
 
 class CLogFrame;
+struct LimitProfile;
 
 // Resolution of the PDF reports: fine enough for print, and the graph's curves are reduced per
 // device pixel, so a finer one only makes the file larger.
@@ -29,6 +30,11 @@ ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame
 // (counted into `rows`) and the footer.
 void DrawContinuationPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
                           ReportTableRows& rows);
+
+// Gives the page the compliance box of `profile`, the profile judged over the frame's whole log
+// whatever part of it the page shows, in Swedish for SP-INFO logs; with no profile (null or
+// without rules) the page has none.
+void SetComplianceBox(CLogFrame& frame, const LimitProfile* profile);
 
 // The page on a printer or PDF writer, on its whole sheet whatever its margins, and the further
 // pages a long report table needs. False when painting on the device cannot start.

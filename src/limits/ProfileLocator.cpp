@@ -1,4 +1,4 @@
-#include "cli/ProfileLocator.h"
+#include "limits/ProfileLocator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "core/RegularFile.h"
 
-namespace quorvant::cli {
+namespace quorvant {
 
 namespace {
 
@@ -75,9 +75,17 @@ std::vector<std::string> ProfileFolders()
     }
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        folders.push_back(
-            (self.parent_path() / QUORVANT_PROFILES_RELATIVE_PATH).lexically_normal().string());
+    if (error) {
+        return folders;
+    }
+    // quorvant-cli and the desktop program sit in bin/, the tools program that quorvant-cli
+    // hands its commands to in libexec/quorvant/: each finds the shipped profiles from where it is.
+    for (const char* relative : {QUORVANT_PROFILES_FROM_BIN, QUORVANT_PROFILES_FROM_LIBEXEC}) {
+        const std::string folder = (self.parent_path() / relative).lexically_normal().string();
+        if (fs::is_directory(folder, error) &&
+            std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
     }
     return folders;
 }
@@ -111,4 +119,26 @@ bool FindProfile(const std::string& nameOrPath, LimitProfile& profile, std::stri
     return false;
 }
 
-}  // namespace quorvant::cli
+std::vector<std::string> AvailableProfileNames()
+{
+    std::vector<std::string> names;
+    std::vector<std::string> seen;  // lowered, as FindProfile compares them
+    for (const std::string& folder : ProfileFolders()) {
+        for (const fs::path& file : JsonFilesIn(folder)) {
+            LimitProfile profile;
+            std::string ignored;
+            if (!ReadProfileFile(file.string(), profile, ignored) || profile.name.empty()) {
+                continue;
+            }
+            const std::string lowered = Lowered(profile.name);
+            if (std::find(seen.begin(), seen.end(), lowered) == seen.end()) {
+                seen.push_back(lowered);
+                names.push_back(profile.name);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace quorvant

@@ -5,7 +5,7 @@
 
 #include "limits/LimitProfile.h"
 
-namespace quorvant::cli {
+namespace quorvant {
 
 // The folders profiles are looked up in by name, the user's own first: the per-user data folder's
 // "profiles", then those installed with the program.
@@ -16,4 +16,8 @@ std::vector<std::string> ProfileFolders();
 // says why, naming the file and, for a bad profile, the line and field.
 bool FindProfile(const std::string& nameOrPath, LimitProfile& profile, std::string& error);
 
-}  // namespace quorvant::cli
+// The profiles there are to choose from, by the names they give themselves, each once (the
+// user's own first, as FindProfile takes them), sorted; files that do not read are left out.
+std::vector<std::string> AvailableProfileNames();
+
+}  // namespace quorvant

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "alerts/AlarmMail.h"
+#include "alerts/CAlertQueue.h"
+#include "alerts/CAlertSender.h"
+#include "alerts/WebhookPost.h"
+#include "settings/EmailRecord.h"
+#include "settings/MailTransportSettings.h"
+
+namespace quorvant {
+
+// The mail part of the alarm channels: the status mails' recipients and server, the password
+// filled in.
+struct AlarmMailChannel {
+    EmailRecord record;
+    MailTransportSettings transport;
+};
+
+// Where alarm changes go: a webhook and the status mails' recipients, each from a queue of its
+// own on disk (the webhook's in `queueFolder`, the mails' in its "mail" folder), each delivered
+// on a sender thread of its own. The headless monitor and the window both deliver through this.
+class CAlarmChannels {
+public:
+    // Told, on a sender's thread, whenever a channel's delivery starts failing (with the reason)
+    // or works again (empty reason); `channel` is "webhook" or "alarm mail".
+    using StateTeller = std::function<void(const char* channel, const std::string& reason)>;
+
+    explicit CAlarmChannels(StateTeller teller);
+    ~CAlarmChannels();
+    CAlarmChannels(const CAlarmChannels&) = delete;
+    CAlarmChannels& operator=(const CAlarmChannels&) = delete;
+
+    // Opens the queues of the channels asked for (no webhook when its url is empty, no mail when
+    // `mail` is null) and starts delivering what they hold. False with the reason.
+    bool Start(const WebhookTarget& webhook, const AlarmMailChannel* mail,
+               const std::string& queueFolder, std::string& error);
+    // Queues one alarm change on every channel that runs. False (with the reasons, one a line)
+    // when a channel could not store it.
+    bool Deliver(const std::string& webhookBody, const AlarmMailText& mail, std::string& error);
+    // Stops the senders; what is not delivered stays queued for the next start. `left` is told
+    // of each channel that leaves alerts behind.
+    void Finish(const std::function<void(const char* channel, std::size_t count)>& left = {});
+
+    bool Running() const { return m_webhookSender || m_mailSender; }
+
+private:
+    bool StartWebhook(const WebhookTarget& webhook, const std::string& queueFolder,
+                      std::string& error);
+    bool StartMail(const AlarmMailChannel& mail, const std::string& queueFolder,
+                   std::string& error);
+    CAlertSender::StateListener Listener(const char* channel) const;
+
+    StateTeller m_teller;
+    CAlertQueue m_webhookQueue;
+    std::unique_ptr<CWebhookSender> m_webhookSender;
+    CAlertQueue m_mailQueue;
+    std::unique_ptr<CAlarmMailSender> m_mailSender;
+};
+
+}  // namespace quorvant
