@@ -1,5 +1,6 @@
 #include "leq/CLeqFileWriter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/AtomicFile.h"
@@ -20,6 +21,33 @@ bool CLeqFileWriter::Create(const std::string& path, const LogHeader& header,
     return ReplaceWith(header, info, nullptr, 0);
 }
 
+bool CLeqFileWriter::Reopen(const std::string& path, std::size_t recordSize, WriteSafety safety)
+{
+    Close();
+    constexpr std::uint64_t kHeaderBytes = sizeof(LogHeader) + sizeof(LogInfoRecord);
+    std::FILE* file = recordSize == 0 ? nullptr : std::fopen(path.c_str(), "r+b");
+    struct stat status {};
+    if (file == nullptr || fstat(fileno(file), &status) != 0 ||
+        static_cast<std::uint64_t>(status.st_size) < kHeaderBytes) {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        return false;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t whole = kHeaderBytes + (size - kHeaderBytes) / recordSize * recordSize;
+    if ((whole != size && ftruncate(fileno(file), static_cast<off_t>(whole)) != 0) ||
+        std::fseek(file, 0, SEEK_END) != 0) {
+        std::fclose(file);
+        return false;
+    }
+    m_file = file;
+    m_path = path;
+    m_safety = safety;
+    m_goodSize = whole;
+    return true;
+}
+
 bool CLeqFileWriter::Append(const LogRecord& record)
 {
     return AppendBytes(&record, sizeof record);
@@ -35,7 +63,9 @@ bool CLeqFileWriter::AppendBytes(const void* bytes, std::size_t size)
     if (m_file == nullptr) {
         return false;
     }
-    if (std::fwrite(bytes, 1, size, m_file) == size && std::fflush(m_file) == 0 && Sync(true)) {
+    const bool syncEach = m_safety != WriteSafety::DurableWhenSynced;
+    if (std::fwrite(bytes, 1, size, m_file) == size && std::fflush(m_file) == 0 &&
+        (!syncEach || Sync(true))) {
         m_goodSize += size;
         return true;
     }
@@ -85,7 +115,7 @@ bool CLeqFileWriter::ReplaceWith(const LogHeader& header, const LogInfoRecord& i
         (recordBytes > 0 && !replacement.Write(records, recordBytes))) {
         return false;
     }
-    std::FILE* file = replacement.Commit(m_safety == WriteSafety::Durable);
+    std::FILE* file = replacement.Commit(m_safety != WriteSafety::Buffered);
     if (file == nullptr) {
         return false;
     }
@@ -99,11 +129,16 @@ bool CLeqFileWriter::ReplaceWith(const LogHeader& header, const LogInfoRecord& i
 
 bool CLeqFileWriter::Sync(bool dataOnly)
 {
-    if (m_safety != WriteSafety::Durable) {
+    if (m_safety == WriteSafety::Buffered) {
         return true;
     }
     const int fd = fileno(m_file);
     return (dataOnly ? fdatasync(fd) : fsync(fd)) == 0;
+}
+
+bool CLeqFileWriter::SyncRecords()
+{
+    return m_file != nullptr && std::fflush(m_file) == 0 && fdatasync(fileno(m_file)) == 0;
 }
 
 bool CLeqFileWriter::Close()

@@ -16,6 +16,9 @@ namespace quorvant {
 enum class WriteSafety {
     Buffered,  // handed to the operating system (tools, tests, exports)
     Durable,   // on the disk: a power cut after the call loses nothing that was written
+    // Created as Durable; appended records reach the disk at the next SyncRecords(), so that a
+    // writer taking many records a second pays for one sync per batch rather than per record.
+    DurableWhenSynced,
 };
 
 // Writes a .leq file of the current version: header, log information, then records appended one
@@ -35,7 +38,13 @@ public:
     // Creates (or replaces) the file and writes the header and the information.
     bool Create(const std::string& path, const LogHeader& header, const LogInfoRecord& info,
                 WriteSafety safety = WriteSafety::Buffered);
+    // Opens an existing file of the current version to append records of `recordSize` bytes. A
+    // partial record at its end (a crash part-way through an append) is cut off.
+    bool Reopen(const std::string& path, std::size_t recordSize,
+                WriteSafety safety = WriteSafety::Buffered);
     bool IsOpen() const { return m_file != nullptr; }
+    // Bytes known to be complete in the file: header, information and whole records.
+    std::uint64_t Size() const { return m_goodSize; }
 
     bool Append(const LogRecord& record);
     bool Append(const OctaveLogRecord& record);
@@ -48,6 +57,9 @@ public:
                     std::span<const LogRecord> records);
     bool RewriteAll(const LogHeader& header, const LogInfoRecord& info,
                     std::span<const OctaveLogRecord> records);
+
+    // Makes every record appended so far durable, whatever the safety.
+    bool SyncRecords();
 
     // Flushes and closes; true when every byte reached the file.
     bool Close();
