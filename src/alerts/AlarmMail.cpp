@@ -27,22 +27,52 @@ struct Words {
     const char* peak;
     const char* healthOpened;
     const char* healthClosed;
-    const char* device;
-    const char* logFile;
+    const char* expected;
 };
 
-constexpr Words kEnglish = {"Alarm",          "Alarm still on",
-                            "Back to normal", "above the limit",
-                            "Station",        "Log",
-                            "Time",           "Highest since the alarm opened",
-                            "Health alarm",   "Health back to normal",
-                            "device",         "log file"};
-constexpr Words kSwedish = {"Larm",         "Larmet kvarstår",
-                            "Åter normalt", "över gränsen",
-                            "Station",      "Logg",
-                            "Tid",          "Högsta värde sedan larmet",
-                            "Hälsolarm",    "Hälsa åter normal",
-                            "instrumentet", "loggfilen"};
+constexpr Words kEnglish = {"Alarm",
+                            "Alarm still on",
+                            "Back to normal",
+                            "above the limit",
+                            "Station",
+                            "Log",
+                            "Time",
+                            "Highest since the alarm opened",
+                            "Health alarm",
+                            "Health back to normal",
+                            "The clock should have shown"};
+constexpr Words kSwedish = {"Larm",
+                            "Larmet kvarstår",
+                            "Åter normalt",
+                            "över gränsen",
+                            "Station",
+                            "Logg",
+                            "Tid",
+                            "Högsta värde sedan larmet",
+                            "Hälsolarm",
+                            "Hälsa åter normal",
+                            "Klockan borde ha visat"};
+
+// What a health alarm is about, in the mail's language.
+const char* SubjectWord(const std::string& subject, bool swedish)
+{
+    struct Subject {
+        const char* key;
+        const char* english;
+        const char* swedish;
+    };
+    static constexpr Subject kSubjects[] = {{"device", "device", "instrumentet"},
+                                            {"log file", "log file", "loggfilen"},
+                                            {"e-mail", "e-mail", "e-post"},
+                                            {"clock", "clock", "klockan"},
+                                            {"disk", "disk", "disken"}};
+    for (const Subject& known : kSubjects) {
+        if (subject == known.key) {
+            return swedish ? known.swedish : known.english;
+        }
+    }
+    return subject.c_str();
+}
 
 const char* KindWord(AlarmEvent::Kind kind, const Words& words)
 {
@@ -87,10 +117,15 @@ AlarmMailText HealthMailOf(const HealthNotice& notice, bool swedish)
 {
     const Words& words = swedish ? kSwedish : kEnglish;
     AlarmMailText text;
-    text.subject = std::string(notice.opened ? words.healthOpened : words.healthClosed) + ": " +
-                   (notice.subject == "device" ? words.device : words.logFile);
-    text.body = text.subject + "\n\n" + notice.text + "\n\n" +
-                Facts(notice.station, notice.logFile, notice.absoluteTime, words);
+    const bool closed = notice.kind == HealthChange::Kind::Closed;
+    text.subject = std::string(closed ? words.healthClosed : words.healthOpened) + ": " +
+                   SubjectWord(notice.subject, swedish);
+    text.body = text.subject + "\n\n" + notice.text + "\n";
+    if (notice.expectedTime) {
+        text.body += std::string(words.expected) + ": " +
+                     UtcText(*notice.expectedTime, "%Y-%m-%d %H:%M:%S UTC") + "\n";
+    }
+    text.body += "\n" + Facts(notice.station, notice.logFile, notice.absoluteTime, words);
     return text;
 }
 

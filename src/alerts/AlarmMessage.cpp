@@ -44,10 +44,23 @@ std::string HealthJson(const HealthNotice& notice)
 {
     JsonObject json;
     json.Add("station", notice.station).Add("log", notice.logFile);
-    json.Add("health", notice.subject)
-        .Add("event", std::string_view(notice.opened ? "opened" : "closed"));
+    json.Add("health", notice.subject).Add("event", std::string_view(HealthKindName(notice.kind)));
     json.Add("time", UtcText(notice.absoluteTime, kIsoUtc)).Add("text", notice.text);
+    if (notice.expectedTime) {
+        json.Add("expected_time", UtcText(*notice.expectedTime, kIsoUtc));
+    }
     return json.Text();
+}
+
+std::string HealthLine(const HealthNotice& notice)
+{
+    std::string line = std::string("health alarm ") + HealthKindName(notice.kind) + ": " +
+                       notice.subject + ": " + notice.text;
+    if (notice.expectedTime) {
+        line += " The clock should have shown " + UtcText(*notice.expectedTime, kIsoUtc) +
+                " and showed " + UtcText(notice.absoluteTime, kIsoUtc) + ".";
+    }
+    return line;
 }
 
 std::string AlarmLine(const AlarmNotice& notice)

@@ -74,6 +74,7 @@ bool CAlarmChannels::StartMail(const AlarmMailChannel& mail, const std::string& 
     }
     m_mailSender = std::make_unique<CAlarmMailSender>(m_mailQueue, mail.record, mail.transport,
                                                       Listener(kAlarmMail));
+    m_mailSender->SetAttemptListener(m_mailAttempts);
     if (!m_mailSender->Start()) {
         m_mailSender.reset();
         error = "the alarm mail sender could not be started";
@@ -85,6 +86,7 @@ bool CAlarmChannels::StartMail(const AlarmMailChannel& mail, const std::string& 
 bool CAlarmChannels::Deliver(const std::string& webhookBody, const AlarmMailText& mail,
                              std::string& error)
 {
+    const std::lock_guard<std::mutex> guard(m_lock);
     error.clear();
     std::string reason;
     if (m_webhookSender && !m_webhookSender->Raise(webhookBody, reason)) {
@@ -98,6 +100,15 @@ bool CAlarmChannels::Deliver(const std::string& webhookBody, const AlarmMailText
 
 void CAlarmChannels::Finish(const std::function<void(const char*, std::size_t)>& left)
 {
+    // The alarm mails first: a failed attempt may still raise an alarm for the webhook. Neither
+    // thread is waited for under the lock its delivery may need.
+    for (CAlertSender* sender : {static_cast<CAlertSender*>(m_mailSender.get()),
+                                 static_cast<CAlertSender*>(m_webhookSender.get())}) {
+        if (sender != nullptr) {
+            sender->Shutdown();
+        }
+    }
+    const std::lock_guard<std::mutex> guard(m_lock);
     EndChannel(m_webhookSender, m_webhookQueue, kWebhook, left);
     EndChannel(m_mailSender, m_mailQueue, kAlarmMail, left);
 }

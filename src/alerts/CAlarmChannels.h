@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "alerts/AlarmMail.h"
 #include "alerts/CAlertQueue.h"
@@ -29,6 +31,9 @@ public:
     // or works again (empty reason); `channel` is "webhook" or "alarm mail".
     using StateTeller = std::function<void(const char* channel, const std::string& reason)>;
 
+    // Told, on the alarm mails' sender thread, of every attempt: delivered, or not with the reason.
+    using AttemptTeller = std::function<void(bool delivered, const std::string& reason)>;
+
     explicit CAlarmChannels(StateTeller teller);
     ~CAlarmChannels();
     CAlarmChannels(const CAlarmChannels&) = delete;
@@ -38,8 +43,10 @@ public:
     // `mail` is null) and starts delivering what they hold. False with the reason.
     bool Start(const WebhookTarget& webhook, const AlarmMailChannel* mail,
                const std::string& queueFolder, std::string& error);
+    // Before Start.
+    void SetMailAttemptTeller(AttemptTeller teller) { m_mailAttempts = std::move(teller); }
     // Queues one alarm change on every channel that runs. False (with the reasons, one a line)
-    // when a channel could not store it.
+    // when a channel could not store it. Safe from any thread, a sender's own included.
     bool Deliver(const std::string& webhookBody, const AlarmMailText& mail, std::string& error);
     // Stops the senders; what is not delivered stays queued for the next start. `left` is told
     // of each channel that leaves alerts behind.
@@ -55,6 +62,9 @@ private:
     CAlertSender::StateListener Listener(const char* channel) const;
 
     StateTeller m_teller;
+    AttemptTeller m_mailAttempts;
+    // Delivery may be asked for from a sender's thread while the channels finish.
+    std::mutex m_lock;
     CAlertQueue m_webhookQueue;
     std::unique_ptr<CWebhookSender> m_webhookSender;
     CAlertQueue m_mailQueue;

@@ -52,7 +52,11 @@ bool CAlertSender::RunOnce()
         return !m_stopping;
     }
     std::string error;
-    if (m_delivery(*item, error)) {
+    const bool delivered = m_delivery(*item, error);
+    if (m_attemptListener) {
+        m_attemptListener(delivered, error);
+    }
+    if (delivered) {
         m_queue.Remove(*item);
         m_retryMs = kFirstRetryMs;
         Tell({});

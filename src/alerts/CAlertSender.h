@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "alerts/CAlertQueue.h"
 #include "alerts/WebhookPost.h"
@@ -23,6 +24,8 @@ public:
     // Told whenever delivery starts failing (with the reason) or works again (empty reason);
     // called on the sender's thread.
     using StateListener = std::function<void(const std::string& reason)>;
+    // Told of every attempt, delivered or not (with the reason); called on the sender's thread.
+    using AttemptListener = std::function<void(bool delivered, const std::string& reason)>;
 
     static constexpr unsigned long kFirstRetryMs = 1000;
     static constexpr unsigned long kLongestRetryMs = 60000;
@@ -34,6 +37,8 @@ public:
     bool Raise(const std::string& body, std::string& error);
     // Ends the thread: at most one post in flight is waited for, the rest stays queued.
     void Shutdown();
+    // Before Start.
+    void SetAttemptListener(AttemptListener listener) { m_attemptListener = std::move(listener); }
 
 protected:
     bool RunOnce() override;
@@ -44,6 +49,7 @@ private:
     CAlertQueue& m_queue;
     const Delivery m_delivery;
     StateListener m_listener;
+    AttemptListener m_attemptListener;
     CEvent m_wake;
     // Set before the wake-up, so that whichever wait takes the signal sees that it is time to end.
     std::atomic<bool> m_stopping{false};

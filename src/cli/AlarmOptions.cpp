@@ -1,7 +1,9 @@
 #include "cli/AlarmOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <type_traits>
 
 #include "limits/ProfileLocator.h"
 #include "core/RegularFile.h"
@@ -27,13 +29,32 @@ bool ReadSecret(AlarmOptions& options, std::string& error)
     return true;
 }
 
+template <class Number>
+bool ReadNumber(const std::string& name, const std::string& value, Number& number, const char* what,
+                std::string& error)
+{
+    const char* end = value.data() + value.size();
+    const auto result = std::from_chars(value.data(), end, number);
+    bool inRange = true;
+    if constexpr (std::is_floating_point_v<Number>) {
+        inRange = std::isfinite(number) && number >= 0;
+    }
+    if (value.empty() || result.ec != std::errc() || result.ptr != end || !inRange) {
+        error = name + " needs " + what + ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsAlarmOption(const std::string& name)
 {
     return name == "--profile" || name == "--alarm-reminder" || name == "--webhook" ||
            name == "--webhook-secret-file" || name == "--webhook-ca-file" ||
-           name == "--alert-queue";
+           name == "--alert-queue" || name == "--alarm-mail-failures" ||
+           name == "--alarm-mail-seconds" || name == "--alarm-clock-jump" ||
+           name == "--alarm-disk-hours";
 }
 
 bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOptions& options,
@@ -46,12 +67,16 @@ bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOpt
     if (name == "--profile") {
         options.profileName = value;
     } else if (name == "--alarm-reminder") {
-        const auto result =
-            std::from_chars(value.data(), value.data() + value.size(), options.reminderSeconds);
-        if (result.ec != std::errc() || result.ptr != value.data() + value.size()) {
-            error = "--alarm-reminder needs whole seconds, not '" + value + "'";
-            return false;
-        }
+        return ReadNumber(name, value, options.reminderSeconds, "whole seconds", error);
+    } else if (name == "--alarm-mail-failures") {
+        return ReadNumber(name, value, options.mailFailures.failuresInARow, "a whole number",
+                          error);
+    } else if (name == "--alarm-mail-seconds") {
+        return ReadNumber(name, value, options.mailFailures.failingSeconds, "whole seconds", error);
+    } else if (name == "--alarm-clock-jump") {
+        return ReadNumber(name, value, options.clockJumpSeconds, "whole seconds", error);
+    } else if (name == "--alarm-disk-hours") {
+        return ReadNumber(name, value, options.diskHours, "a number of hours", error);
     } else if (name == "--webhook") {
         options.webhook.url = value;
     } else if (name == "--webhook-secret-file") {

@@ -5,15 +5,18 @@
 
 #include "alerts/WebhookPost.h"
 #include "limits/LimitProfile.h"
+#include "limits/MailFailureWatch.h"
 
 namespace quorvant {
 
 inline constexpr const char* kAlarmUsage =
     "[--profile NAME|PATH [--alarm-reminder SECONDS]] [--webhook URL --webhook-secret-file PATH "
-    "[--webhook-ca-file PATH] [--alert-queue DIR]]";
+    "[--webhook-ca-file PATH] [--alert-queue DIR]] [--alarm-mail-failures N] "
+    "[--alarm-mail-seconds SECONDS] [--alarm-clock-jump SECONDS] [--alarm-disk-hours H]";
 
 // The alarms of a headless run: a profile watched over the log, each alarm change printed on
-// stderr and, with a webhook, posted to it with the station's health alarms.
+// stderr and, with a webhook, posted to it with the station's health alarms (the device silent,
+// the log not written, e-mails failing, the clock jumping, the disk filling up).
 struct AlarmOptions {
     std::string profileName;
     LimitProfile profile;  // read by CompleteAlarmOptions
@@ -21,6 +24,10 @@ struct AlarmOptions {
     WebhookTarget webhook;  // url empty: no webhook
     std::string secretFile;
     std::string queueFolder;  // empty: "quorvant-alerts" beside the log
+    // The station's own health alarms; 0 turns one off.
+    MailFailureWatch::Thresholds mailFailures;
+    std::uint32_t clockJumpSeconds = 30;
+    double diskHours = 24.0;
 
     bool Wanted() const { return !profileName.empty() || !webhook.url.empty(); }
 };

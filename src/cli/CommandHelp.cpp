@@ -45,6 +45,14 @@ const std::vector<OptionHelp> kAlarmOptions = {
     {"--webhook-secret-file PATH", "the signing secret: a file only its owner may read"},
     {"--webhook-ca-file PATH", "trust the certificates in PATH for the webhook"},
     {"--alert-queue DIR", "where posts wait (default quorvant-alerts beside the log)"},
+    {"--alarm-mail-failures N", "health alarm after N mails in a row fail (default 3; 0: never)"},
+    {"--alarm-mail-seconds SECONDS",
+     "health alarm once mails have failed this long (default 600; 0: never)"},
+    {"--alarm-clock-jump SECONDS",
+     "health alarm when the clock is set by more than this (default 30; 0: never)"},
+    {"--alarm-disk-hours H",
+     "health alarm when the free disk lasts under H hours at the logs' rate (default 24; 0: "
+     "never)"},
 };
 
 const std::vector<OptionHelp> kServeOptions = {

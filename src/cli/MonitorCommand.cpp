@@ -38,6 +38,7 @@ constexpr int kDurationCheckMs = 20;
 // How long past its duration a run waits for the last record of a device gone silent.
 constexpr auto kDurationGrace = std::chrono::seconds(5);
 constexpr int kReconnectCheckMs = 2000;
+constexpr int kHealthTickMs = 1000;
 // Remote viewers get the last records and a goodbye before the process ends.
 constexpr int kRemoteFinishMs = 5000;
 
@@ -116,6 +117,7 @@ struct HeadlessRun {
         environment.AttachEngine(*engine);
         liveLogRelay.AttachEngine(engine.get());
     }
+    ~HeadlessRun() { mailOutcomes.Attach(nullptr); }
 
     void PrepareNotifier(const MailOptions& mail, std::ostream& err)
     {
@@ -124,9 +126,12 @@ struct HeadlessRun {
             const LogInfoRecord& info = liveLog.CurrentInfo();
             return MailLogFacts{info.guideline, GetFixedText(info.event), GetFixedText(info.place)};
         });
-        notifier.SetFailureListener([&err](const std::string& reason) {
+        notifier.SetFailureListener([this, &err](const std::string& reason) {
             err << "quorvant-cli: mail not sent: " << reason << std::endl;
+            mailOutcomes.Failed(reason);
         });
+        notifier.SetCountersListener(
+            [this](CEmailNotifier::Counters counters) { mailOutcomes.Counted(counters.sent); });
         notifier.StartSender();
     }
 
@@ -149,6 +154,8 @@ struct HeadlessRun {
     CRemainingLEQ remaining;
     CHeadlessView view;
     CHeadlessPrompts prompts;
+    // Before the notifier, whose thread tells it of each mail until the notifier ends.
+    CMailOutcomeRelay mailOutcomes;
     CEmailNotifier notifier;
     // Before the engine, so that it outlives the engine that tells it of health alerts.
     std::unique_ptr<CMonitorAlarms> alarms;
@@ -176,13 +183,11 @@ void WatchDuration(HeadlessRun& run, const MonitorOptions& options, QObject& con
 }
 
 // The profile's alarms follow the live log from its first record on, and the webhook hears of
-// the station's health; nothing of this without --profile or --webhook. False when wanted but
-// impossible, with the reason on `err`.
-bool StartAlarms(HeadlessRun& run, const MonitorOptions& options, std::ostream& err)
+// the station's health; the health alarms of the station itself are told on stderr in any run.
+// False when wanted but impossible, with the reason on `err`.
+bool StartAlarms(HeadlessRun& run, const MonitorOptions& options, QObject& context,
+                 std::ostream& err)
 {
-    if (!options.alarms.Wanted()) {
-        return true;
-    }
     run.alarms = std::make_unique<CMonitorAlarms>(options.alarms, &options.mail, err);
     std::string error;
     if (!run.alarms->Start(error)) {
@@ -193,6 +198,10 @@ bool StartAlarms(HeadlessRun& run, const MonitorOptions& options, std::ostream& 
     CMonitorAlarms* follower = run.alarms.get();
     run.printer.SetRecordListener([&run, follower] { follower->Follow(run.liveLog); });
     run.engine->AddHealthObserver(follower);
+    run.mailOutcomes.Attach(follower);
+    auto* tick = new QTimer(&context);
+    QObject::connect(tick, &QTimer::timeout, &context, [follower] { follower->Tick(); });
+    tick->start(kHealthTickMs);
     return true;
 }
 
@@ -332,7 +341,8 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         !(remoteView = StartMonitorServe(options, source, out, err))) {
         return kMonitorServeFailed;
     }
-    if (!StartAlarms(run, options, err) || !StartSeal(run, options, out, err)) {
+    QObject context;
+    if (!StartAlarms(run, options, context, err) || !StartSeal(run, options, out, err)) {
         return kMonitorUsage;
     }
     if (!run.engine->StartReading()) {
@@ -345,7 +355,6 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     if (options.weather) {
         AwaitWeatherSensors(run, err);
     }
-    QObject context;
     bool stopDue = false;
     WatchForStop(run, options, context, stopDue);
     // The log starts once the device has told its weighting; a device slow to describe itself

@@ -8,6 +8,7 @@
 
 #include "LeqTestSupport.h"
 #include "SimProcess.h"
+#include "StuckSmtpPeer.h"
 #include "WebhookReceiver.h"
 #include "cli/CMonitorAlarms.h"
 
@@ -166,6 +167,89 @@ TEST_F(MonitorAlarmsTest, HealthAlarmsReachTheWebhookWithoutAProfile)
     for (const std::string& line : lines) {
         EXPECT_NE(line.find("\"signed\": true"), std::string::npos) << line;
     }
+}
+
+// A real run with a mail server that refuses every mail and a disk that, by the threshold,
+// never lasts long enough: both health alarms are told on stderr and reach the webhook once.
+TEST_F(MonitorAlarmsTest, FailingMailsAndAFillingDiskAreHealthAlarmsOfARealRun)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "concert"}));
+    StuckSmtpPeer refusing(StuckSmtpPeer::Fault::RejectData);
+    ASSERT_TRUE(refusing.Listening());
+    Receiver receiver(0, kSecret, dir.File("received"));
+    ASSERT_GT(receiver.Port(), 0);
+    const int status = Cli(
+        Monitor(sim, dir.File("run.leq")) + " --smtp 127.0.0.1:" + std::to_string(refusing.Port()) +
+        " --mail-to a@example.org --mail-from b@example.org --mail-on-finish"
+        " --alarm-mail-failures 2 --alarm-disk-hours 1000000000 --webhook http://127.0.0.1:" +
+        std::to_string(receiver.Port()) + "/ --webhook-secret-file '" + dir.File("secret") +
+        "' --alert-queue '" + dir.File("queue") + "'");
+    ASSERT_EQ(status, 0) << Stderr();
+    const std::string err = Stderr();
+    const auto count = [&err](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = err.find(text); at != std::string::npos;
+             at = err.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("quorvant-cli: health alarm opened: e-mail: E-mails fail: 2 attempt(s) in a "
+                    "row did not go through (last: "),
+              1u)
+        << err;
+    EXPECT_EQ(count("quorvant-cli: health alarm opened: disk: The disk of the log is filling up"),
+              1u)
+        << err;
+    const std::vector<std::string> lines = AwaitLines(dir.File("received"), 3, 10);
+    std::size_t mail = 0;
+    std::size_t disk = 0;
+    for (const std::string& line : lines) {
+        mail += line.find("\"health\": \"e-mail\", \"event\": \"opened\"") != std::string::npos;
+        disk += line.find("\"health\": \"disk\", \"event\": \"opened\"") != std::string::npos;
+    }
+    EXPECT_EQ(mail, 1u);
+    EXPECT_EQ(disk, 1u);
+}
+
+// A wall clock set an hour forward between two looks: one alarm that names the time the clock
+// should have shown and the time it showed; the looks after it are quiet again.
+TEST_F(MonitorAlarmsTest, AClockSetForwardIsOneAlarmWithBothTimes)
+{
+    Receiver receiver(0, kSecret, dir.File("received"));
+    ASSERT_GT(receiver.Port(), 0);
+    AlarmOptions options;
+    options.webhook.url = "http://127.0.0.1:" + std::to_string(receiver.Port()) + "/";
+    options.secretFile = dir.File("secret");
+    options.queueFolder = dir.File("queue");
+    std::string error;
+    ASSERT_TRUE(CompleteAlarmOptions(options, dir.File("run.leq"), error)) << error;
+    std::ostringstream err;
+    cli::CMonitorAlarms alarms(options, nullptr, err);
+    // 2026-12-19 20:00:00 UTC, then an hour later on the wall than on the steady clock.
+    const double wall[] = {1797710400.0, 1797710401.0, 1797714002.0, 1797714003.0};
+    std::size_t look = 0;
+    alarms.SetClockSource([&] {
+        const double steady = 500.0 + static_cast<double>(look);
+        return cli::CMonitorAlarms::ClockReading{wall[look++], steady};
+    });
+    ASSERT_TRUE(alarms.Start(error)) << error;
+    for (int i = 0; i < 4; ++i) {
+        alarms.Tick();
+    }
+    const std::vector<std::string> lines = AwaitLines(dir.File("received"), 1, 10);
+    alarms.Finish();
+    ASSERT_EQ(lines.size(), 1u) << err.str();
+    EXPECT_NE(lines[0].find("\"health\": \"clock\", \"event\": \"occurred\", \"time\": "
+                            "\"2026-12-19T21:00:02Z\""),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("\"expected_time\": \"2026-12-19T20:00:02Z\""), std::string::npos)
+        << lines[0];
+    EXPECT_NE(err.str().find("health alarm occurred: clock: The clock jumped forward by 3600 s"),
+              std::string::npos)
+        << err.str();
 }
 
 }  // namespace
