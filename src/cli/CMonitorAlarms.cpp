@@ -2,6 +2,8 @@
 
 #include <sys/statvfs.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -109,6 +111,7 @@ void CMonitorAlarms::Follow(const CLeqData& log)
         m_earlierLogsBytes += m_logBytes;
         m_logBytes = 0;
         m_logPath = log.Path();
+        m_projections.assign(m_options.profile.rules.size(), {});
     }
     const bool grew = newLog || log.RecordCount() != m_recordsSeen;
     m_recordsSeen = log.RecordCount();
@@ -122,6 +125,7 @@ void CMonitorAlarms::Follow(const CLeqData& log)
     }
     if (grew && log.RecordCount() > 0) {
         CheckDisk(log);
+        TellProjections(log);
     }
 }
 
@@ -129,6 +133,48 @@ void CMonitorAlarms::Announce(const AlarmNotice& notice)
 {
     m_err << "quorvant-cli: " << AlarmLine(notice) << std::endl;
     Deliver(AlarmJson(notice), AlarmMailOf(notice, m_follower.Swedish()));
+}
+
+namespace {
+
+// A projection follows a single record's level and may come and go with it: one line a minute
+// per rule at most, and only when it changed by as much.
+constexpr std::int64_t kProjectionQuietSeconds = 60;
+
+}  // namespace
+
+// The monitor follows the log record by record, so the projection after the last record is the
+// one of every record.
+void CMonitorAlarms::TellProjections(const CLeqData& log)
+{
+    const CLiveLimits* limits = m_follower.Limits();
+    if (limits == nullptr) {
+        return;
+    }
+    const std::int64_t absoluteTime =
+        static_cast<std::int64_t>(log.Header().startTime) + log.RecordTime(log.RecordCount() - 1);
+    for (std::size_t rule = 0; rule < m_projections.size(); ++rule) {
+        ToldProjection& told = m_projections[rule];
+        const std::optional<LimitProjection> projection = limits->Evaluation().Projection(rule);
+        std::optional<std::int64_t> crossing;
+        if (projection) {
+            crossing = absoluteTime + static_cast<std::int64_t>(std::ceil(projection->seconds));
+        }
+        const bool changed =
+            crossing.has_value() != told.crossing.has_value() ||
+            (crossing && std::llabs(*crossing - *told.crossing) >= kProjectionQuietSeconds);
+        const bool quiet = told.toldAt && absoluteTime - *told.toldAt < kProjectionQuietSeconds;
+        if (!changed || quiet || (!projection && limits->AlarmOpen(rule))) {
+            continue;
+        }
+        const std::string& name = m_options.profile.rules[rule].name;
+        m_err << "quorvant-cli: projection: "
+              << (projection ? ProjectionText(name, *projection) + ", at " +
+                                   UtcText(*crossing, "%Y-%m-%dT%H:%M:%SZ")
+                             : name + " no longer heads for its limit")
+              << std::endl;
+        told = {crossing, absoluteTime};
+    }
 }
 
 void CMonitorAlarms::CheckDisk(const CLeqData& log)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "alerts/AlarmMail.h"
 #include "alerts/CAlarmChannels.h"
@@ -67,6 +68,7 @@ private:
     void Announce(const AlarmNotice& notice);
     void Deliver(const std::string& webhookBody, const AlarmMailText& mail);
     void CheckDisk(const CLeqData& log);
+    void TellProjections(const CLeqData& log);
     // Prints the change on stderr when `print`; `shownTime` is the moment it is dated with (now
     // unless given).
     void TellHealth(const char* subject, const HealthChange& change, bool print,
@@ -92,6 +94,13 @@ private:
     std::uint64_t m_earlierLogsBytes = 0;  // of the run's finished log files
     std::uint64_t m_logBytes = 0;          // of the one followed now
     std::size_t m_recordsSeen = 0;
+    // Per rule, the projection last told on stderr: its crossing (none: not heading for the
+    // limit) and the moment it was told.
+    struct ToldProjection {
+        std::optional<std::int64_t> crossing;
+        std::optional<std::int64_t> toldAt;
+    };
+    std::vector<ToldProjection> m_projections;
 };
 
 // Hands the status mails' outcomes, told on the notifier's thread, to the run's alarms while

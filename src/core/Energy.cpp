@@ -22,6 +22,26 @@ double EnergyToLevel(long double meanEnergy)
     return static_cast<double>(10.0L * std::log10(meanEnergy));
 }
 
+long double EnergyLeft(double limit, double horizon, long double spent)
+{
+    return LevelToEnergy(limit) * static_cast<long double>(horizon) - spent;
+}
+
+std::optional<double> SecondsUntilMeanReaches(double limit, double elapsed, long double spent,
+                                              double level)
+{
+    const long double left = EnergyLeft(limit, elapsed, spent);
+    if (left <= 0.0L) {
+        return 0.0;
+    }
+    // Each further second adds its own energy and one second's worth of the limit's.
+    const long double gain = LevelToEnergy(level) - LevelToEnergy(limit);
+    if (!(gain > 0.0L)) {
+        return std::nullopt;
+    }
+    return static_cast<double>(left / gain);
+}
+
 double EnergyStep(double runningLevel, double accumulatedTime, double intervalLevel,
                   double intervalLength)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace quorvant {
 
 // Levels beyond these bounds are reported as the bounds themselves; the energy sum of
@@ -20,5 +22,15 @@ double EnergyToLevel(long double meanEnergy);
 
 // 10^(level/10) in extended precision.
 long double LevelToEnergy(double level);
+
+// The sound energy (10^(L/10) times seconds) still allowed before the energy mean over `horizon`
+// seconds reaches `limit`, when `spent` of it has been used: a budget, negative once overdrawn.
+long double EnergyLeft(double limit, double horizon, long double spent);
+
+// How many seconds more at a constant `level` bring the energy mean of `elapsed` seconds that
+// used `spent` up to `limit`: 0 when it is there already, none when that level never gets it
+// there.
+std::optional<double> SecondsUntilMeanReaches(double limit, double elapsed, long double spent,
+                                              double level);
 
 }  // namespace quorvant

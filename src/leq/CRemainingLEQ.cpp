@@ -135,7 +135,7 @@ void CRemainingLEQ::AccumulateInterval(double intervalLeq, std::uint32_t interva
         return;
     }
     const long double allowed =
-        LevelToEnergy(targetLeq_) * performanceTime_ - LevelToEnergy(currentLeq_) * total;
+        EnergyLeft(targetLeq_, performanceTime_, LevelToEnergy(currentLeq_) * total);
     if (allowed > 0) {
         remainingLeq_ = EnergyToLevel(allowed / static_cast<long double>(left));
     } else {

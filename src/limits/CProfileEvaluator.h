@@ -33,6 +33,10 @@ public:
     {
         return m_rules[rule].evaluator.Running();
     }
+    std::optional<LimitProjection> Projection(std::size_t rule) const
+    {
+        return m_rules[rule].evaluator.Projection();
+    }
     // Whether any value of any rule broke its limit.
     bool AnyLimitExceeded() const;
 

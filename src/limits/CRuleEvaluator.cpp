@@ -1,6 +1,8 @@
 #include "limits/CRuleEvaluator.h"
 
+#include "core/Energy.h"
 #include "leq/LogHeader.h"
+#include "limits/RuleOutcome.h"
 
 namespace quorvant {
 
@@ -65,6 +67,8 @@ const RuleValue* CRuleEvaluator::Add(const LimitRecord& record, const LocalMomen
     const LimitLevels& levels = m_rule.LevelsAt(covered.secondOfDay);
     std::optional<double> meanEnergy;
     m_running.reset();
+    m_lastLevel = record.duration > 0.0 ? level : std::nullopt;
+    m_lastTime = record.time;
     switch (m_rule.window.kind) {
         case WindowKind::Record:
             if (level) {
@@ -108,6 +112,7 @@ const RuleValue* CRuleEvaluator::AddToBlock(const LimitRecord& record, const Loc
         m_block.sums.Add(*level, record.duration);
     }
     m_block.lastTime = record.time;
+    m_block.coveredUntil = covered.secondOfDay + 1;
     m_running.reset();
     if (const std::optional<double> mean = m_block.sums.MeanEnergy()) {
         m_running = EnergyAt(*mean, *m_block.levels, m_block.firstTime, m_block.lastTime);
@@ -135,6 +140,30 @@ const RuleValue* CRuleEvaluator::Finish()
         return nullptr;
     }
     return CloseBlock();
+}
+
+std::optional<LimitProjection> CRuleEvaluator::Projection() const
+{
+    if (!m_running || !m_lastLevel || Exceeds(m_running->Level(), m_running->levels->limit)) {
+        return std::nullopt;
+    }
+    const double limit = m_running->levels->limit;
+    const double target = LowestExceeding(limit);
+    std::optional<double> seconds;
+    if (m_rule.window.kind == WindowKind::Sliding) {
+        seconds = m_sliding.SecondsUntilMeanReaches(target, *m_lastLevel, m_lastTime);
+    } else if (m_rule.window.kind == WindowKind::Blocks) {
+        const EnergySums& sums = m_block.sums;
+        seconds = SecondsUntilMeanReaches(target, sums.seconds, sums.energy, *m_lastLevel);
+        const std::int64_t blockEnd = (m_block.index + 1) * m_rule.window.seconds;
+        if (seconds && *seconds > static_cast<double>(blockEnd - m_block.coveredUntil)) {
+            seconds.reset();  // the block ends first, and the next one starts afresh
+        }
+    }
+    if (!seconds) {
+        return std::nullopt;
+    }
+    return LimitProjection{*seconds, limit, *m_lastLevel};
 }
 
 std::optional<double> CRuleEvaluator::Current() const

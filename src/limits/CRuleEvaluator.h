@@ -6,6 +6,7 @@
 
 #include "limits/EnergySums.h"
 #include "limits/LimitProfile.h"
+#include "limits/LimitProjection.h"
 #include "limits/LimitRecord.h"
 #include "limits/LocalClock.h"
 #include "limits/SlidingEnergyWindow.h"
@@ -47,6 +48,9 @@ public:
     // the alarms follow.
     std::optional<double> Current() const;
     const std::optional<RuleValue>& Running() const { return m_running; }
+    // For a sliding window, or a block before it ends: when the value would exceed the limit if
+    // the last record's level went on. None when it is above already, or never gets there.
+    std::optional<LimitProjection> Projection() const;
 
 private:
     struct Block {
@@ -56,6 +60,7 @@ private:
         const LimitLevels* levels = nullptr;
         std::uint32_t firstTime = 0;
         std::uint32_t lastTime = 0;
+        std::int64_t coveredUntil = 0;  // local second of the day the last record ends at
     };
 
     std::optional<double> LevelOf(const LimitRecord& record) const;
@@ -69,6 +74,8 @@ private:
     EnergySums m_whole;
     Block m_block;
     std::optional<RuleValue> m_running;
+    std::optional<double> m_lastLevel;  // the last record's own level
+    std::uint32_t m_lastTime = 0;
     RuleValue m_closed;  // the block the last record ended
 };
 

@@ -1,5 +1,7 @@
 #include "limits/SlidingEnergyWindow.h"
 
+#include "core/Energy.h"
+
 namespace quorvant {
 
 void SlidingEnergyWindow::Add(std::uint32_t time, std::optional<double> level, double duration)
@@ -12,6 +14,35 @@ void SlidingEnergyWindow::Add(std::uint32_t time, std::optional<double> level, d
         m_sums.seconds += entry.seconds;
     }
     ResumIfDrifted();
+}
+
+std::optional<double> SlidingEnergyWindow::SecondsUntilMeanReaches(double limit, double level,
+                                                                   std::uint32_t now) const
+{
+    const long double perSecond = LevelToEnergy(level);
+    long double energy = m_sums.energy;
+    double seconds = m_sums.seconds;
+    // Between two departures the window keeps the same records and gains `level`: the mean
+    // moves as a performance's does, and the budget's arithmetic says when it gets there.
+    double start = 0.0;
+    for (const Entry& entry : m_entries) {
+        const double leaves = static_cast<double>(entry.time) + m_seconds - now;
+        if (leaves > start) {
+            const std::optional<double> within = quorvant::SecondsUntilMeanReaches(
+                limit, seconds + start, energy + perSecond * start, level);
+            if (within && start + *within < leaves) {
+                return start + *within;
+            }
+            start = leaves;
+        }
+        energy -= entry.energy;
+        seconds -= entry.seconds;
+    }
+    // Every record there now has left: the window holds the level alone.
+    if (level < limit) {
+        return std::nullopt;
+    }
+    return start;
 }
 
 void SlidingEnergyWindow::DropBefore(std::uint32_t time)

@@ -18,6 +18,11 @@ public:
     void Add(std::uint32_t time, std::optional<double> level, double duration);
     std::optional<double> Mean() const { return m_sums.Mean(); }
     std::optional<double> MeanEnergy() const { return m_sums.MeanEnergy(); }
+    // Seconds after `now` (the last record's time) at which the mean reaches `limit` if every
+    // second to come is at `level`, while the records there are now leave the window one by one;
+    // none when it never does.
+    std::optional<double> SecondsUntilMeanReaches(double limit, double level,
+                                                  std::uint32_t now) const;
 
 private:
     struct Entry {

@@ -252,5 +252,29 @@ TEST_F(MonitorAlarmsTest, AClockSetForwardIsOneAlarmWithBothTimes)
         << err.str();
 }
 
+// The steps scenario climbs 10 dB every 10 s: the first step up sets a 60-s window of quieter
+// records on course for a limit between the two, which is told before the alarm opens.
+TEST_F(MonitorAlarmsTest, AWindowOnCourseForItsLimitIsToldBeforeItsAlarm)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "steps"}));
+    std::ofstream(dir.File("steps.json"))
+        << "{\"name\": \"steps\", \"rules\": [{\"name\": \"LAeq 60 s\", \"metric\": \"LAeq\", "
+           "\"window\": {\"kind\": \"sliding\", \"seconds\": 60}, \"limit\": 50}]}\n";
+    ASSERT_EQ(Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+                  dir.File("steps.leq") + "' --interval 1 --duration 16 --quiet --profile '" +
+                  dir.File("steps.json") + "'"),
+              0)
+        << Stderr();
+    const std::string err = Stderr();
+    const std::size_t projection =
+        err.find("quorvant-cli: projection: LAeq 60 s reaches its limit of 50 dB in ");
+    const std::size_t alarm = err.find("quorvant-cli: alarm opened: LAeq 60 s ");
+    ASSERT_NE(projection, std::string::npos) << err;
+    ASSERT_NE(alarm, std::string::npos) << err;
+    EXPECT_LT(projection, alarm) << err;
+    EXPECT_NE(err.find(" at the current ", projection), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace quorvant::test
