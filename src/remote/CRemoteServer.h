@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "leq/LogRecord.h"
-#include "remote/CRequestSlots.h"
+#include "remote/CHttpFront.h"
 #include "remote/HttpRequestHead.h"
 #include "remote/RemoteOptions.h"
 
@@ -28,7 +28,6 @@ class CLeqData;
 namespace quorvant::remote {
 
 class CLiveClient;
-class CRemoteListener;
 class IRemoteSource;
 
 // The remote view: a small read-only web server inside the monitoring process that serves the
@@ -43,13 +42,12 @@ public:
 
     // One line about the server's own state for whoever runs it (a log, the terminal).
     using NoticeSink = std::function<void(const QString& line)>;
-    // Connections cut off for crowding are told at most this often.
-    static constexpr int kCutOffNoticeMs = 60000;
+    static constexpr int kCutOffNoticeMs = CHttpFront::kCutOffNoticeMs;
 
     explicit CRemoteServer(const IRemoteSource& source, QObject* parent = nullptr);
     ~CRemoteServer() override;
 
-    void SetNoticeSink(NoticeSink sink) { notices_ = std::move(sink); }
+    void SetNoticeSink(NoticeSink sink) { front_.SetNoticeSink(std::move(sink)); }
 
     // Listens as `options` say; false with a one-line reason (address in use, TLS files
     // unreadable, no usable token).
@@ -58,24 +56,14 @@ public:
     // Sends what the clients have not had yet (the last records of a log that just stopped),
     // closes their connections and waits up to `waitMs` for the clients to confirm, then stops.
     void Finish(int waitMs);
-    bool Running() const { return listener_ != nullptr; }
+    bool Running() const { return front_.Running(); }
     quint16 Port() const;
     // The page's address with the token, as the user opens it.
     QString PageUrl() const;
     int LiveClients() const;
 
 private:
-    bool LoadTls(QString& error);
-    void OnPendingConnections();
-    void ReadRequest(QTcpSocket* socket);
-    // Gives the slot to the next waiting connection.
-    void ReleaseSlot(CRequestSlots::Id id);
-    // Ends a connection that waited in vain for a request slot.
-    void CutOff(CRequestSlots::Id id);
     void OnHead(QTcpSocket* socket, const HttpRequestHead& head, bool trailing);
-    void Answer(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,
-                const QByteArray& extraHeaders = {});
-    void Refuse(QTcpSocket* socket, int status);
     void AnswerRecords(QTcpSocket* socket, const HttpRequestHead& head);
     void AcceptLive(QTcpSocket* socket);
     void OnNewWebSocket();
@@ -88,19 +76,13 @@ private:
     bool ReadingsArrive();
 
     const IRemoteSource& source_;
-    RemoteOptions options_;
-    CRemoteListener* listener_ = nullptr;
-    QSslConfiguration tls_;
+    CHttpFront front_;
     QWebSocketServer webSockets_;
     std::list<std::unique_ptr<CLiveClient>> clients_;
     QList<QPointer<QTcpSocket>> handedOver_;
     QTimer broadcastTimer_;
     QByteArray page_;
     QByteArray pageSecurityPolicy_;
-    CRequestSlots slots_{1, 1, 1};
-    NoticeSink notices_;
-    int cutOffSinceNotice_ = 0;
-    QElapsedTimer sinceCutOffNotice_;
 
     // What live clients have been sent of the log.
     struct LogCursor {
