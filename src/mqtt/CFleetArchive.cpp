@@ -330,6 +330,12 @@ std::vector<std::string> CFleetArchive::Stations() const
     return stations;
 }
 
+bool CFleetArchive::IsArchived(const std::string& station, const std::string& logId) const
+{
+    const auto found = m_logs.find({station, logId});
+    return found != m_logs.end() && found->second->writer != nullptr;
+}
+
 std::uint64_t CFleetArchive::DurableCount(const std::string& station,
                                           const std::string& logId) const
 {

@@ -58,6 +58,8 @@ public:
     WantMessage Want(const std::string& station) const;
     std::vector<std::string> Stations() const;
 
+    // Whether the log has its file in the archive.
+    bool IsArchived(const std::string& station, const std::string& logId) const;
     // Records durable in a log's file, 0 for a log the archive does not know.
     std::uint64_t DurableCount(const std::string& station, const std::string& logId) const;
     std::string LogPath(const std::string& station, const std::string& logId) const;

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "core/JsonObject.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -178,6 +180,35 @@ std::optional<std::string> FromBase64(std::string_view text)
         return std::nullopt;
     }
     return std::string(reinterpret_cast<const char*>(bytes.data()), length);
+}
+
+std::string JsonText(const JsonValue& value)
+{
+    switch (value.kind) {
+        case JsonValue::Kind::Null:
+            return "null";
+        case JsonValue::Kind::Bool:
+            return value.boolean ? "true" : "false";
+        case JsonValue::Kind::Number:
+            return JsonObject::Number(value.number);
+        case JsonValue::Kind::String:
+            return JsonObject::Quoted(value.text);
+        case JsonValue::Kind::Array: {
+            std::string text = "[";
+            for (const JsonValue& item : value.items) {
+                text += (text.size() > 1 ? "," : "") + JsonText(item);
+            }
+            return text + "]";
+        }
+        case JsonValue::Kind::Object: {
+            JsonObject object;
+            for (const auto& [key, member] : value.members) {
+                object.AddRaw(key, JsonText(member));
+            }
+            return object.Text();
+        }
+    }
+    return "null";
 }
 
 std::optional<std::uint64_t> WholeNumber(const JsonValue& value, std::uint64_t max)

@@ -50,6 +50,9 @@ std::string ToBase64(std::string_view bytes);
 // Strict: the standard alphabet with padding, nothing else.
 std::optional<std::string> FromBase64(std::string_view text);
 
+// The value as compact JSON text (members in their order, strings escaped).
+std::string JsonText(const JsonValue& value);
+
 // A whole number from a JSON number, if it is one within [0, max].
 std::optional<std::uint64_t> WholeNumber(const JsonValue& value, std::uint64_t max);
 
