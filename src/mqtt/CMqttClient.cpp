@@ -305,9 +305,6 @@ bool CMqttClient::Publish(const std::string& topic, const std::string& payload, 
 
 bool CMqttClient::Subscribe(const std::string& topicFilter, int qos, std::string* why)
 {
-    if (m_handle == nullptr) {
-        return Fail(why, "the MQTT client is not started");
-    }
     bool connected = false;
     {
         std::lock_guard lock(m_mutex);

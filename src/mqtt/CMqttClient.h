@@ -64,7 +64,8 @@ public:
     // again by the library after the reconnect.
     bool Publish(const std::string& topic, const std::string& payload, int qos, bool retain,
                  int* messageId, std::string* why);
-    // Subscribes now when connected and again after every reconnect.
+    // Subscribes now when connected (or at the first connection when called before Start) and
+    // again after every reconnect.
     bool Subscribe(const std::string& topicFilter, int qos, std::string* why);
 
     bool IsConnected() const;
