@@ -63,6 +63,8 @@ public:
     void MailSent();
     // About once a second: the clock is compared, a spell of mail failures timed.
     void Tick();
+    // The names of the profile's rules whose alarm is open now.
+    std::vector<std::string> OpenAlarms() const;
 
 private:
     void Announce(const AlarmNotice& notice);

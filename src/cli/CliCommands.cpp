@@ -4,6 +4,7 @@
 #include "cli/EvaluateCommand.h"
 #include "cli/ExportCommand.h"
 #include "cli/MailOptions.h"
+#include "cli/MqttOptions.h"
 
 namespace quorvant::cli {
 
@@ -53,7 +54,7 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--guideline generic|british|british-industrial|sp-info] [--period SECONDS] "
          "[--restart-hours H] [--weather] [--quiet] [--seal-key FILE] [--config FILE] "
          "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] " +
-             std::string(kMailUsage) + " " + kAlarmUsage,
+             std::string(kMailUsage) + " " + kAlarmUsage + " " + kMqttUsage,
          nullptr, "logs from the device without a window, one line per closed interval"},
         {"evaluate", "evaluate FILE.leq --profile NAME|PATH [--json]", RunEvaluate,
          "the log against a profile of limits: highest values, exceedances, episodes"},

@@ -62,6 +62,19 @@ const std::vector<OptionHelp> kServeOptions = {
     {"--serve-key PATH", "the private key of --serve-cert"},
 };
 
+const std::vector<OptionHelp> kMqttOptions = {
+    {"--mqtt URL",
+     "publish every record to this broker: mqtt://HOST[:PORT] or mqtts://HOST[:PORT]"},
+    {"--station NAME", "the station's name in the topics (needed with --mqtt)"},
+    {"--mqtt-user NAME", "log in as NAME; the password is read from QUORVANT_MQTT_PASSWORD"},
+    {"--mqtt-password-file PATH", "or from the first line of PATH, a file only its owner may read"},
+    {"--mqtt-ca-file PATH", "trust the certificates in PATH for mqtts:// instead of the system's"},
+    {"--mqtt-cert PATH", "with --mqtt-key: log in with this client certificate"},
+    {"--mqtt-key PATH", "the private key of --mqtt-cert"},
+    {"--mqtt-prefix PREFIX", "the topics' prefix (default quorvant/v1)"},
+    {"--mqtt-discovery on|off", "Home Assistant discovery (default on)"},
+};
+
 const std::vector<OptionHelp> kDeviceOptions = {
     {"--device HOST[:PORT]", "the meter's IPv4 address (SNMP port 161 unless given)"},
     {"--community WORD", "the SNMP community (default private)"},
@@ -135,7 +148,8 @@ const std::vector<CommandHelp>& AllCommandHelp()
                  kServeOptions,
                  kSmtpServerOptions,
                  kMailOptions,
-                 kAlarmOptions}),
+                 kAlarmOptions,
+                 kMqttOptions}),
          {kOk,
           kUsage,
           {3, "the device does not answer, or nothing was logged"},

@@ -30,6 +30,9 @@ bool CIntervalPrinter::StartLiveLog(const LiveLogStart& start)
         if (sealListener_) {
             sealListener_();
         }
+        if (publishListener_) {
+            publishListener_();
+        }
     }
     return started;
 }
@@ -76,6 +79,9 @@ void CIntervalPrinter::Tell() const
     }
     if (sealListener_) {
         sealListener_();
+    }
+    if (publishListener_) {
+        publishListener_();
     }
 }
 

@@ -103,6 +103,11 @@ public:
     void SetRecordListener(std::function<void()> listener) { listener_ = std::move(listener); }
     // Called after each log start and each record too, for a second follower (the seal).
     void SetSealListener(std::function<void()> listener) { sealListener_ = std::move(listener); }
+    // Called after each log start and each record too, for the MQTT publisher.
+    void SetPublishListener(std::function<void()> listener)
+    {
+        publishListener_ = std::move(listener);
+    }
     // Called once a log file is finished, before the next one starts.
     void SetStopListener(std::function<void()> listener) { stopListener_ = std::move(listener); }
 
@@ -126,6 +131,7 @@ private:
     std::uint32_t currentLogSeconds_ = 0;
     std::function<void()> listener_;
     std::function<void()> sealListener_;
+    std::function<void()> publishListener_;
     std::function<void()> stopListener_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "cli/CMonitorAlarms.h"
 #include "cli/HeadlessMonitorPorts.h"
+#include "cli/MonitorMqtt.h"
 #include "cli/MonitorOptions.h"
 #include "cli/MonitorSeal.h"
 #include "cli/MonitorServe.h"
@@ -161,6 +162,8 @@ struct HeadlessRun {
     std::unique_ptr<CMonitorAlarms> alarms;
     std::unique_ptr<CMonitorSeal> seal;
     std::unique_ptr<CMonitorEngine> engine;
+    // After the engine: it reads the engine's values until it is finished.
+    std::unique_ptr<CMonitorMqtt> mqtt;
 };
 
 // N seconds at an interval of I seconds give N / I records: the run ends once a record reaches
@@ -226,6 +229,28 @@ bool StartSeal(HeadlessRun& run, const MonitorOptions& options, std::ostream& ou
     CMonitorSeal* seal = run.seal.get();
     run.printer.SetSealListener([&run, seal] { seal->Follow(run.liveLog); });
     run.printer.SetStopListener([seal] { seal->Finish(); });
+    return true;
+}
+
+// With --mqtt every record is published as the log gains it. False when the publisher cannot
+// start, with the reason on `err`.
+bool StartMqtt(HeadlessRun& run, const MonitorOptions& options, const remote::IRemoteSource& source,
+               std::ostream& err)
+{
+    if (!options.mqtt.Wanted()) {
+        return true;
+    }
+    run.mqtt = std::make_unique<CMonitorMqtt>(options.mqtt, *run.engine, source, err);
+    if (run.alarms) {
+        CMonitorAlarms* alarms = run.alarms.get();
+        run.mqtt->SetAlarmSource([alarms] { return alarms->OpenAlarms(); });
+    }
+    if (!run.mqtt->Start()) {
+        run.mqtt.reset();
+        return false;
+    }
+    CMonitorMqtt* publisher = run.mqtt.get();
+    run.printer.SetPublishListener([&run, publisher] { publisher->Follow(run.liveLog.Path()); });
     return true;
 }
 
@@ -342,7 +367,8 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         return kMonitorServeFailed;
     }
     QObject context;
-    if (!StartAlarms(run, options, context, err) || !StartSeal(run, options, out, err)) {
+    if (!StartAlarms(run, options, context, err) || !StartSeal(run, options, out, err) ||
+        !StartMqtt(run, options, source, err)) {
         return kMonitorUsage;
     }
     if (!run.engine->StartReading()) {
@@ -378,6 +404,9 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     }
     if (run.alarms) {
         run.alarms->Finish();
+    }
+    if (run.mqtt) {
+        run.mqtt->Finish();
     }
     if (options.mail.given) {
         FinishMail(run, out, err);

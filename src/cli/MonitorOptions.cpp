@@ -177,7 +177,8 @@ bool ApplyMonitorFlag(const std::string& name, MonitorOptions& options)
 
 bool IsMonitorValueOption(const std::string& name)
 {
-    return ValueOptions().count(name) != 0 || IsMailOption(name) || IsAlarmOption(name);
+    return ValueOptions().count(name) != 0 || IsMailOption(name) || IsAlarmOption(name) ||
+           IsMqttOption(name);
 }
 
 bool ApplyMonitorValue(const std::string& name, const std::string& text, MonitorOptions& options,
@@ -192,6 +193,9 @@ bool ApplyMonitorValue(const std::string& name, const std::string& text, Monitor
     }
     if (IsAlarmOption(name)) {
         return ApplyAlarmValue(name, text, options.alarms, error);
+    }
+    if (IsMqttOption(name)) {
+        return ApplyMqttValue(name, text, options.mqtt, error);
     }
     if (!ApplyMailValue(name, text, options.mail, error)) {
         if (error.empty()) {
@@ -241,6 +245,9 @@ bool ParseMonitorOptions(const std::vector<std::string>& givenArguments, Monitor
         return false;
     }
     if (!CompleteAlarmOptions(options.alarms, options.output, error)) {
+        return false;
+    }
+    if (!CompleteMqttOptions(options.mqtt, options.output, error)) {
         return false;
     }
     // Each interval needs at least two readings.

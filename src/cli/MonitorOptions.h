@@ -6,6 +6,7 @@
 
 #include "cli/AlarmOptions.h"
 #include "cli/MailOptions.h"
+#include "cli/MqttOptions.h"
 
 namespace quorvant {
 
@@ -15,6 +16,7 @@ namespace quorvant {
 //   [--restart-hours H] [--weather] [--quiet] [--seal-key FILE]
 //   [--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]]
 //   [the e-mail options of MailOptions.h] [the alarm options of AlarmOptions.h]
+//   [the MQTT options of MqttOptions.h]
 struct MonitorOptions {
     std::uint32_t address = 0;  // IPv4, most significant byte first
     std::uint16_t port = 161;
@@ -33,6 +35,7 @@ struct MonitorOptions {
     std::string sealKey;  // the station's secret signing key; empty: the logs are not sealed
     MailOptions mail;
     AlarmOptions alarms;
+    MqttOptions mqtt;
     // The remote view, when --serve is given.
     std::string serveAddress;  // IPv4 dotted or IPv6 text; empty: no remote view
     std::uint16_t servePort = 0;

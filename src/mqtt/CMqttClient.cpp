@@ -72,8 +72,11 @@ bool CMqttClient::Start(const MqttConnection& connection, std::string* why)
     if (m_handle != nullptr) {
         mosquitto_destroy(m_handle);
     }
+    if (!connection.cleanSession && connection.clientId.empty()) {
+        return Fail(why, "a kept session needs a client id");
+    }
     m_handle = mosquitto_new(connection.clientId.empty() ? nullptr : connection.clientId.c_str(),
-                             true, this);
+                             connection.cleanSession, this);
     if (m_handle == nullptr) {
         return Fail(why, "cannot create an MQTT client: " + std::string(std::strerror(errno)));
     }

@@ -16,7 +16,10 @@ namespace quorvant::mqtt {
 struct MqttConnection {
     std::string url;       // mqtt://HOST[:PORT] or mqtts://HOST[:PORT]
     std::string clientId;  // empty: the library makes one
-    std::string user;      // empty: no login
+    // False: the broker keeps the subscriptions and queues QoS 1 messages for this client id
+    // while it is away (needs a client id).
+    bool cleanSession = true;
+    std::string user;  // empty: no login
     std::string password;
     // TLS: the broker's certificate is always verified (chain and host name), against this CA
     // file, or against the system's store when it is empty.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "leq/LogRecord.h"
 #include "mqtt/HomeAssistantDiscovery.h"
@@ -117,8 +118,11 @@ bool CStationPublisher::Start(const MqttConnection& connection, std::string* why
     return true;
 }
 
-void CStationPublisher::LogGrew(const std::string& path)
+void CStationPublisher::LogGrew(const std::string& givenPath)
 {
+    // The state names files absolutely: the next run may start in another folder.
+    std::error_code ignored;
+    const std::string path = std::filesystem::absolute(givenPath, ignored).string();
     {
         std::lock_guard lock(m_mutex);
         if (std::find(m_inbox.grown.begin(), m_inbox.grown.end(), path) == m_inbox.grown.end()) {
