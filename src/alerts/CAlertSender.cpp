@@ -1,6 +1,7 @@
 #include "alerts/CAlertSender.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 
 namespace quorvant {
@@ -23,6 +24,27 @@ CWebhookSender::CWebhookSender(CAlertQueue& queue, WebhookTarget target, StateLi
           },
           std::move(listener))
 {
+}
+
+void CAlertSender::SetQuietHours(const QuietHours& hours, std::function<std::int64_t()> now)
+{
+    m_quiet = hours;
+    m_now = now ? std::move(now) : [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+}
+
+bool CAlertSender::HeldByQuietHours()
+{
+    if (!m_quiet) {
+        return false;
+    }
+    const std::int64_t now = m_now();
+    if (!m_quiet->Inside(now)) {
+        return false;
+    }
+    Tell("held for the quiet hours " + m_quiet->Text());
+    const std::int64_t wait = std::min(m_quiet->EndAfter(now) - now, kLongestQuietWaitSeconds);
+    m_wake.Wait(static_cast<unsigned long>(std::max<std::int64_t>(wait, 1) * 1000));
+    return true;
 }
 
 bool CAlertSender::Raise(const std::string& body, std::string& error)
@@ -49,6 +71,9 @@ bool CAlertSender::RunOnce()
     const std::optional<CAlertQueue::Item> item = m_queue.Oldest();
     if (!item) {
         m_wake.Wait(CEvent::kInfinite);
+        return !m_stopping;
+    }
+    if (HeldByQuietHours()) {
         return !m_stopping;
     }
     std::string error;

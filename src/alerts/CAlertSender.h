@@ -3,10 +3,12 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "alerts/CAlertQueue.h"
+#include "alerts/QuietHours.h"
 #include "alerts/WebhookPost.h"
 #include "core/CEvent.h"
 #include "core/CThread.h"
@@ -39,17 +41,29 @@ public:
     void Shutdown();
     // Before Start.
     void SetAttemptListener(AttemptListener listener) { m_attemptListener = std::move(listener); }
+    // Before Start: nothing is delivered inside these hours; what is raised in them waits, in
+    // the order it came, until they end. `now` gives seconds since 1970 (the system clock's
+    // unless given).
+    void SetQuietHours(const QuietHours& hours, std::function<std::int64_t()> now = {});
+
+    // A sender inside its quiet hours looks at the clock again at least this often, so that a
+    // clock set forward ends them in time.
+    static constexpr std::int64_t kLongestQuietWaitSeconds = 60;
 
 protected:
     bool RunOnce() override;
 
 private:
     void Tell(const std::string& reason);
+    // True while the quiet hours hold delivery back; the thread has waited a while then.
+    bool HeldByQuietHours();
 
     CAlertQueue& m_queue;
     const Delivery m_delivery;
     StateListener m_listener;
     AttemptListener m_attemptListener;
+    std::optional<QuietHours> m_quiet;
+    std::function<std::int64_t()> m_now;
     CEvent m_wake;
     // Set before the wake-up, so that whichever wait takes the signal sees that it is time to end.
     std::atomic<bool> m_stopping{false};

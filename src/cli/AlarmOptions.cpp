@@ -1,12 +1,15 @@
 #include "cli/AlarmOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <type_traits>
 
-#include "limits/ProfileLocator.h"
+#include "core/FixedText.h"
 #include "core/RegularFile.h"
+#include "limits/ProfileLocator.h"
+#include "mail/MailAddressRules.h"
 
 namespace quorvant {
 
@@ -46,6 +49,47 @@ bool ReadNumber(const std::string& name, const std::string& value, Number& numbe
     return true;
 }
 
+// "webhook=23:00-07:00,ops@example.org=22:00-06:00": who, and from when to when.
+bool ReadQuietPlan(const std::string& value, QuietPlan& plan, std::string& error)
+{
+    plan = QuietPlan{};
+    std::size_t begin = 0;
+    while (begin <= value.size()) {
+        const std::size_t comma = std::min(value.find(',', begin), value.size());
+        const std::string entry = value.substr(begin, comma - begin);
+        begin = comma + 1;
+        const std::size_t equals = entry.rfind('=');
+        const std::string who =
+            equals == std::string::npos ? std::string() : entry.substr(0, equals);
+        QuietHours hours;
+        if (who.empty()) {
+            error =
+                "--alarm-quiet needs WHO=HH:MM-HH:MM, WHO the webhook or a mail recipient, "
+                "not '" +
+                entry + "'";
+            return false;
+        }
+        if (!QuietHours::Parse(entry.substr(equals + 1), hours, error)) {
+            error = "--alarm-quiet " + who + ": " + error;
+            return false;
+        }
+        const bool twice = who == "webhook"
+                               ? plan.webhook.has_value()
+                               : std::any_of(plan.recipients.begin(), plan.recipients.end(),
+                                             [&who](const auto& r) { return r.first == who; });
+        if (twice) {
+            error = "--alarm-quiet names " + who + " twice";
+            return false;
+        }
+        if (who == "webhook") {
+            plan.webhook = hours;
+        } else {
+            plan.recipients.emplace_back(who, hours);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsAlarmOption(const std::string& name)
@@ -54,7 +98,7 @@ bool IsAlarmOption(const std::string& name)
            name == "--webhook-secret-file" || name == "--webhook-ca-file" ||
            name == "--alert-queue" || name == "--alarm-mail-failures" ||
            name == "--alarm-mail-seconds" || name == "--alarm-clock-jump" ||
-           name == "--alarm-disk-hours";
+           name == "--alarm-disk-hours" || name == "--alarm-quiet";
 }
 
 bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOptions& options,
@@ -75,6 +119,8 @@ bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOpt
         return ReadNumber(name, value, options.mailFailures.failingSeconds, "whole seconds", error);
     } else if (name == "--alarm-clock-jump") {
         return ReadNumber(name, value, options.clockJumpSeconds, "whole seconds", error);
+    } else if (name == "--alarm-quiet") {
+        return ReadQuietPlan(value, options.quiet, error);
     } else if (name == "--alarm-disk-hours") {
         return ReadNumber(name, value, options.diskHours, "a number of hours", error);
     } else if (name == "--webhook") {
@@ -97,8 +143,7 @@ bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std
         error = "--alarm-reminder needs --profile";
         return false;
     }
-    if (!options.profileName.empty() &&
-        !FindProfile(options.profileName, options.profile, error)) {
+    if (!options.profileName.empty() && !FindProfile(options.profileName, options.profile, error)) {
         error = "--profile: " + error;
         return false;
     }
@@ -124,6 +169,23 @@ bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std
         return false;
     }
     return ReadSecret(options, error);
+}
+
+bool CheckQuietHours(const AlarmOptions& options, const MailOptions& mail, std::string& error)
+{
+    if (options.quiet.webhook && options.webhook.url.empty()) {
+        error = "--alarm-quiet webhook needs --webhook";
+        return false;
+    }
+    const std::vector<std::string> recipients = SplitAddressList(GetFixedText(mail.record.to));
+    for (const auto& [who, hours] : options.quiet.recipients) {
+        if (!mail.given ||
+            std::find(recipients.begin(), recipients.end(), who) == recipients.end()) {
+            error = "--alarm-quiet " + who + ": not a recipient of --mail-to";
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace quorvant

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "alerts/CAlarmChannels.h"
 #include "alerts/WebhookPost.h"
+#include "cli/MailOptions.h"
 #include "limits/LimitProfile.h"
 #include "limits/MailFailureWatch.h"
 
@@ -12,7 +14,8 @@ namespace quorvant {
 inline constexpr const char* kAlarmUsage =
     "[--profile NAME|PATH [--alarm-reminder SECONDS]] [--webhook URL --webhook-secret-file PATH "
     "[--webhook-ca-file PATH] [--alert-queue DIR]] [--alarm-mail-failures N] "
-    "[--alarm-mail-seconds SECONDS] [--alarm-clock-jump SECONDS] [--alarm-disk-hours H]";
+    "[--alarm-mail-seconds SECONDS] [--alarm-clock-jump SECONDS] [--alarm-disk-hours H] "
+    "[--alarm-quiet WHO=HH:MM-HH:MM[,...]]";
 
 // The alarms of a headless run: a profile watched over the log, each alarm change printed on
 // stderr and, with a webhook, posted to it with the station's health alarms (the device silent,
@@ -28,6 +31,8 @@ struct AlarmOptions {
     MailFailureWatch::Thresholds mailFailures;
     std::uint32_t clockJumpSeconds = 30;
     double diskHours = 24.0;
+    // --alarm-quiet: the webhook's and mail recipients' quiet hours.
+    QuietPlan quiet;
 
     bool Wanted() const { return !profileName.empty() || !webhook.url.empty(); }
 };
@@ -39,5 +44,7 @@ bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOpt
 // Reads the profile and the webhook's secret (from a file only its owner may read) and checks
 // that the options go together. `logPath` places the default alert queue.
 bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std::string& error);
+// Quiet hours name the webhook only with one, and only recipients of the alarm mails.
+bool CheckQuietHours(const AlarmOptions& options, const MailOptions& mail, std::string& error);
 
 }  // namespace quorvant

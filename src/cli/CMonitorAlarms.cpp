@@ -81,6 +81,7 @@ bool CMonitorAlarms::Start(std::string& error)
     if (mailWanted) {
         mail = {m_mail->record, m_mail->transport};
     }
+    m_channels.SetQuietPlan(m_options.quiet);
     m_channels.SetMailAttemptTeller([this](bool delivered, const std::string& reason) {
         delivered ? MailSent() : MailFailed(reason);
     });

@@ -53,6 +53,9 @@ const std::vector<OptionHelp> kAlarmOptions = {
     {"--alarm-disk-hours H",
      "health alarm when the free disk lasts under H hours at the logs' rate (default 24; 0: "
      "never)"},
+    {"--alarm-quiet WHO=HH:MM-HH:MM[,...]",
+     "quiet hours in local time for the webhook (WHO webhook) or a --mail-to recipient: its "
+     "alarms wait and go out in order when they end"},
 };
 
 const std::vector<OptionHelp> kServeOptions = {

@@ -244,7 +244,8 @@ bool ParseMonitorOptions(const std::vector<std::string>& givenArguments, Monitor
     if (options.mail.given && !CompleteMailOptions(options.mail, true, error)) {
         return false;
     }
-    if (!CompleteAlarmOptions(options.alarms, options.output, error)) {
+    if (!CompleteAlarmOptions(options.alarms, options.output, error) ||
+        !CheckQuietHours(options.alarms, options.mail, error)) {
         return false;
     }
     if (!CompleteMqttOptions(options.mqtt, options.output, error)) {

@@ -116,6 +116,16 @@ TEST_F(MonitorAlarmsTest, AlarmOptionsThatCannotWorkAreRefusedBeforeLogging)
     };
     const Case cases[] = {
         {"--alarm-reminder 60", "--alarm-reminder needs --profile"},
+        {"--alarm-quiet webhook=23:00-07:00", "--alarm-quiet webhook needs --webhook"},
+        {"--alarm-quiet 23:00-07:00", "--alarm-quiet needs WHO=HH:MM-HH:MM"},
+        {"--alarm-quiet webhook=23:00", "--alarm-quiet webhook: quiet hours are HH:MM-HH:MM"},
+        {"--alarm-quiet webhook=01:00-02:00,webhook=03:00-04:00",
+         "--alarm-quiet names webhook twice"},
+        {"--smtp 127.0.0.1:1 --mail-to a@example.org --mail-from b@example.org --alarm-quiet "
+         "ops@example.org=22:00-06:00",
+         "--alarm-quiet ops@example.org: not a recipient of --mail-to"},
+        {"--alarm-disk-hours -1", "--alarm-disk-hours needs a number of hours"},
+        {"--alarm-clock-jump soon", "--alarm-clock-jump needs whole seconds"},
         {"--webhook-secret-file '" + dir.File("secret") + "'",
          "--webhook-secret-file and --webhook-ca-file need --webhook"},
         {"--webhook http://127.0.0.1:1/", "--webhook needs --webhook-secret-file"},
