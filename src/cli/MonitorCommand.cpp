@@ -12,10 +12,10 @@
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorMqtt.h"
 #include "cli/MonitorOptions.h"
-#include "cli/MonitorSeal.h"
 #include "cli/MonitorServe.h"
 #include "cli/UsageError.h"
 #include "core/FixedText.h"
+#include "core/ProgramVersion.h"
 #include "core/TextCodec.h"
 #include "leq/CLiveLog.h"
 #include "leq/CRemainingLEQ.h"
@@ -28,6 +28,8 @@
 #include "monitor/CQtReadingTimer.h"
 #include "monitor/CSystemClock.h"
 #include "remote/CEngineRemoteSource.h"
+#include "seal/CLiveLogSeal.h"
+#include "seal/SealKey.h"
 #include "settings/SettingsRecord.h"
 
 namespace quorvant::cli {
@@ -160,7 +162,7 @@ struct HeadlessRun {
     CEmailNotifier notifier;
     // Before the engine, so that it outlives the engine that tells it of health alerts.
     std::unique_ptr<CMonitorAlarms> alarms;
-    std::unique_ptr<CMonitorSeal> seal;
+    std::unique_ptr<seal::CLiveLogSeal> seal;
     std::unique_ptr<CMonitorEngine> engine;
     // After the engine: it reads the engine's values until it is finished.
     std::unique_ptr<CMonitorMqtt> mqtt;
@@ -225,8 +227,10 @@ bool StartSeal(HeadlessRun& run, const MonitorOptions& options, std::ostream& ou
     if (!options.quiet) {
         out << "sealing with key " << seal::KeyFingerprint(key.publicKey) << std::endl;
     }
-    run.seal = std::make_unique<CMonitorSeal>(key, err);
-    CMonitorSeal* seal = run.seal.get();
+    run.seal = std::make_unique<seal::CLiveLogSeal>(
+        key, std::string("quorvant-cli ") + ProgramVersion(),
+        [&err](const std::string& error) { err << "quorvant-cli: " << error << std::endl; });
+    seal::CLiveLogSeal* seal = run.seal.get();
     run.printer.SetSealListener([&run, seal] { seal->Follow(run.liveLog); });
     run.printer.SetStopListener([seal] { seal->Finish(); });
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <optional>
 
 #include "cli/CliOptions.h"
@@ -80,6 +81,35 @@ const char* VerdictName(seal::SealVerdict verdict)
     return "unsealed";
 }
 
+std::string UtcText(std::int64_t seconds)
+{
+    const auto moment = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    char text[32] = "?";
+    if (gmtime_r(&moment, &utc) != nullptr) {
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    }
+    return text;
+}
+
+std::string EventsJson(const seal::SealCheck& check)
+{
+    std::string json = "[";
+    for (const seal::CorrectionBody& change : check.corrections) {
+        JsonObject event;
+        event.Add("kind", std::string_view("correction change"));
+        event.Add("time_utc", UtcText(change.utc));
+        event.Add("program", change.program);
+        event.AddDouble("leq_correction_from", change.oldLeqCorrection);
+        event.AddDouble("leq_correction_to", change.newLeqCorrection);
+        event.AddDouble("level_correction_from", change.oldLevelCorrection);
+        event.AddDouble("level_correction_to", change.newLevelCorrection);
+        event.Add("note", seal::CorrectionNote(change));
+        json += (json.size() > 1 ? "," : "") + event.Text();
+    }
+    return json + "]";
+}
+
 std::string CheckJson(const seal::SealCheck& check)
 {
     JsonObject json;
@@ -100,6 +130,7 @@ std::string CheckJson(const seal::SealCheck& check)
         json.Add("fingerprint", check.fingerprint);
     }
     json.Add("reason", check.reason);
+    json.AddRaw("events", EventsJson(check));
     return json.Text();
 }
 
@@ -111,6 +142,9 @@ std::string CheckLine(const seal::SealCheck& check)
     }
     if (!check.fingerprint.empty()) {
         line += ", key " + check.fingerprint;
+    }
+    for (const seal::CorrectionBody& change : check.corrections) {
+        line += "\n  " + seal::CorrectionNote(change);
     }
     return line;
 }

@@ -279,6 +279,12 @@ bool CLiveLog::CorrectionChangePending() const
     return m_pendingCorrection.pending;
 }
 
+CLiveLog::AppliedCorrection CLiveLog::LastAppliedCorrection() const
+{
+    CMutexLocker lock(*this);
+    return m_appliedCorrection;
+}
+
 bool CLiveLog::ApplyPendingCorrection()
 {
     if (!m_pendingCorrection.pending) {
@@ -291,6 +297,9 @@ bool CLiveLog::ApplyPendingCorrection()
     if (m_observer != nullptr) {
         m_observer->CorrectionsApplied(change.leqCorrection, change.levelCorrection);
     }
+    m_appliedCorrection = {m_appliedCorrection.number + 1, Header().leqCorrection,
+                           Header().levelCorrection,       change.leqCorrection,
+                           change.levelCorrection,         m_environment.Now()};
     MutableHeader().leqCorrection = change.leqCorrection;
     MutableHeader().levelCorrection = change.levelCorrection;
     SetExtremes(0.0, 200.0, 0.0);

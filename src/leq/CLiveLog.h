@@ -17,6 +17,16 @@ namespace quorvant {
 // correction change replaces the file as a whole, never leaving a half-rewritten log.
 class CLiveLog : public CLeqData, public CMutex, public ILiveLog {
 public:
+    // A correction change applied to the running log, for those who follow its file.
+    struct AppliedCorrection {
+        std::uint32_t number = 0;  // changes applied so far, 0 for none
+        double oldLeqCorrection = 0.0;
+        double oldLevelCorrection = 0.0;
+        double newLeqCorrection = 0.0;
+        double newLevelCorrection = 0.0;
+        std::int64_t when = 0;  // seconds since 1970, UTC
+    };
+
     explicit CLiveLog(ILiveLogEnvironment& environment, ILiveLogObserver* observer = nullptr);
     ~CLiveLog() override;
 
@@ -33,6 +43,7 @@ public:
     void RequestCorrectionChange(double leqCorrection, double levelCorrection) override;
     // A requested correction change waits for the next appended record.
     bool CorrectionChangePending() const;
+    AppliedCorrection LastAppliedCorrection() const;
     bool GetLiveLeqs(double& periodLeq, double& rollingLeq) const override;
     bool IsLive() const override;
     std::int32_t CurrentGuideline() const override;
@@ -76,6 +87,7 @@ private:
     bool m_fileBehind = false;
     LiveLogStart m_start;
     PendingCorrection m_pendingCorrection;
+    AppliedCorrection m_appliedCorrection;
     double m_currentPeriodLeq = 0.0;
     double m_currentRollingLeq = 0.0;
 };

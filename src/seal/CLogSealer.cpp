@@ -16,6 +16,10 @@ namespace quorvant::seal {
 
 namespace {
 
+// A link never covers more records than this, so that after a correction change the records of
+// a long log are sealed again in entries of a bounded size.
+constexpr std::size_t kMaxLinkRecords = 86400;
+
 // The recorder writes the current version: header, information record, then the records.
 constexpr std::size_t kPrefixSize = sizeof(LogHeader) + sizeof(LogInfoRecord);
 
@@ -184,16 +188,58 @@ bool CLogSealer::Follow(std::string& error)
 
 bool CLogSealer::Link(std::string& error)
 {
-    m_chain = ExtendChain(m_chain, reinterpret_cast<const std::uint8_t*>(m_pendingRecords.data()),
-                          m_pendingRecords.size());
+    while (m_pendingChecks.size() > kMaxLinkRecords) {
+        if (!LinkBlock(kMaxLinkRecords, error)) {
+            return false;
+        }
+    }
+    return LinkBlock(m_pendingChecks.size(), error);
+}
+
+bool CLogSealer::LinkBlock(std::size_t records, std::string& error)
+{
+    const std::size_t bytes = records * m_recordSize;
+    m_chain =
+        ExtendChain(m_chain, reinterpret_cast<const std::uint8_t*>(m_pendingRecords.data()), bytes);
+    m_linked += records;
     SealEntry entry;
     entry.type = EntryType::Link;
-    entry.body = EncodeCount(static_cast<std::uint32_t>(m_taken), m_pendingChecks);
-    m_pendingRecords.clear();
-    m_pendingChecks.clear();
-    m_linked = m_taken;
+    entry.body =
+        EncodeCount(static_cast<std::uint32_t>(m_linked), m_pendingChecks.substr(0, records));
+    m_pendingRecords.erase(0, bytes);
+    m_pendingChecks.erase(0, records);
     m_lastLink = std::chrono::steady_clock::now();
     return Append(std::move(entry), error);
+}
+
+bool CLogSealer::SealCorrectionChange(const CorrectionBody& change, std::string& error)
+{
+    if (!Active()) {
+        return false;
+    }
+    std::string prefix, records;
+    const std::uint64_t taken = m_taken;
+    m_taken = 0;  // every record is read again
+    if (!ReadLog(prefix, records, error)) {
+        m_taken = taken;
+        return false;
+    }
+    CorrectionBody body = change;
+    body.chainBefore = m_chain;
+    body.prefix = prefix;
+    SealEntry entry;
+    entry.type = EntryType::Correction;
+    entry.body = EncodeCorrection(body);
+    if (!Append(std::move(entry), error)) {
+        return false;
+    }
+    m_prefix = prefix;
+    m_chain = Digest{};
+    m_linked = 0;
+    m_pendingRecords.clear();
+    m_pendingChecks.clear();
+    TakeNewRecords(records);
+    return m_taken == 0 || Link(error);
 }
 
 bool CLogSealer::Finish(std::string& error)

@@ -28,6 +28,10 @@ public:
     bool Begin(const std::string& logPath, std::string& error);
     // Takes the records and header changes the log gained since the last call.
     bool Follow(std::string& error);
+    // The program has just rewritten every record of the log for a correction change (the
+    // header already holds the new corrections): the change is sealed as such and a new chain
+    // begins over the rewritten records.
+    bool SealCorrectionChange(const CorrectionBody& change, std::string& error);
     // Seals everything and marks the log closed.
     bool Finish(std::string& error);
 
@@ -39,6 +43,7 @@ private:
     bool TakeNewRecords(const std::string& records);
     bool SealPrefixChange(const std::string& prefix, std::string& error);
     bool Link(std::string& error);
+    bool LinkBlock(std::size_t records, std::string& error);
     bool Append(SealEntry entry, std::string& error);
     void Close();
 

@@ -33,6 +33,41 @@ bool GetUnsigned(const std::string& in, std::size_t& at, int bytes, std::uint32_
     return true;
 }
 
+void PutU64(std::string& out, std::uint64_t value)
+{
+    for (int i = 0; i < 8; ++i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+}
+
+bool GetU64(const std::string& in, std::size_t& at, std::uint64_t& value)
+{
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    if (!GetUnsigned(in, at, 4, low) || !GetUnsigned(in, at, 4, high)) {
+        return false;
+    }
+    value = (std::uint64_t{high} << 32) | low;
+    return true;
+}
+
+void PutDouble(std::string& out, double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutU64(out, bits);
+}
+
+bool GetDouble(const std::string& in, std::size_t& at, double& value)
+{
+    std::uint64_t bits = 0;
+    if (!GetU64(in, at, bits)) {
+        return false;
+    }
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
 bool GetBytes(const std::string& in, std::size_t& at, std::size_t size, std::string& out)
 {
     if (in.size() < at + size) {
@@ -45,7 +80,7 @@ bool GetBytes(const std::string& in, std::size_t& at, std::size_t size, std::str
 
 bool KnownType(std::uint8_t type)
 {
-    return type == 'S' || type == 'H' || type == 'L' || type == 'E';
+    return type == 'S' || type == 'H' || type == 'L' || type == 'E' || type == 'C';
 }
 
 }  // namespace
@@ -87,6 +122,43 @@ bool DecodePrefix(const std::string& body, std::string& prefix)
     std::size_t at = 0;
     std::uint32_t size = 0;
     return GetUnsigned(body, at, 4, size) && GetBytes(body, at, size, prefix) && at == body.size();
+}
+
+std::string EncodeCorrection(const CorrectionBody& correction)
+{
+    std::string body;
+    PutDouble(body, correction.oldLeqCorrection);
+    PutDouble(body, correction.oldLevelCorrection);
+    PutDouble(body, correction.newLeqCorrection);
+    PutDouble(body, correction.newLevelCorrection);
+    PutU64(body, static_cast<std::uint64_t>(correction.utc));
+    const std::string program = correction.program.substr(0, 0xffff);
+    body.push_back(static_cast<char>(program.size() & 0xff));
+    body.push_back(static_cast<char>((program.size() >> 8) & 0xff));
+    body += program;
+    body.append(reinterpret_cast<const char*>(correction.chainBefore.data()),
+                correction.chainBefore.size());
+    return body + EncodePrefix(correction.prefix);
+}
+
+bool DecodeCorrection(const std::string& body, CorrectionBody& correction)
+{
+    std::size_t at = 0;
+    std::uint64_t utc = 0;
+    std::uint32_t programLength = 0;
+    std::string chain;
+    if (!GetDouble(body, at, correction.oldLeqCorrection) ||
+        !GetDouble(body, at, correction.oldLevelCorrection) ||
+        !GetDouble(body, at, correction.newLeqCorrection) ||
+        !GetDouble(body, at, correction.newLevelCorrection) || !GetU64(body, at, utc) ||
+        !GetUnsigned(body, at, 2, programLength) ||
+        !GetBytes(body, at, programLength, correction.program) ||
+        !GetBytes(body, at, correction.chainBefore.size(), chain)) {
+        return false;
+    }
+    correction.utc = static_cast<std::int64_t>(utc);
+    std::memcpy(correction.chainBefore.data(), chain.data(), chain.size());
+    return DecodePrefix(body.substr(at), correction.prefix);
 }
 
 std::string EncodeCount(std::uint32_t count, const std::string& checks)

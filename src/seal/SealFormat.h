@@ -26,6 +26,10 @@ enum class EntryType : std::uint8_t {
     Link = 'L',
     // The log was closed with this record count.
     End = 'E',
+    // The program rewrote every record for a correction change: what changed, when and by which
+    // program, the chain before it (its records are gone from the file) and the header and
+    // information bytes after it. A new chain begins with the first record.
+    Correction = 'C',
 };
 
 using Digest = std::array<std::uint8_t, 32>;
@@ -44,10 +48,24 @@ struct StartBody {
     std::string prefix;  // header and information record as they were on disk
 };
 
+// A correction change as the seal records it.
+struct CorrectionBody {
+    double oldLeqCorrection = 0.0;
+    double oldLevelCorrection = 0.0;
+    double newLeqCorrection = 0.0;
+    double newLevelCorrection = 0.0;
+    std::int64_t utc = 0;  // seconds since 1970, UTC
+    std::string program;   // the program and version that made the change
+    Digest chainBefore{};
+    std::string prefix;  // header and information record as rewritten
+};
+
 std::string EncodeStart(const StartBody& start);
 bool DecodeStart(const std::string& body, StartBody& start);
 std::string EncodePrefix(const std::string& prefix);
 bool DecodePrefix(const std::string& body, std::string& prefix);
+std::string EncodeCorrection(const CorrectionBody& correction);
+bool DecodeCorrection(const std::string& body, CorrectionBody& correction);
 std::string EncodeCount(std::uint32_t count, const std::string& checks = {});
 bool DecodeCount(const std::string& body, std::uint32_t& count, std::string& checks);
 

@@ -3,7 +3,9 @@
 #include <sodium.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -94,6 +96,7 @@ private:
     bool Start(const SealEntry& entry, const std::optional<PublicKey>& expected,
                const std::string& logName);
     bool Link(const SealEntry& entry);
+    bool Correction(const SealEntry& entry);
     void LocateInBlock(const std::string& checks);
     bool Signed(const SealEntry& entry) const
     {
@@ -113,8 +116,12 @@ private:
     {
         for (std::size_t i = from; i < entries.size(); ++i) {
             std::string prefix;
+            CorrectionBody change;
             if (entries[i].type == EntryType::Header && DecodePrefix(entries[i].body, prefix)) {
                 m_prefix = prefix;
+            } else if (entries[i].type == EntryType::Correction &&
+                       DecodeCorrection(entries[i].body, change)) {
+                m_prefix = change.prefix;
             }
         }
     }
@@ -207,6 +214,23 @@ bool Walk::Link(const SealEntry& entry)
     return true;
 }
 
+// The records the chain so far covered were rewritten; their old bytes are gone, so the change
+// is checked against the chain it names, and the new chain starts from the first record.
+bool Walk::Correction(const SealEntry& entry)
+{
+    CorrectionBody change;
+    if (!DecodeCorrection(entry.body, change) ||
+        !EntrySignatureHolds(entry, m_previous, change.chainBefore, m_key)) {
+        return false;
+    }
+    m_chain = Digest{};
+    m_linked = 0;
+    m_prefix = change.prefix;
+    change.prefix.clear();
+    m_check.corrections.push_back(std::move(change));
+    return true;
+}
+
 void Walk::CompareHeader()
 {
     const std::size_t size = std::min(m_prefix.size(), m_log.size());
@@ -232,10 +256,22 @@ void Walk::Run(const std::vector<SealEntry>& entries, const std::optional<Public
         return;
     }
     m_previous = entries[0].signature;
+    // What was sealed before the last correction change covers records the change replaced:
+    // only the changes themselves are checked there.
+    std::size_t lastCorrection = 0;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].type == EntryType::Correction) {
+            lastCorrection = i;
+        }
+    }
     for (std::size_t i = 1; i < entries.size() && !m_ended; ++i) {
         const SealEntry& entry = entries[i];
         bool ok = true;
-        if (entry.type == EntryType::Link) {
+        if (entry.type == EntryType::Correction) {
+            ok = Correction(entry);
+        } else if (i < lastCorrection) {
+            // superseded
+        } else if (entry.type == EntryType::Link) {
             ok = Link(entry);
         } else if (entry.type == EntryType::Header) {
             ok = Signed(entry) && DecodePrefix(entry.body, m_prefix);
@@ -282,7 +318,30 @@ void Walk::Run(const std::vector<SealEntry>& entries, const std::optional<Public
     }
 }
 
+std::string CorrectionAmount(const char* what, double from, double to)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s correction %.1f to %.1f dB", what, from, to);
+    return text;
+}
+
 }  // namespace
+
+std::string CorrectionNote(const CorrectionBody& change)
+{
+    const auto moment = static_cast<std::time_t>(change.utc);
+    std::tm utc{};
+    char when[32] = "?";
+    if (gmtime_r(&moment, &utc) != nullptr) {
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &utc);
+    }
+    std::string note = std::string("rewritten by a correction change at ") + when + " (UTC)";
+    if (!change.program.empty()) {
+        note += " by " + change.program;
+    }
+    return note + ": " + CorrectionAmount("Leq", change.oldLeqCorrection, change.newLeqCorrection) +
+           ", " + CorrectionAmount("level", change.oldLevelCorrection, change.newLevelCorrection);
+}
 
 std::string PrefixFieldAt(std::size_t offset)
 {

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "seal/SealFormat.h"
 #include "seal/SealKey.h"
 
 namespace quorvant::seal {
@@ -19,7 +21,14 @@ struct SealCheck {
     std::uint64_t sealedRecords = 0;
     std::string fingerprint;  // of the key the seal names
     std::string reason;       // one line for the user
+    // The correction changes the program sealed, in order; the records are sealed as the last
+    // one left them.
+    std::vector<CorrectionBody> corrections;
 };
+
+// One line on a sealed correction change, e.g. "rewritten by a correction change at 2026-03-02
+// 14:03 (UTC) by quorvant 3.1: Leq correction 0.0 to 1.5 dB, level correction 0.0 to 1.5 dB".
+std::string CorrectionNote(const CorrectionBody& change);
 
 // Checks a level log against its seal (`logPath`.seal). With `expectedKey` the seal must be made
 // with that key; without it the key the seal names is reported for the reader to compare.

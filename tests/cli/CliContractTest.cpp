@@ -11,6 +11,7 @@
 
 #include "LeqFixtureBuilder.h"
 #include "LeqTestSupport.h"
+#include "SealedLiveLog.h"
 #include "leq/LogHeader.h"
 #include "leq/LogInfoRecord.h"
 #include "seal/CLogSealer.h"
@@ -360,6 +361,30 @@ TEST_F(CliContractTest, CoverageNamesTheGapsInJsonAndText)
         "quorvant-cli: coverage: needs one FILE.leq\nTry 'quorvant-cli help coverage' for more.\n");
 }
 
+TEST_F(CliContractTest, VerifyNamesTheCorrectionChangeThatRewroteALog)
+{
+    const std::string path = dir.File("corrected.leq");
+    const test::SealedLiveLog recorded(path);
+    const std::string fingerprint = seal::KeyFingerprint(recorded.key.publicKey);
+    const std::string note =
+        "rewritten by a correction change at 2023-11-15 12:23 (UTC) by quorvant-test 1.0: Leq "
+        "correction 0.0 to 1.5 dB, level correction 0.0 to -0.5 dB";
+    CliRun run = Run("verify '" + path + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Sealed: intact, key " + fingerprint + "\n  " + note + "\n");
+    run = Run("verify '" + path + "' --json");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"verdict\":\"intact\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"events\":[{\"kind\":\"correction change\",\"time_utc\":"
+                           "\"2023-11-15T12:23:00Z\",\"program\":\"quorvant-test 1.0\","
+                           "\"leq_correction_from\":0,\"leq_correction_to\":1.5,"
+                           "\"level_correction_from\":0,\"level_correction_to\":-0.5,"
+                           "\"note\":\"" +
+                           note + "\"}]}"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(CliContractTest, VerifyTellsIntactAlteredAndUnsealedByStatusAndJson)
 {
     LeqFixtureBuilder builder(kLogVersion43);
@@ -384,7 +409,7 @@ TEST_F(CliContractTest, VerifyTellsIntactAlteredAndUnsealedByStatusAndJson)
     EXPECT_EQ(run.out,
               "{\"verdict\":\"intact\",\"first_bad_record\":null,"
               "\"header_altered\":false,\"unsealed_records\":0,\"fingerprint\":\"" +
-                  fingerprint + "\",\"reason\":\"every record is sealed\"}\n");
+                  fingerprint + "\",\"reason\":\"every record is sealed\",\"events\":[]}\n");
     run = Run("verify '" + path + "'");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Sealed: intact, key " + fingerprint + "\n");
