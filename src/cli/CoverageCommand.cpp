@@ -1,9 +1,9 @@
 #include <cstdio>
-#include <ctime>
 
 #include "cli/CliCommands.h"
 #include "cli/CliLog.h"
 #include "core/JsonObject.h"
+#include "leq/CoverageText.h"
 #include "leq/LogCoverage.h"
 
 namespace quorvant::cli {
@@ -14,19 +14,6 @@ std::string Fixed(double value, int decimals)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// Local date and time of a moment of the log, to compare with a diary or a neighbour's account.
-std::string ClockText(const CLeqData& log, double seconds)
-{
-    const std::time_t moment =
-        static_cast<std::time_t>(log.Header().startTime) + static_cast<std::time_t>(seconds);
-    std::tm local{};
-    char text[32] = "?";
-    if (localtime_r(&moment, &local) != nullptr) {
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    }
     return text;
 }
 
@@ -63,8 +50,8 @@ void PrintCoverage(const CLeqData& log, const LogCoverage& coverage, std::ostrea
         << "Gaps:     " << coverage.gaps.size() << " longer than " << Fixed(coverage.interval, 0)
         << " s\n";
     for (const CoverageGap& gap : coverage.gaps) {
-        out << "  " << ClockText(log, gap.from) << " to " << ClockText(log, gap.to) << " ("
-            << Fixed(gap.from, 1) << " s to " << Fixed(gap.to, 1)
+        out << "  " << CoverageClockText(log, gap.from) << " to " << CoverageClockText(log, gap.to)
+            << " (" << Fixed(gap.from, 1) << " s to " << Fixed(gap.to, 1)
             << " s): " << Fixed(gap.Length(), 1) << " s\n";
     }
 }

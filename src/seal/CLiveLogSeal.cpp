@@ -63,10 +63,12 @@ void CLiveLogSeal::Finish()
 
 void CLiveLogSeal::Tell(const std::string& error)
 {
-    if (error != m_lastError && m_tell) {
+    // Noted before it is told: telling may show a window, and records may come meanwhile.
+    const bool fresh = error != m_lastError;
+    m_lastError = error;
+    if (fresh && m_tell) {
         m_tell(error);
     }
-    m_lastError = error;
 }
 
 }  // namespace quorvant::seal

@@ -59,8 +59,8 @@ bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode,
 
 bool CreateKey(const std::string& path, SealKeyPair& key, std::string& error)
 {
-    crypto_sign_keypair(key.publicKey.data(), key.secretKey.data());
-    return WriteNewFile(path, Hex(key.secretKey) + "\n", S_IRUSR | S_IWUSR, error);
+    MakeSealKey(key);
+    return WriteNewFile(path, SecretKeyText(key) + "\n", S_IRUSR | S_IWUSR, error);
 }
 
 bool ReadKey(const std::string& path, SealKeyPair& key, std::string& error)
@@ -70,15 +70,37 @@ bool ReadKey(const std::string& path, SealKeyPair& key, std::string& error)
         error = "the seal key " + path + " " + error;
         return false;
     }
-    if (!FromHex(text, key.secretKey)) {
+    if (!SealKeyFromText(text, key)) {
         error = "the seal key " + path + " is not a key this program made";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MakeSealKey(SealKeyPair& key)
+{
+    if (sodium_init() < 0) {
+        return false;
+    }
+    crypto_sign_keypair(key.publicKey.data(), key.secretKey.data());
+    return true;
+}
+
+std::string SecretKeyText(const SealKeyPair& key)
+{
+    return Hex(key.secretKey);
+}
+
+bool SealKeyFromText(const std::string& text, SealKeyPair& key)
+{
+    if (sodium_init() < 0 || !FromHex(text, key.secretKey)) {
         return false;
     }
     crypto_sign_ed25519_sk_to_pk(key.publicKey.data(), key.secretKey.data());
     return true;
 }
-
-}  // namespace
 
 bool LoadOrCreateSealKey(const std::string& path, SealKeyPair& key, std::string& error)
 {

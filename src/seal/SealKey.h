@@ -20,6 +20,12 @@ struct SealKeyPair {
 // file that others may read is refused. False with the reason in `error`.
 bool LoadOrCreateSealKey(const std::string& path, SealKeyPair& key, std::string& error);
 
+// A new key pair; false when the signing library cannot be started.
+bool MakeSealKey(SealKeyPair& key);
+// The secret key as text for a key store, and back (the public key follows from it).
+std::string SecretKeyText(const SealKeyPair& key);
+bool SealKeyFromText(const std::string& text, SealKeyPair& key);
+
 // Reads a public key file as LoadOrCreateSealKey writes it.
 bool ReadPublicKeyFile(const std::string& path, PublicKey& key, std::string& error);
 

@@ -327,6 +327,27 @@ std::string CorrectionAmount(const char* what, double from, double to)
 
 }  // namespace
 
+std::string VerdictLine(const SealCheck& check)
+{
+    switch (check.verdict) {
+        case SealVerdict::Intact:
+            return "Sealed: intact, key " + check.fingerprint +
+                   (check.unsealedRecords > 0
+                        ? ", " + std::to_string(check.unsealedRecords) +
+                              (check.unsealedRecords == 1 ? " record" : " records") +
+                              " after the last seal"
+                        : std::string());
+        case SealVerdict::Altered:
+            if (check.firstBadRecord) {
+                return "Altered at record " + std::to_string(*check.firstBadRecord);
+            }
+            return "Altered: " + check.reason;
+        case SealVerdict::Unsealed:
+            break;
+    }
+    return "Not sealed";
+}
+
 std::string CorrectionNote(const CorrectionBody& change)
 {
     const auto moment = static_cast<std::time_t>(change.utc);

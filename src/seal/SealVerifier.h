@@ -26,6 +26,11 @@ struct SealCheck {
     std::vector<CorrectionBody> corrections;
 };
 
+// The verdict as a report or the window states it: "Sealed: intact, key 1a2b:…" (with ", 12
+// records after the last seal" while a log is open), "Altered at record 42", "Altered: the seal
+// is damaged" or "Not sealed".
+std::string VerdictLine(const SealCheck& check);
+
 // One line on a sealed correction change, e.g. "rewritten by a correction change at 2026-03-02
 // 14:03 (UTC) by quorvant 3.1: Leq correction 0.0 to 1.5 dB, level correction 0.0 to 1.5 dB".
 std::string CorrectionNote(const CorrectionBody& change);

@@ -1,6 +1,7 @@
 #include "app/services/CMonitorHost.h"
 
 #include "core/IMessageSink.h"
+#include "core/ProgramVersion.h"
 #include "display/CZoomedWindow.h"
 
 namespace quorvant {
@@ -17,6 +18,8 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
     : m_environment(settings, m_clock, &m_microphones),
       m_liveLogRelay(liveLogObserver),
       m_liveLog(m_environment, &m_liveLogRelay),
+      m_sealingLog(m_liveLog),
+      m_messages(messages),
       m_device(link, Reporter(messages)),
       m_periodSync(settings, m_clock,
                    [this]() -> const LogInfoRecord& { return LogInfoInForce(m_liveLog); }),
@@ -25,17 +28,25 @@ CMonitorHost::CMonitorHost(SettingsRecord& settings, const DeviceLinkSettings& l
       m_splFeed(splWindow, std::move(identity))
 {
     m_remaining.SetSyncSource(&m_periodSync);
-    MonitorPorts ports{m_device,    CKestrelMonitorDevice::Factory(link, Reporter(messages)),
-                       m_clock,     m_timer,
-                       m_liveLog,   m_liveLog.CurrentInfo(),
-                       m_remaining, messages,
-                       view,        m_meterFeed,
-                       m_splFeed,   prompts,
+    MonitorPorts ports{m_device,     CKestrelMonitorDevice::Factory(link, Reporter(messages)),
+                       m_clock,      m_timer,
+                       m_sealingLog, m_liveLog.CurrentInfo(),
+                       m_remaining,  messages,
+                       view,         m_meterFeed,
+                       m_splFeed,    prompts,
                        mail};
     ports.deviceReadsInBackground = true;  // a slow device must not freeze the window
     m_engine = std::make_unique<CMonitorEngine>(ports, settings);
     m_environment.AttachEngine(*m_engine);
     m_liveLogRelay.AttachEngine(m_engine.get());
+}
+
+void CMonitorHost::SealWith(const seal::SealKeyPair& key)
+{
+    m_sealingLog.SealWith(key, std::string("quorvant ") + ProgramVersion(),
+                          [this](const std::string& error) {
+                              m_messages.ShowError("The log's seal is incomplete: " + error);
+                          });
 }
 
 CMonitorHost::~CMonitorHost()

@@ -15,6 +15,7 @@
 #include "monitor/CPeriodSyncSource.h"
 #include "monitor/CQtReadingTimer.h"
 #include "monitor/CSystemClock.h"
+#include "seal/CSealingLiveLog.h"
 #include "settings/CMicCompLoader.h"
 
 namespace quorvant {
@@ -43,6 +44,10 @@ public:
 
     CMonitorEngine& Engine() { return *m_engine; }
     CLiveLog& LiveLog() { return m_liveLog; }
+    // Seals the logs recorded from now on with `key`; a seal that cannot be written is told to
+    // the host's message sink.
+    void SealWith(const seal::SealKeyPair& key);
+    bool Sealing() const { return m_sealingLog.Sealing(); }
 
 private:
     static CNorvexKestrel::ErrorReporter Reporter(IMessageSink& messages);
@@ -52,6 +57,8 @@ private:
     CMonitorLogEnvironment m_environment;
     CLiveLogRelay m_liveLogRelay;
     CLiveLog m_liveLog;
+    seal::CSealingLiveLog m_sealingLog;
+    IMessageSink& m_messages;
     CKestrelMonitorDevice m_device;
     CQtReadingTimer m_timer;
     CPeriodSyncSource m_periodSync;

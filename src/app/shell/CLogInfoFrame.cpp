@@ -12,6 +12,7 @@
 
 #include "app/dialogs/CTemperatureField.h"
 #include "app/dialogs/DialogLayout.h"
+#include "app/shell/CLogEvidenceBox.h"
 #include "core/FixedText.h"
 #include "core/TextCodec.h"
 
@@ -137,6 +138,8 @@ void CLogInfoFrame::BuildLayout()
     layout->addWidget(location);
     layout->addWidget(engineer);
     layout->addLayout(buttons);
+    m_evidence = new CLogEvidenceBox;
+    layout->addWidget(m_evidence);
     layout->addStretch();
     auto* scroll = new QScrollArea;
     scroll->setWidget(content);

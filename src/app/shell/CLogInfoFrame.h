@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace quorvant {
 
+class CLogEvidenceBox;
 class CTemperatureField;
 
 // What the Log Information page shows and edits, given by the main view.
@@ -54,6 +55,7 @@ public:
     QPushButton* RestoreButton() const { return m_restore; }
     QLineEdit* EventField() const { return m_event; }
     QCheckBox* WeatherBox() const { return m_weather; }
+    CLogEvidenceBox* Evidence() const { return m_evidence; }
     QString LabelText(int controlId) const;
 
 Q_SIGNALS:
@@ -83,6 +85,7 @@ private:
     QPushButton* m_setupButton;
     QPushButton* m_restore;
     QPushButton* m_apply;
+    CLogEvidenceBox* m_evidence;
     std::vector<std::pair<int, QWidget*>> m_labelled;  // control id -> label or button
 };
 

@@ -268,7 +268,8 @@ void CMainFrame::RunFrameCommand(int command)
             close();
             break;
         case kCmdAbout:
-            QMessageBox::about(this, QStringLiteral("About Quorvant"), AboutText());
+            QMessageBox::about(this, QStringLiteral("About Quorvant"),
+                               AboutText() + QStringLiteral("\n\n") + m_view->StationKeyLine());
             break;
         default:
             m_view->RunCommand(command);

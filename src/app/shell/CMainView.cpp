@@ -34,6 +34,7 @@
 #include "app/services/CRemoteViewService.h"
 #include "app/services/CReportPrinter.h"
 #include "app/services/CScheduleStatus.h"
+#include "app/shell/CLogEvidenceBox.h"
 #include "app/shell/CLogInfoFrame.h"
 #include "app/shell/CLogPage.h"
 #include "app/shell/CMeterToolbar.h"
@@ -291,6 +292,9 @@ void CMainView::RebuildEngine()
         m_health = std::make_unique<CHealthStatus>(this);
     }
     m_host->Engine().AddHealthObserver(m_health.get());
+    if (const std::optional<seal::SealKeyPair>& key = m_sealKey.Key()) {
+        m_host->SealWith(*key);
+    }
     m_logPage->Attach(&m_host->LiveLog());
     m_remoteView->Attach(m_host->Engine(), m_host->LiveLog());
 }
@@ -809,6 +813,21 @@ void CMainView::RefreshLogInfoPage()
     sources.logWeather = &m_store.Settings().logWeather;
     m_logInfoPage->SetSources(sources);
     m_logInfoPage->Restore();
+    ShowLogEvidence();
+}
+
+void CMainView::ShowLogEvidence()
+{
+    CLogEvidenceBox& evidence = *m_logInfoPage->Evidence();
+    evidence.ShowStationKey(m_sealKey.FingerprintLine());
+    const std::string path = m_logPage->ShownLogPath();
+    if (IsLogging()) {
+        evidence.ShowRecording(m_host && m_host->Sealing());
+    } else if (!path.empty() && m_logPage->Log().RecordCount() > 0) {
+        evidence.ShowLog(path, m_logPage->Log());
+    } else {
+        evidence.ShowNothing();
+    }
 }
 
 void CMainView::UpdateTitle()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/services/CMailStatus.h"
+#include "app/services/CStationSealKey.h"
 #include "app/shell/CQtMessageSink.h"
 #include "app/shell/CommandRules.h"
 #include "device/DeviceLinkSettings.h"
@@ -88,6 +89,8 @@ public:
     void UpdateTitle();
     const QString& TitleName() const { return m_titleName; }
     QString FrameTitleText() const;
+    // This station's log seal key, as the About box shows it.
+    QString StationKeyLine() { return m_sealKey.FingerprintLine(); }
     void SetDeviceTexts(const QString& name, const QString& serial);
 
     // ILogPrompts: the dialogs of a log session.
@@ -173,6 +176,7 @@ private:
     void ShowCorrectionPane();
     void ShowScheduleStatus();
     void RefreshLogInfoPage();
+    void ShowLogEvidence();
     void ShowLoadFailure(bool noData, const char* failure);
     DeviceLinkSettings Link() const;
     std::uint32_t DeviceAddress() const;
@@ -181,6 +185,7 @@ private:
     CVUDlg& m_meter;
     CMeterToolbar& m_toolbar;
     CSecretStore m_secrets;
+    CStationSealKey m_sealKey{m_secrets};
     CQtMessageSink m_messageBoxes;
     IAppMessageSink& m_messages;
     CSettingsStore m_store;
