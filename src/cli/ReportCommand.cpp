@@ -13,6 +13,7 @@
 #include "leq/LogInfoRecord.h"
 #include "limits/ProfileLocator.h"
 #include "report/ReportPage.h"
+#include "seal/LogEvidence.h"
 
 namespace quorvant {
 
@@ -102,6 +103,7 @@ int Report(const ReportCommandOptions& options, std::ostream& errors)
     }
     frame.Page().options.fahrenheit = options.fahrenheit;
     frame.Page().options.printoutComment = comment;
+    frame.Page().options.evidenceLines = seal::LogEvidenceLines(options.input, log);
     SetComplianceBox(frame, &profile);
     if (!WritePdfReport(QString::fromStdString(options.output), PaperOf(options), frame,
                         QString::fromStdString(comment))) {

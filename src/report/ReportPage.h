@@ -19,6 +19,10 @@ struct ReportOptions {
     // line a rule (UTF-8). Nothing is drawn without a heading.
     std::string complianceHeading;
     std::vector<std::string> complianceLines;
+    // The seal and coverage block of a printed page, one line each (UTF-8): the seal's verdict,
+    // the coverage and its gaps. Lines the page has no room for go on a further page; nothing
+    // is drawn without lines.
+    std::vector<std::string> evidenceLines;
 };
 
 // Everything a report writer reads from the log page it reports on. The page owns this and keeps

@@ -79,7 +79,8 @@ TEST_F(PrintCommands, SaveAsPdfWritesTheZoomedPageOrSaysItFailed)
     ASSERT_TRUE(frame->View().SavePdfTo(pdf));
     const std::string text = test::PdfText(pdf.toStdString());
     for (const char* expected : {"SPL/Leq Log", "National Standard/Guideline:", "British",
-                                 "Zoom LAeq", "Comment:", "Windy evening", "02m02s"}) {
+                                 "Zoom LAeq", "Comment:", "Windy evening", "02m02s",
+                                 "Seal and Coverage:", "Not sealed", "Coverage: measured"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();

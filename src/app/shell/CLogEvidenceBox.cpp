@@ -93,6 +93,7 @@ void CLogEvidenceBox::Measure(const CLeqData& log)
 {
     const LogCoverage coverage = CoverageOf(log);
     m_coverage->setText(Text(CoverageLine(coverage)));
+    m_coverage->setVisible(true);
     QStringList gaps;
     for (std::size_t i = 0; i < coverage.gaps.size() && i < kListedGaps; ++i) {
         gaps << Text(CoverageGapLine(log, coverage.gaps[i]));
@@ -110,6 +111,7 @@ void CLogEvidenceBox::ShowRecording(bool sealing)
     m_seal->setText(sealing ? QStringLiteral("Seal: being sealed while recording")
                             : QStringLiteral("Seal: this log is not sealed"));
     m_coverage->setText(QString());
+    m_coverage->setVisible(false);
     m_gaps->clear();
     m_gaps->setVisible(false);
 }
@@ -119,6 +121,7 @@ void CLogEvidenceBox::ShowNothing()
     m_shownPath.clear();
     m_seal->setText(QStringLiteral("Seal: no log shown"));
     m_coverage->setText(QString());
+    m_coverage->setVisible(false);
     m_gaps->clear();
     m_gaps->setVisible(false);
 }

@@ -47,6 +47,7 @@
 #include "display/graph/CLogFrame.h"
 #include "mail/CEmailNotifier.h"
 #include "monitor/CMonitorEngine.h"
+#include "seal/LogEvidence.h"
 #include "settings/CMicCalDatabase.h"
 
 namespace quorvant {
@@ -560,6 +561,16 @@ ReportOptions CMainView::CurrentReportOptions() const
     return options;
 }
 
+// A printed page also states the log's seal and coverage, read from its file as it is now.
+ReportOptions CMainView::PrintedPageOptions(CLogFrame& frame)
+{
+    ReportOptions options = CurrentReportOptions();
+    const std::string path = m_logPage->ShownLogPath();
+    CMutexLocker lock(frame.LogLock());
+    options.evidenceLines = seal::LogEvidenceLines(path, frame.Log());
+    return options;
+}
+
 bool CMainView::ExportTo(const QString& path, bool zoomOnly)
 {
     const ExportRequest request{zoomOnly, m_store.Settings().reportInterval,
@@ -589,7 +600,7 @@ void CMainView::PrintCommand(int command)
     if (frame == nullptr) {
         return;
     }
-    frame->Page().options = CurrentReportOptions();
+    frame->Page().options = PrintedPageOptions(*frame);
     const QString comment = m_store.PrintComment();
     if (command == kCmdPrint) {
         m_printer->Print(*frame, comment);
@@ -606,7 +617,7 @@ bool CMainView::SavePdfTo(const QString& path)
     if (frame == nullptr || !IsCommandEnabled(kCmdSaveAsPdf, State())) {
         return false;
     }
-    frame->Page().options = CurrentReportOptions();
+    frame->Page().options = PrintedPageOptions(*frame);
     return m_printer->WritePdf(*frame, m_store.PrintComment(), path);
 }
 

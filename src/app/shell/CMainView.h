@@ -32,6 +32,7 @@ class CHealthStatus;
 class CMonitorHost;
 class CRemoteViewService;
 class CScheduleStatus;
+class CLogFrame;
 class CLogInfoFrame;
 class CLogPage;
 class CMeterToolbar;
@@ -152,6 +153,7 @@ private:
     void PrintoutComments();
     void PrintCommand(int command);
     ReportOptions CurrentReportOptions() const;
+    ReportOptions PrintedPageOptions(CLogFrame& frame);
     void OpenHelp();
     void EmailNotification();
     void StartMailSender();

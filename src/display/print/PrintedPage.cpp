@@ -124,6 +124,39 @@ int DrawTextBlock(QPainter& painter, const PixelRect& area, int top, int limit,
     return y;
 }
 
+// The seal and coverage block's lines from `drawn` on, as many as fit whole above `limit` (a
+// long one wrapped), under its heading; counts them into `drawn` and returns the y below them.
+int DrawEvidenceLines(QPainter& painter, const PixelRect& area, int top, int limit,
+                      const FontScale& scale, const std::vector<std::string>& lines,
+                      std::size_t& drawn)
+{
+    if (drawn >= lines.size()) {
+        return top;
+    }
+    const QFont headingFont = ReportFont(10, true, scale);
+    const QFont textFont = ReportFont(8, false, scale);
+    const int headingHeight = QFontMetrics(headingFont).height();
+    const int lineHeight = QFontMetrics(textFont).height();
+    int y = top + lineHeight;
+    if (y + headingHeight + lineHeight > limit) {
+        return top;
+    }
+    DrawTextAt(painter, area.left, y, QStringLiteral("Seal and Coverage:"), headingFont);
+    y += headingHeight;
+    for (; drawn < lines.size(); ++drawn) {
+        const QStringList pieces =
+            WrappedLines(QString::fromStdString(lines[drawn]), textFont, area.Width());
+        if (y + static_cast<int>(pieces.size()) * lineHeight > limit) {
+            break;
+        }
+        for (const QString& piece : pieces) {
+            DrawTextAt(painter, area.left, y, piece, textFont);
+            y += lineHeight;
+        }
+    }
+    return y;
+}
+
 // The compliance box's lines as one text, for DrawTextBlock.
 QString ComplianceText(const ReportOptions& options)
 {
@@ -188,8 +221,8 @@ void SetComplianceBox(CLogFrame& frame, const LimitProfile* profile)
     options.complianceLines = ComplianceLines(evaluation, swedish);
 }
 
-ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
-                                const QString& comment)
+PrintedPageProgress DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
+                                    const QString& comment)
 {
     const PageFrame page = FrameOfPage(painter, paper, frame);
     const PixelRect& area = page.area;
@@ -202,22 +235,28 @@ ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame
     const int writable = DrawFooter(painter, area, page.scale);
     const int reportTop = graphTop + graphHeight + page.dpiY / 7;
     int reportBottom = reportTop;
-    ReportTableRows rows;
+    PrintedPageProgress progress;
     frame.PrintLogReport(painter, {area.left, reportTop, area.right, writable}, reportBottom,
-                         landscape, true, false, &rows);
+                         landscape, true, false, &progress.rows);
     const ReportOptions& options = frame.Page().options;
     if (!options.complianceHeading.empty()) {
         reportBottom = DrawTextBlock(painter, area, reportBottom, writable, page.scale,
                                      QString::fromStdString(options.complianceHeading),
                                      ComplianceText(options));
     }
-    DrawTextBlock(painter, area, reportBottom, writable, page.scale, page.words.comment, comment);
+    reportBottom = DrawTextBlock(painter, area, reportBottom, writable, page.scale,
+                                 page.words.comment, comment);
+    progress.evidenceTotal = options.evidenceLines.size();
+    if (progress.rows.Complete()) {
+        DrawEvidenceLines(painter, area, reportBottom, writable, page.scale, options.evidenceLines,
+                          progress.evidenceDrawn);
+    }
     painter.restore();
-    return rows;
+    return progress;
 }
 
 void DrawContinuationPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
-                          ReportTableRows& rows)
+                          PrintedPageProgress& progress)
 {
     const PageFrame page = FrameOfPage(painter, paper, frame);
     const PixelRect& area = page.area;
@@ -226,7 +265,14 @@ void DrawContinuationPage(QPainter& painter, const QRect& paper, CLogFrame& fram
     const int top = DrawTitle(painter, area, page.scale, page.words, frame, page.guideline);
     const int writable = DrawFooter(painter, area, page.scale);
     int bottom = top;
-    frame.PrintLogReportContinuation(painter, {area.left, top, area.right, writable}, bottom, rows);
+    if (!progress.rows.Complete()) {
+        frame.PrintLogReportContinuation(painter, {area.left, top, area.right, writable}, bottom,
+                                         progress.rows);
+    }
+    if (progress.rows.Complete()) {
+        DrawEvidenceLines(painter, area, bottom, writable, page.scale,
+                          frame.Page().options.evidenceLines, progress.evidenceDrawn);
+    }
     painter.restore();
 }
 
@@ -241,15 +287,15 @@ bool PaintPrintedPage(QPagedPaintDevice& device, CLogFrame& frame, const QString
     // Painting starts at the printable area's corner; the sheet begins before it.
     const QRect paintRect = layout.paintRectPixels(dpi);
     const QRect paper = layout.fullRectPixels(dpi).translated(-paintRect.topLeft());
-    ReportTableRows rows = DrawPrintedPage(painter, paper, frame, comment);
+    PrintedPageProgress progress = DrawPrintedPage(painter, paper, frame, comment);
     bool painted = true;
-    while (!rows.Complete() && painted) {
-        const std::size_t before = rows.drawn;
+    while (!progress.Complete() && painted) {
+        const std::size_t before = progress.Drawn();
         painted = device.newPage();
         if (painted) {
-            DrawContinuationPage(painter, paper, frame, rows);
+            DrawContinuationPage(painter, paper, frame, progress);
         }
-        if (rows.drawn == before) {
+        if (progress.Drawn() == before) {
             break;  // nothing more fits on a page: never an endless run of pages
         }
     }

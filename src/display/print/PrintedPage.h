@@ -18,18 +18,30 @@ struct LimitProfile;
 // device pixel, so a finer one only makes the file larger.
 inline constexpr int kPdfResolution = 300;
 
+// What of a printed page's parts that may run over onto further pages was drawn so far: the rows
+// of a long report table and the lines of the seal and coverage block.
+struct PrintedPageProgress {
+    ReportTableRows rows;
+    std::size_t evidenceDrawn = 0;
+    std::size_t evidenceTotal = 0;
+
+    bool Complete() const { return rows.Complete() && evidenceDrawn >= evidenceTotal; }
+    std::size_t Drawn() const { return rows.drawn + evidenceDrawn; }
+};
+
 // One printed page of the log page: the title line with the log's start, the graph in printing
-// mode, the report of the log's guideline, the printout comment and the footer. `paper` is the
-// whole sheet in the painter's device pixels; the margins are an inch at the binding edge (left in
-// portrait, top in landscape) and a quarter inch elsewhere. The report states the zoomed range
-// when the page is zoomed. Whatever the device (printer, preview, PDF, image), this draws it.
-// Returns what of a report table too long for the page was drawn.
-ReportTableRows DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
-                                const QString& comment);
-// A further page for the rest of such a table: the title line, as many of its rows as fit
-// (counted into `rows`) and the footer.
+// mode, the report of the log's guideline, the printout comment, the seal and coverage block and
+// the footer. `paper` is the whole sheet in the painter's device pixels; the margins are an inch
+// at the binding edge (left in portrait, top in landscape) and a quarter inch elsewhere. The report
+// states the zoomed range when the page is zoomed. Whatever the device (printer, preview, PDF,
+// image), this draws it. Returns what of a report table or a seal and coverage block too long for
+// the page was drawn.
+PrintedPageProgress DrawPrintedPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
+                                    const QString& comment);
+// A further page for the rest: the title line, as many of the table's rows and then of the
+// block's lines as fit (counted into `progress`) and the footer.
 void DrawContinuationPage(QPainter& painter, const QRect& paper, CLogFrame& frame,
-                          ReportTableRows& rows);
+                          PrintedPageProgress& progress);
 
 // Gives the page the compliance box of `profile`, the profile judged over the frame's whole log
 // whatever part of it the page shows, in Swedish for SP-INFO logs; with no profile (null or

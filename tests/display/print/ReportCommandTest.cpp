@@ -4,13 +4,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "GraphSampleLogs.h"
+#include "LeqFixtureBuilder.h"
 #include "PdfText.h"
 #include "ReportTestSupport.h"
+#include "SealedLiveLog.h"
 #include "cli/ReportCommand.h"
 #include "leq/CLeqFileWriter.h"
+#include "leq/LogHeader.h"
+#include "leq/LogInfoRecord.h"
+#include "leq/LogRecord.h"
 
 namespace quorvant::test {
 namespace {
@@ -146,6 +152,73 @@ TEST_F(ReportCommand, AProfileAddsItsComplianceBoxAboveTheComment)
     EXPECT_EQ(Run({log, pdf, "--profile", profile}), 1);
     EXPECT_NE(errors.str().find("line 2: rules[0].metric: must be a text"), std::string::npos)
         << errors.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The seal's verdict and the coverage close the page, after the comment.
+TEST_F(ReportCommand, StatesTheSealsVerdictAndTheCoverage)
+{
+    const std::string sealed = folder.Path("sealed.leq");
+    const SealedLiveLog recorded(sealed);
+    ASSERT_EQ(Run({sealed, pdf}), 0) << errors.str();
+    std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Seal and Coverage:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sealed: intact, key " + seal::KeyFingerprint(recorded.key.publicKey)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("rewritten by a correction change at 2023-11-15 12:23 (UTC)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Coverage: measured 10s of 10s (100.00 %), overload 00s, 0 gaps"),
+              std::string::npos)
+        << text;
+
+    std::ifstream file(sealed, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    file.close();
+    bytes[sizeof(LogHeader) + sizeof(LogInfoRecord) + 7 * sizeof(LogRecord) + 12] ^= 0x08;
+    std::ofstream(sealed, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(Run({sealed, pdf}), 0) << errors.str();
+    EXPECT_NE(PdfText(pdf).find("Altered at record 7"), std::string::npos);
+
+    std::ofstream(folder.Path("comment.txt")) << "Measured at the mixing desk\n";
+    ASSERT_EQ(Run({log, pdf, "--comment-file", folder.Path("comment.txt")}), 0) << errors.str();
+    text = PdfText(pdf);
+    const std::size_t block = text.find("Seal and Coverage:");
+    ASSERT_NE(block, std::string::npos) << text;
+    EXPECT_GT(block, text.find("Measured at the mixing desk"));
+    EXPECT_NE(text.find("Not sealed", block), std::string::npos) << text;
+    EXPECT_NE(text.find("(100.00 %), overload 00s, 0 gaps", block), std::string::npos) << text;
+}
+
+// Every gap is listed, those the page has no room for on a further page.
+TEST_F(ReportCommand, GapsThePageHasNoRoomForGoOnAFurtherPage)
+{
+    LeqFixtureBuilder builder(kLogVersion43);
+    builder.StartTime(kEvening).InfoF64(1168, 1.0);
+    constexpr std::uint32_t kGaps = 150;
+    for (std::uint32_t t = 1; t <= 3 * kGaps + 1; t += 3) {
+        FixtureRecord record;
+        record.time = t;
+        builder.Add(record);
+    }
+    const std::string gappy = builder.WriteTo(folder.Path("gappy.leq"));
+    ASSERT_EQ(Run({gappy, pdf}), 0) << errors.str();
+    const std::string text = PdfText(pdf);
+    EXPECT_EQ(Count(text, "Gap "), kGaps) << text;
+    EXPECT_NE(text.find(std::to_string(kGaps) + " gaps"), std::string::npos) << text;
+    const std::size_t secondPage = text.find('\f');
+    ASSERT_NE(secondPage, std::string::npos);
+    EXPECT_NE(text.find("Gap ", secondPage), std::string::npos) << "the rest on page 2";
+    EXPECT_LT(text.find("Gap "), secondPage) << "the first on the page itself";
 }
 
 }  // namespace
