@@ -46,7 +46,7 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
     static const std::vector<CliOwnParserCommand> commands = {
         {"export",
          "export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END] [--whole-log] "
-         "[--weather] [--fahrenheit] [--comment-file PATH]",
+         "[--weather] [--fahrenheit] [--comment-file PATH] [--coverage]",
          RunExport, "text export for the log's guideline (Windows-1252, CR LF)"},
         {"monitor",
          "monitor --device HOST[:PORT] [--community WORD] --out FILE.leq [--rate MS] "

@@ -5,12 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/RegularFile.h"
 #include "core/TextCodec.h"
 #include "leq/CLeqData.h"
+#include "leq/LogCoverage.h"
 #include "report/CReportWriters.h"
+#include "report/CoverageExport.h"
 #include "report/ReportPage.h"
 #include "report/TextExportFile.h"
 
@@ -51,8 +54,8 @@ bool ParseValueOption(const std::string& name, const std::string& value,
 bool ParseFlag(const std::string& name, ExportCommandOptions& options)
 {
     bool* const flags[] = {&options.tabSeparated, &options.wholeLog, &options.includeWeather,
-                           &options.fahrenheit};
-    const char* const names[] = {"--tab", "--whole-log", "--weather", "--fahrenheit"};
+                           &options.fahrenheit, &options.coverage};
+    const char* const names[] = {"--tab", "--whole-log", "--weather", "--fahrenheit", "--coverage"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (name == names[i]) {
             *flags[i] = true;
@@ -109,7 +112,16 @@ int Export(const ExportCommandOptions& options, std::ostream& errors)
     CReportWriters writers(page);
     const ExportRequest request{options.zoomed && !options.wholeLog, options.reportInterval,
                                 options.tabSeparated};
-    if (!ExportTextFile(writers.ForExport(), options.output, request)) {
+    std::function<bool(std::ostream&)> coverage;
+    if (options.coverage) {
+        coverage = [&](std::ostream& out) {
+            const LogCoverage span = request.zoomOnly
+                                         ? CoverageOf(log, options.zoomStart, options.zoomEnd)
+                                         : CoverageOf(log);
+            return WriteCoverageBlock(out, log, span, options.tabSeparated);
+        };
+    }
+    if (!ExportTextFile(writers.ForExport(), options.output, request, coverage)) {
         errors << "Failed to export the log!\n";
         return kExportFailed;
     }

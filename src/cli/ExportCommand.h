@@ -8,7 +8,7 @@
 namespace quorvant {
 
 // quorvant-cli export IN.leq OUT.txt [--tab] [--interval SECONDS] [--zoom START:END]
-//                     [--whole-log] [--weather] [--fahrenheit] [--comment-file PATH]
+//                     [--whole-log] [--weather] [--fahrenheit] [--comment-file PATH] [--coverage]
 struct ExportCommandOptions {
     std::string input;
     std::string output;
@@ -21,6 +21,7 @@ struct ExportCommandOptions {
     bool includeWeather = false;
     bool fahrenheit = false;
     std::string commentFile;
+    bool coverage = false;  // the span's coverage after the guideline's text
 };
 
 // Exit statuses of the export command.

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ReportFixture.h"
+#include "leq/CoverageText.h"
 #include "report/ZoomState.h"
 
 namespace quorvant::test {
@@ -63,6 +64,41 @@ TEST_F(ExportCommand, ZoomExportsTheVisibleRangeUnlessTheWholeLogIsAsked)
     EXPECT_EQ(ReadFile(zoomed), Export({true, 0, false}));
     EXPECT_EQ(ReadFile(whole), Export({false, 0, false}));
     EXPECT_NE(ReadFile(zoomed), ReadFile(whole));
+}
+
+// Asked for, the coverage of the exported span follows the guideline's text, which stays as it
+// is byte for byte; without --coverage nothing follows.
+TEST_F(ExportCommand, CoverageFollowsTheEndOnlyWhenAsked)
+{
+    std::vector<LogRecord> records = SecondRecords(120);
+    std::erase_if(records, [](const LogRecord& r) { return r.time > 50 && r.time <= 70; });
+    records[90].overload = 1;
+    Load(Header(kEvening), Info(kGuidelineGeneric), records, "gap.leq");
+    const std::string gap = folder.Path("gap.leq");
+    const std::string output = folder.Path("gap.txt");
+    ASSERT_EQ(Run({gap, output, "--coverage"}), kExportOk) << errors.str();
+    const std::string exported = ReadFile(output);
+    const std::string plain = Export();
+    ASSERT_EQ(exported.substr(0, plain.size()), plain);
+    EXPECT_EQ(plain.substr(plain.size() - 6), ";END\r\n");
+    const std::string gapLine = "Gap " + CoverageClockText(log, 50.0) + " to " +
+                                CoverageClockText(log, 70.0) + " (20s)\r\n";
+    EXPECT_EQ(exported.substr(plain.size()),
+              ";COVERAGE\r\nCoverage: measured 01m40s of 02m00s (83.33 %), overload 01s, 1 "
+              "gap\r\n" +
+                  gapLine);
+
+    ASSERT_EQ(Run({gap, output, "--coverage", "--zoom", "60:120"}), kExportOk) << errors.str();
+    page.zoom = ZoomedView(log, 60.0, 120.0);
+    const std::string zoomed = Export({true, 0, false});
+    EXPECT_EQ(ReadFile(output).substr(zoomed.size()),
+              ";COVERAGE\r\nCoverage: measured 50s of 01m00s (83.33 %), overload 01s, 1 "
+              "gap\r\nGap " +
+                  CoverageClockText(log, 60.0) + " to " + CoverageClockText(log, 70.0) +
+                  " (10s)\r\n");
+
+    ASSERT_EQ(Run({gap, output}), kExportOk) << errors.str();
+    EXPECT_EQ(ReadFile(output), plain);
 }
 
 TEST_F(ExportCommand, LoadFailuresLeaveNoFile)
