@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "leq/LogInfoRecord.h"
+#include "seal/SealKey.h"
+#include "support/SealedWeekLog.h"
 #include "support/WeekLogFile.h"
 
 extern char** environ;
@@ -156,6 +158,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the week logs in %s\n", dir.c_str());
         return 2;
     }
+    const std::string sealed = (dir / "sealed.leq").string();
+    seal::SealKeyPair key;
+    if (!seal::MakeSealKey(key) || !bench::WriteSealedWeekLog(sealed, key)) {
+        std::fprintf(stderr, "cannot write the sealed week log in %s\n", dir.c_str());
+        return 2;
+    }
     const double recordBytes = static_cast<double>(bench::kWeekRecords) * sizeof(LogRecord);
 
     const PairResult info = RunPair({cli, "info", plain, "--json"}, {"/bin/cat", plain}, runs);
@@ -165,6 +173,8 @@ int main(int argc, char** argv)
         RunPair({cli, "export", plain, exported, "--weather"}, {"/bin/cp", exported, copied}, runs);
     const PairResult din = RunPair({cli, "evaluate", plain, "--profile", "din-15905-5", "--json"},
                                    {cli, "info", plain, "--json"}, runs);
+    const PairResult verify =
+        RunPair({cli, "verify", sealed}, {cli, "info", sealed, "--json"}, runs);
     const PairResult swiss = RunPair({cli, "evaluate", plain, "--profile", "ch-v-nissg", "--json"},
                                      {cli, "info", plain, "--json"}, runs);
 
@@ -185,6 +195,10 @@ int main(int argc, char** argv)
           met;
     met = Report("EvaluateSwissWeekProcess / InfoWeekProcess", swiss, 1.5,
                  "evaluate against the Swiss ordinance (sliding hour, LAFmax) vs info") &&
+          met;
+
+    met = Report("VerifySealedWeekProcess / InfoWeekProcess", verify, 2.0,
+                 "verify of a sealed week (a signed link a minute) vs info of it") &&
           met;
 
     std::error_code ignored;

@@ -48,6 +48,9 @@ bool ReadFile(const std::string& path, std::size_t maxBytes, bool mustBePrivate,
         ok = false;
     }
     bytes.clear();
+    if (ok) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));  // one allocation, no copies
+    }
     char buffer[65536];
     while (ok) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -84,10 +84,16 @@ const Field kPrefixFields[] = {
 #undef QV_HEADER_FIELD
 #undef QV_INFO_FIELD
 
-// Walks the seal's entries over the log's bytes.
+// Walks the seal's entries over the log's bytes. Every signature but those of links followed by
+// another link is checked at once; those need not be for a verdict, since the chain that a later
+// signature covers holds every record and every link's count. Only to locate a change is every
+// link's signature checked (`everyLink`).
 class Walk {
 public:
-    Walk(const std::string& log, SealCheck& check) : m_log(log), m_check(check) {}
+    Walk(const std::string& log, SealCheck& check, bool everyLink)
+        : m_log(log), m_check(check), m_everyLink(everyLink)
+    {
+    }
 
     void Run(const std::vector<SealEntry>& entries, const std::optional<PublicKey>& expected,
              const std::string& logName, bool sealTruncated);
@@ -95,7 +101,7 @@ public:
 private:
     bool Start(const SealEntry& entry, const std::optional<PublicKey>& expected,
                const std::string& logName);
-    bool Link(const SealEntry& entry);
+    bool Link(const SealEntry& entry, bool signatureDue);
     bool Correction(const SealEntry& entry);
     void LocateInBlock(const std::string& checks);
     bool Signed(const SealEntry& entry) const
@@ -144,6 +150,7 @@ private:
     std::size_t m_recordSize = 1;
     std::uint64_t m_linked = 0;
     bool m_ended = false;
+    bool m_everyLink;
 };
 
 bool Walk::Start(const SealEntry& entry, const std::optional<PublicKey>& expected,
@@ -188,7 +195,7 @@ void Walk::LocateInBlock(const std::string& checks)
     m_check.firstBadRecord = m_linked;  // the block differs as a whole
 }
 
-bool Walk::Link(const SealEntry& entry)
+bool Walk::Link(const SealEntry& entry, bool signatureDue)
 {
     std::uint32_t count = 0;
     std::string checks;
@@ -203,7 +210,7 @@ bool Walk::Link(const SealEntry& entry)
     if (inLog >= count) {
         m_chain = ExtendChain(m_chain, Record(m_linked), (count - m_linked) * m_recordSize);
     }
-    if (inLog < count || !Signed(entry)) {
+    if (inLog < count || ((signatureDue || m_everyLink) && !Signed(entry))) {
         m_chain = before;
         LocateInBlock(checks);
         Altered("record " + std::to_string(*m_check.firstBadRecord) +
@@ -272,7 +279,7 @@ void Walk::Run(const std::vector<SealEntry>& entries, const std::optional<Public
         } else if (i < lastCorrection) {
             // superseded
         } else if (entry.type == EntryType::Link) {
-            ok = Link(entry);
+            ok = Link(entry, i + 1 == entries.size() || entries[i + 1].type != EntryType::Link);
         } else if (entry.type == EntryType::Header) {
             ok = Signed(entry) && DecodePrefix(entry.body, m_prefix);
         } else if (entry.type == EntryType::End) {
@@ -400,14 +407,18 @@ bool VerifySeal(const std::string& logPath, const std::optional<PublicKey>& expe
     }
     std::vector<SealEntry> entries;
     bool truncated = false;
-    Walk walk(log, check);
     if (!DecodeEntries(seal, entries, truncated)) {
         check.verdict = SealVerdict::Altered;
         check.reason = "the seal is damaged";
-        entries.clear();
         return true;
     }
-    walk.Run(entries, expectedKey, std::filesystem::path(logPath).filename().string(), truncated);
+    const std::string logName = std::filesystem::path(logPath).filename().string();
+    Walk(log, check, false).Run(entries, expectedKey, logName, truncated);
+    if (check.verdict == SealVerdict::Altered) {
+        // Walked again link by link, for the first record that differs.
+        check = SealCheck{};
+        Walk(log, check, true).Run(entries, expectedKey, logName, truncated);
+    }
     return true;
 }
 
