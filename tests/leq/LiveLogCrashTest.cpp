@@ -53,7 +53,10 @@ struct CrashRun {
     int exitStatus = 0;  // of a child that ended by itself
 };
 
-CrashRun KillWhileRecording(const std::string& path, std::chrono::microseconds delay, unsigned seed)
+// Kills the recorder `delay` after it started, or, with `afterFirstRecord`, after its first
+// record returned: on a loaded machine the start alone can take longer than any delay.
+CrashRun KillWhileRecording(const std::string& path, std::chrono::microseconds delay, unsigned seed,
+                            bool afterFirstRecord)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -65,11 +68,15 @@ CrashRun KillWhileRecording(const std::string& path, std::chrono::microseconds d
         RecordUntilKilled(path, pipeFds[1], seed);
     }
     close(pipeFds[1]);
+    CrashRun run;
+    if (afterFirstRecord &&
+        read(pipeFds[0], &run.lastReported, sizeof run.lastReported) != sizeof run.lastReported) {
+        run.lastReported = 0;
+    }
     std::this_thread::sleep_for(delay);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    CrashRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
     std::uint32_t reported = 0;
     while (read(pipeFds[0], &reported, sizeof reported) == sizeof reported) {
@@ -85,9 +92,15 @@ void CheckCrashRuns(int runs)
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> delay(0, 150000);  // up to 150 ms into the recording
     int withRecords = 0;
+    int killedWhileWriting = 0;
     for (int n = 0; n < runs; ++n) {
         const std::string path = dir.File("crash" + std::to_string(n) + ".leq");
-        const CrashRun run = KillWhileRecording(path, std::chrono::microseconds(delay(random)), n);
+        // Two runs in three are killed while records are written, whatever the machine's load;
+        // the others may also land in the start.
+        const bool afterFirstRecord = n % 3 != 0;
+        killedWhileWriting += afterFirstRecord ? 1 : 0;
+        const CrashRun run =
+            KillWhileRecording(path, std::chrono::microseconds(delay(random)), n, afterFirstRecord);
         ASSERT_EQ(run.exitStatus, 0) << "the child failed by itself in run " << n;
         if (!std::filesystem::exists(path)) {
             // Killed before the start was complete: no file at all, never half a header.
@@ -112,8 +125,8 @@ void CheckCrashRuns(int runs)
             ASSERT_EQ(record.intervalLeq, static_cast<float>(IntervalAt(i + 1).intervalLeq));
         }
     }
-    // The kills must mostly land while records are being written, not before.
-    EXPECT_GT(withRecords, runs / 2);
+    // Every kill after a returned record leaves a log with records.
+    EXPECT_GE(withRecords, killedWhileWriting);
 }
 
 TEST(LiveLogCrashTest, KilledRecorderLeavesEveryReturnedRecord)
