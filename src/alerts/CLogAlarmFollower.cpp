@@ -7,6 +7,7 @@
 #include "leq/CLeqData.h"
 #include "leq/LogInfoRecord.h"
 #include "limits/LimitRecord.h"
+#include "limits/RuleOutcome.h"
 
 namespace quorvant {
 
@@ -34,6 +35,7 @@ void CLogAlarmFollower::Restart(const CLeqData& log)
     m_swedish = log.CurrentInfo().guideline == kGuidelineSpInfo;
     m_logStart = log.Header().startTime;
     m_seen = 0;
+    m_standings.clear();
 }
 
 std::vector<AlarmNotice> CLogAlarmFollower::Follow(const CLeqData& log)
@@ -58,7 +60,59 @@ std::vector<AlarmNotice> CLogAlarmFollower::Follow(const CLeqData& log)
             notices.push_back(std::move(notice));
         }
     }
+    UpdateStandings(log, notices);
     return notices;
+}
+
+// A rule's alarm stands open since the notice that opened it; a warning since the first record
+// of the run over the warning level that is followed.
+void CLogAlarmFollower::UpdateStandings(const CLeqData& log,
+                                        const std::vector<AlarmNotice>& notices)
+{
+    const std::vector<LimitRule>& rules = m_profile->rules;
+    m_standings.resize(rules.size());
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        RuleStanding& standing = m_standings[i];
+        const RuleStanding::Level before = standing.level;
+        standing.rule = rules[i].name;
+        const std::optional<RuleValue>& running = m_limits->Evaluation().Running(i);
+        if (!running || running->levels == nullptr) {
+            standing.level = RuleStanding::Level::Normal;
+            continue;
+        }
+        standing.value = running->Level();
+        const LimitLevels& levels = *running->levels;
+        if (m_limits->AlarmOpen(i)) {
+            standing.level = RuleStanding::Level::Limit;
+            standing.limit = levels.limit;
+            for (const AlarmNotice& notice : notices) {
+                if (notice.event.rule == rules[i].name &&
+                    notice.event.kind == AlarmEvent::Kind::Opened) {
+                    standing.since = notice.absoluteTime;
+                }
+            }
+        } else if (levels.warning && Exceeds(standing.value, *levels.warning)) {
+            standing.level = RuleStanding::Level::Warning;
+            standing.limit = *levels.warning;
+            if (before != RuleStanding::Level::Warning) {
+                standing.since =
+                    static_cast<std::int64_t>(log.Header().startTime) + running->lastTime;
+            }
+        } else {
+            standing.level = RuleStanding::Level::Normal;
+        }
+    }
+}
+
+std::vector<RuleStanding> CLogAlarmFollower::RaisedStandings() const
+{
+    std::vector<RuleStanding> raised;
+    for (const RuleStanding& standing : m_standings) {
+        if (standing.level != RuleStanding::Level::Normal) {
+            raised.push_back(standing);
+        }
+    }
+    return raised;
 }
 
 }  // namespace quorvant

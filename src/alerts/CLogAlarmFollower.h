@@ -7,6 +7,7 @@
 
 #include "alerts/AlarmMessage.h"
 #include "limits/CLiveLimits.h"
+#include "limits/RuleStanding.h"
 
 namespace quorvant {
 
@@ -31,9 +32,15 @@ public:
     const std::string& Station() const { return m_station; }
     // Null before the first log, and without a profile.
     const CLiveLimits* Limits() const { return m_limits.get(); }
+    // Each rule's standing after the records followed so far, in profile order; none without a
+    // profile or before the first record.
+    const std::vector<RuleStanding>& Standings() const { return m_standings; }
+    // Those of them over their limit or warning level.
+    std::vector<RuleStanding> RaisedStandings() const;
 
 private:
     void Restart(const CLeqData& log);
+    void UpdateStandings(const CLeqData& log, const std::vector<AlarmNotice>& notices);
 
     const LimitProfile* m_profile;
     std::uint32_t m_reminderSeconds;
@@ -44,6 +51,7 @@ private:
     std::uint32_t m_logStart = 0;
     std::size_t m_seen = 0;
     bool m_swedish = false;
+    std::vector<RuleStanding> m_standings;
 };
 
 // The name this machine goes by, for the notices' "station".

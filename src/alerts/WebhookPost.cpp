@@ -31,6 +31,11 @@ bool IsWebAddress(const std::string& url)
 
 }  // namespace
 
+bool IsWebhookAddress(const std::string& url)
+{
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
 bool PostWebhook(const WebhookTarget& target, const std::string& body,
                  const std::string& deliveryId, long timeoutMs, std::string& error)
 {

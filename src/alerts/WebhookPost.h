@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace quorvant {
@@ -10,6 +11,11 @@ struct WebhookTarget {
     std::string secret;  // signs each body; never sent itself
     std::string caFile;  // a CA bundle for a receiver with its own certificate; empty: the system's
 };
+
+// A secret shorter than this is too easily guessed to sign with.
+inline constexpr std::size_t kShortestWebhookSecret = 16;
+// Alerts are posted over http:// or https:// only.
+bool IsWebhookAddress(const std::string& url);
 
 // Posts one JSON body, signed, with `deliveryId` so that a receiver can drop an alert it already
 // has (an alert whose answer was lost is posted again). True on a 2xx answer; else `error` says

@@ -24,7 +24,7 @@ bool ReadSecret(AlarmOptions& options, std::string& error)
         error = "--webhook-secret-file " + options.secretFile + ": " + error;
         return false;
     }
-    if (options.webhook.secret.size() < 16) {
+    if (options.webhook.secret.size() < kShortestWebhookSecret) {
         error = "--webhook-secret-file " + options.secretFile +
                 ": the secret on its first line must be at least 16 characters";
         return false;
@@ -159,8 +159,7 @@ bool CompleteAlarmOptions(AlarmOptions& options, const std::string& logPath, std
         error = "--webhook-secret-file and --webhook-ca-file need --webhook";
         return false;
     }
-    if (options.webhook.url.rfind("http://", 0) != 0 &&
-        options.webhook.url.rfind("https://", 0) != 0) {
+    if (!IsWebhookAddress(options.webhook.url)) {
         error = "--webhook needs an http:// or https:// address";
         return false;
     }

@@ -66,6 +66,9 @@ public:
     // The names of the profile's rules whose alarm is open now.
     std::vector<std::string> OpenAlarms() const;
 
+    // The profile's rules whose alarm is open or that are over their warning level now.
+    std::vector<RuleStanding> RaisedStandings() const { return m_follower.RaisedStandings(); }
+
 private:
     void Announce(const AlarmNotice& notice);
     void Deliver(const std::string& webhookBody, const AlarmMailText& mail);

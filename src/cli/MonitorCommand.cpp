@@ -364,7 +364,9 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     QCoreApplication application(argc, argv);
     HeadlessRun run(options, out, err);
     run.engine->SetSlaveMode(true);
-    const remote::CEngineRemoteSource source(*run.engine, run.liveLog);
+    const remote::CEngineRemoteSource source(*run.engine, run.liveLog, [&run] {
+        return run.alarms ? run.alarms->RaisedStandings() : std::vector<RuleStanding>();
+    });
     std::unique_ptr<remote::CRemoteServer> remoteView;
     if (!options.serveAddress.empty() &&
         !(remoteView = StartMonitorServe(options, source, out, err))) {

@@ -260,6 +260,15 @@ void CZoomedWindow::SetGuideline(int guideline)
     Repaint();
 }
 
+void CZoomedWindow::SetAlarmBanner(const SplAlarmBanner& banner)
+{
+    if (banner == m_state.alarm) {
+        return;
+    }
+    m_state.alarm = banner;
+    Repaint();
+}
+
 void CZoomedWindow::SetLayout(const SplWindowLayout& layout)
 {
     m_state.layout = layout;

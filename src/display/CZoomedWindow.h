@@ -62,6 +62,7 @@ public:
     void SetTitleTexts(const QString& name, const QString& serial);
     void SetWarningLevels(double peakWarning, double lmaxWarning, double leqWarning);
     void SetGuideline(int guideline);
+    void SetAlarmBanner(const SplAlarmBanner& banner);
 
     void SetLayout(const SplWindowLayout& layout);
     void SetColourChoice(int choice);

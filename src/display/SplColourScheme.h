@@ -45,5 +45,6 @@ inline const QColor kSplRed(255, 0, 0);
 inline const QColor kSplGreen(0, 255, 0);
 inline const QColor kSplGrey(160, 160, 160);
 inline const QColor kSplWhite(255, 255, 255);
+inline const QColor kSplAmber(255, 176, 0);  // a limit profile's warning
 
 }  // namespace quorvant

@@ -59,6 +59,8 @@ void PaintBackground(const SplPaintContext& c, const Boxes& boxes)
     }
 }
 
+QColor BigValueColour(const SplPaintContext& c, int item);
+
 void PaintBox(const SplPaintContext& c, const Edges& box, int item)
 {
     if (!IsSplItem(item)) {
@@ -67,8 +69,33 @@ void PaintBox(const SplPaintContext& c, const Edges& box, int item)
     c.DrawBelow(c.small, SplItemTexts::BoxLabel(item, c.state), box.left + c.small.mWidth / 3,
                 box.top + 2, Align::Left, c.scheme.Entry(SplColourScheme::kLabel));
     c.DrawBelow(c.big, SplItemTexts::BoxValue(item, c.state), box.CentreX(),
-                box.top + c.small.mHeight, Align::Centre,
-                SplItemTexts::ValueColour(item, c.state, true));
+                box.top + c.small.mHeight, Align::Centre, BigValueColour(c, item));
+}
+
+// A limit profile's alarm or warning colours the big digits, whatever their own warning says.
+QColor BigValueColour(const SplPaintContext& c, int item)
+{
+    switch (c.state.alarm.level) {
+        case SplAlarmBanner::Level::Limit:
+            return kSplRed;
+        case SplAlarmBanner::Level::Warning:
+            return kSplAmber;
+        case SplAlarmBanner::Level::None:
+            break;
+    }
+    return SplItemTexts::ValueColour(item, c.state, true);
+}
+
+// The banner across the foot of the window, over whatever is drawn there.
+void PaintAlarmBanner(const SplPaintContext& c)
+{
+    const bool limit = c.state.alarm.level == SplAlarmBanner::Level::Limit;
+    const int height = c.small.mHeight * 3 / 2;
+    const Edges band{c.area.left + kMargin, c.area.bottom - kMargin - height,
+                     c.area.right - kMargin, c.area.bottom - kMargin};
+    c.Fill(band, limit ? kSplRed : kSplAmber);
+    c.DrawBelow(c.small, c.state.alarm.text, band.CentreX(), band.top + c.small.mHeight / 4,
+                Align::Centre, limit ? kSplWhite : QColor(Qt::black));
 }
 
 // The information block; returns the bottom of its last line.
@@ -244,6 +271,9 @@ SplPaintResult SplWindowPainter::Paint(QPainter& painter, const QRect& area,
     if (!state.logo.isNull() && lastLine < c.area.bottom - kLogoTop) {
         PaintFooter(c);
         result.footerDrawn = true;
+    }
+    if (state.alarm.level != SplAlarmBanner::Level::None) {
+        PaintAlarmBanner(c);
     }
     return result;
 }

@@ -21,6 +21,9 @@ RemoteLive CEngineRemoteSource::Live() const
     live.deviceName = run.deviceName;
     live.deviceSerial = run.deviceSerial;
     live.deviceDescription = Cp1252ToUtf8(run.deviceDescription);
+    if (alarms_) {
+        live.alarms = alarms_();
+    }
     CMutexLocker lock(log_);
     // A running log keeps the warning levels it started with; otherwise those of the next log.
     const LogInfoRecord& info = log_.IsLive() ? log_.LogInfo() : log_.CurrentInfo();

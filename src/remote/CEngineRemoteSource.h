@@ -12,8 +12,10 @@ namespace remote {
 // (the last SPL window values, the device identity, the live log). The engine is not told.
 class CEngineRemoteSource : public IRemoteSource {
 public:
-    CEngineRemoteSource(const CMonitorEngine& engine, const CLiveLog& log)
-        : engine_(engine), log_(log)
+    // `alarms` (may be empty) tells the limit profile's raised rules.
+    CEngineRemoteSource(const CMonitorEngine& engine, const CLiveLog& log,
+                        AlarmStandings alarms = {})
+        : engine_(engine), log_(log), alarms_(std::move(alarms))
     {
     }
 
@@ -23,6 +25,7 @@ public:
 private:
     const CMonitorEngine& engine_;
     const CLiveLog& log_;
+    AlarmStandings alarms_;
 };
 
 }  // namespace remote

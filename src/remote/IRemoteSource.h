@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "limits/RuleStanding.h"
 #include "monitor/ISplWindow.h"
 
 namespace quorvant {
@@ -26,7 +29,12 @@ struct RemoteLive {
     double peakWarning = 0.0;
     // The SPL window's remaining-Leq budget, dB, when one is set and the engine publishes it.
     std::optional<double> budget;
+    // The limit profile's rules whose alarm is open or that are over their warning level.
+    std::vector<RuleStanding> alarms;
 };
+
+// Gives the raised rules of the limit profile watched over the live log (none without one).
+using AlarmStandings = std::function<std::vector<RuleStanding>()>;
 
 // Where the remote view reads from; the desktop program and the headless monitor each give one.
 // Every call comes from the thread that runs the engine.

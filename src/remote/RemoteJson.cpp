@@ -7,6 +7,7 @@
 #include "leq/GuidelineName.h"
 #include "leq/LogInfoRecord.h"
 #include "leq/RecordColumns.h"
+#include "limits/RuleOutcome.h"
 
 namespace quorvant::remote {
 
@@ -76,6 +77,24 @@ void AddSetLevel(JsonObject& json, std::string_view key, double value)
     }
 }
 
+std::string AlarmsJson(const RemoteLive& live)
+{
+    std::string json = "[";
+    for (const RuleStanding& alarm : live.alarms) {
+        if (json.size() > 1) {
+            json += ',';
+        }
+        json += JsonObject()
+                    .Add("rule", alarm.rule)
+                    .AddDouble("value", RoundedToHundredths(alarm.value))
+                    .AddDouble("limit", alarm.limit)
+                    .Add("state", std::string_view(StandingName(alarm.level)))
+                    .Add("since", alarm.since)
+                    .Text();
+    }
+    return json + "]";
+}
+
 std::string WarningsJson(const RemoteLive& live)
 {
     JsonObject json;
@@ -137,6 +156,7 @@ std::string StatusJson(const RemoteLive& live, const CLeqData& log, bool logRunn
         .AddRaw("log", LogStatus(log, logRunning).Text())
         .AddRaw("current", CurrentValues(live).Text())
         .AddRaw("warnings", WarningsJson(live))
+        .AddRaw("alarms", AlarmsJson(live))
         .Text();
 }
 

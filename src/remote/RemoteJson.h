@@ -19,7 +19,9 @@ namespace remote {
 // The newest reading: {"type":"reading", ...}.
 std::string ReadingJson(const RemoteLive& live);
 
-// Device, log and current values for /api/v1/status; `fresh`: readings arrive.
+// Device, log and current values for /api/v1/status, and the limit profile's raised rules as
+// "alarms": [{"rule", "value", "limit", "state" ("open" or "warning"), "since" (seconds since
+// 1970)}], levels to 0.01 dB; `fresh`: readings arrive.
 std::string StatusJson(const RemoteLive& live, const CLeqData& log, bool logRunning, bool fresh);
 
 // Record i as a JSON object; `lead` is put in front of its members (e.g. the message type).

@@ -85,6 +85,28 @@ class PageInABrowser(unittest.TestCase):
         self.assertGreater(os.path.getsize(shot), 10000)
         shutil.rmtree(profile, ignore_errors=True)
 
+    def test_the_page_shows_the_profiles_open_alarm(self):
+        folder = tempfile.mkdtemp(prefix="quorvant-chromium-")
+        limits = os.path.join(folder, "konsert.json")
+        with open(limits, "w", encoding="utf-8") as f:
+            f.write('{"name": "Konsert", "rules": [{"name": "Lmax över år", "metric": "Lmax",'
+                    ' "window": {"kind": "record"}, "limit": 40}]}')
+        run = MonitorServeRun(duration=60, extra=("--profile", limits))
+        try:
+            self.assertTrue(run.wait_until_running())
+            time.sleep(2)  # the first records open the alarm
+            dom = live_page(run.url, os.path.join(folder, "browser"))
+            shot = os.path.join(folder, "alarm.png")
+            chromium(run.url, os.path.join(folder, "browser"), f"--screenshot={shot}")
+        finally:
+            run.monitor.terminate()
+            run.finish()
+        self.assertRegex(dom, r'<li class="open">Alarm: Lmax över år \d+\.\d dB \(limit 40 dB\) '
+                              r'since ')
+        if os.environ.get("QUORVANT_KEEP_SHOT"):
+            shutil.copy(shot, os.environ["QUORVANT_KEEP_SHOT"])
+        shutil.rmtree(folder, ignore_errors=True)
+
 
 if __name__ == "__main__":
     if CHROMIUM is None:

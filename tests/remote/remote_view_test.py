@@ -158,6 +158,8 @@ class LiveAndApiAgreeWithTheLog(unittest.TestCase):
         self.assertEqual(log["interval"], 1)
         self.assertTrue(self.status["device"]["known"])
         self.assertTrue(self.status["device"]["readingsArrive"])
+        # Without a limit profile there is nothing to raise.
+        self.assertEqual(self.status["alarms"], [])
         current = self.status["current"]
         self.assertGreater(current["level"], 30)
         self.assertIn(current["weighting"], ("A", "C", "Z"))
@@ -344,6 +346,42 @@ class TokenFile(unittest.TestCase):
             code, out, err = run.finish()
         self.assertEqual(code, 0, err)
         self.assertNotIn(token, out)
+
+
+class AlarmsInStatus(unittest.TestCase):
+    """With --profile the status lists the rules whose alarm is open and those over their
+    warning level; the concert is always over 40 dB and never over 200 dB."""
+
+    def test_open_alarms_and_warnings_are_listed_with_their_levels(self):
+        folder = tempfile.mkdtemp(prefix="quorvant-remote-profile-")
+        profile = os.path.join(folder, "konsert.json")
+        with open(profile, "w", encoding="utf-8") as f:
+            f.write('{"name": "Konsert", "rules": ['
+                    '{"name": "Lmax över år", "metric": "Lmax", "window": {"kind": "record"},'
+                    ' "limit": 40},'
+                    '{"name": "LAeq hela", "metric": "LAeq", "window": {"kind": "whole"},'
+                    ' "limit": 200, "warning": 40}]}')
+        run = MonitorServeRun(duration=5, extra=("--profile", profile))
+        try:
+            self.assertTrue(run.wait_until_running())
+            alarms = []
+            deadline = time.time() + 10
+            while len(alarms) < 2 and time.time() < deadline:
+                alarms = json.loads(run.get("/api/v1/status", run.token)[1])["alarms"]
+                time.sleep(0.2)
+        finally:
+            code, _, err = run.finish()
+        self.assertEqual(code, 0, err)
+        self.assertEqual([(a["rule"], a["state"]) for a in alarms],
+                         [("Lmax över år", "open"), ("LAeq hela", "warning")], alarms)
+        self.assertEqual(sorted(alarms[0]), ["limit", "rule", "since", "state", "value"])
+        self.assertEqual(alarms[0]["limit"], 40)
+        self.assertEqual(alarms[1]["limit"], 40)
+        for alarm in alarms:
+            self.assertGreater(alarm["value"], 40)
+            self.assertEqual(alarm["value"], round(alarm["value"], 2))
+            self.assertLess(abs(alarm["since"] - time.time()), 60)
+        self.assertIn("alarm opened: Lmax över år", err)
 
 
 if __name__ == "__main__":

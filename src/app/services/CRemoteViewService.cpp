@@ -30,10 +30,11 @@ void CRemoteViewService::Detach()
     source_.reset();
 }
 
-void CRemoteViewService::Attach(const CMonitorEngine& engine, const CLiveLog& log)
+void CRemoteViewService::Attach(const CMonitorEngine& engine, const CLiveLog& log,
+                                remote::AlarmStandings alarms)
 {
     Detach();
-    source_ = std::make_unique<remote::CEngineRemoteSource>(engine, log);
+    source_ = std::make_unique<remote::CEngineRemoteSource>(engine, log, std::move(alarms));
     if (settings_.enabled) {
         Apply();
     }

@@ -27,7 +27,9 @@ public:
     // Before the engine it reads goes away.
     void Detach();
     // Serves `engine` from now on; starts the server when the settings have it enabled.
-    void Attach(const CMonitorEngine& engine, const CLiveLog& log);
+    // `alarms` tells the limit profile's raised rules.
+    void Attach(const CMonitorEngine& engine, const CLiveLog& log,
+                remote::AlarmStandings alarms = {});
     // "Remote View…": edits the settings and the token, then applies them.
     void RunDialog(QWidget* parent);
 

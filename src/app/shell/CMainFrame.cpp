@@ -137,12 +137,14 @@ void CMainFrame::BuildMenus()
     AddCommand(view, kCmdShowAll, QStringLiteral("Show all in the log window"), true);
     view->addSeparator();
     AddCommand(view, kCmdOpenSplAtStartup, QStringLiteral("Open SPL Window at Startup"), true);
+    AddCommand(view, kCmdAlarmList, QStringLiteral("&Alarms"), true);
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     AddCommand(settings, kCmdLevelMeterAndLog, QStringLiteral("&Level Meter && Log"));
     AddCommand(settings, kCmdEmailNotification, QStringLiteral("&Email Notification"));
     AddCommand(settings, kCmdCalibrateMicrophone, QStringLiteral("Calibrate &Microphone"));
     AddCommand(settings, kCmdNorvexDevice, QStringLiteral("&Norvex Device"));
+    AddCommand(settings, kCmdAlarmSettings, QStringLiteral("Limits && &Alarms…"));
     AddCommand(settings, kCmdRemoteView, QStringLiteral("&Remote View…"))
         ->setStatusTip(QStringLiteral("Show the live levels in web browsers on the network"));
     AddCommand(settings, kCmdSlaveMode, QStringLiteral("Slave Mode"), true)
@@ -185,8 +187,12 @@ void CMainFrame::BuildToolbar()
     correction->setIcon(icon(QStyle::SP_DialogApplyButton));
     correction->setToolTip(QStringLiteral(
         "Show correction in the meter and the SPL window. Note: The log is not affected."));
+    QAction* alarms = m_actions[kCmdAlarmList];
+    alarms->setIcon(icon(QStyle::SP_MessageBoxWarning));
+    alarms->setToolTip(QStringLiteral("Open the list of the limit profile's alarms"));
     m_toolbar->addAction(weather);
     m_toolbar->addAction(spl);
+    m_toolbar->addAction(alarms);
     m_toolbar->addAction(correction);
 }
 

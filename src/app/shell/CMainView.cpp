@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <iostream>
+#include "app/dialogs/CAlarmListWindow.h"
+#include "app/dialogs/CAlarmSettingsDlg.h"
 #include "app/dialogs/CEmailSetupDlg.h"
 #include "app/dialogs/CLevelMeterChange.h"
+#include "app/services/CAlarmService.h"
 #include "app/services/CDeviceWaitStatus.h"
 #include "app/services/CHealthStatus.h"
 #include "app/shell/AppHelp.h"
@@ -45,6 +48,8 @@
 #include "display/CVUDlg.h"
 #include "display/CZoomedWindow.h"
 #include "display/graph/CLogFrame.h"
+#include "display/print/PrintedPage.h"
+#include "limits/ProfileLocator.h"
 #include "mail/CEmailNotifier.h"
 #include "monitor/CMonitorEngine.h"
 #include "seal/LogEvidence.h"
@@ -61,6 +66,21 @@ const char* const kZoomQuestion =
     "Do you only want to export the zoomed area?\n\nSelect No if you want to export the whole log.";
 constexpr int kCorrectionPane = 61503;
 constexpr int kEmailPane = 61515;
+
+// The status mails' recipients and server, when the mails are set up: alarm changes go there too.
+std::optional<AlarmMailChannel> StatusMailChannel(const CSettingsStore& store)
+{
+    const EmailRecord& record = store.Email();
+    if (record.notificationsEnabled == 0 || record.smtpServer[0] == '\0' || record.to[0] == '\0') {
+        return std::nullopt;
+    }
+    return AlarmMailChannel{record, store.MailTransport()};
+}
+
+const AlarmMailChannel* PointerTo(const std::optional<AlarmMailChannel>& channel)
+{
+    return channel ? &*channel : nullptr;
+}
 
 // Shows the wait cursor for as long as it lives.
 class BusyCursor {
@@ -85,6 +105,8 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logPage(new CLogPage(m_messages)),
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
+      m_alarms(std::make_unique<CAlarmService>(m_logPage->LiveLogObserver(), m_messages)),
+      m_alarmList(new CAlarmListWindow(this)),
       m_scheduleStatus(std::make_unique<CScheduleStatus>(this)),
       m_deviceWait(std::make_unique<CDeviceWaitStatus>(this, &meter)),
       m_splWindow(std::make_unique<CZoomedWindow>()),
@@ -111,6 +133,9 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
     connect(m_weather, &CWeatherDlg::OpenChanged, this, &CMainView::Changed);
     m_meter.installEventFilter(this);
     ConnectSplWindow();
+    connect(m_alarms.get(), &CAlarmService::AlarmsChanged, this, &CMainView::ShowAlarms);
+    connect(m_alarms.get(), &CAlarmService::ProblemsChanged, this, &CMainView::ShowAlarms);
+    connect(m_alarmList, &CAlarmListWindow::VisibilityChanged, this, &CMainView::Changed);
 }
 
 CMainView::~CMainView()
@@ -184,6 +209,7 @@ void CMainView::InitialUpdate(const QString& commandLineFile, const SessionDevic
     ShowCorrectionPane();
     ShowMailStatus();
     StartMailSender();
+    m_alarms->Start(PointerTo(StatusMailChannel(m_store)));
     m_toolbar.ShowWeighting(m_store.Weighting());
     m_toolbar.ShowFast(m_store.Settings().timeWeightingFast != 0);
     m_toolbar.SetLogging(false, !Engine()->SlaveMode());
@@ -218,6 +244,7 @@ void CMainView::StartReadingOrAskForDevice()
 void CMainView::Shutdown()
 {
     StopReading();
+    m_alarms->Stop();
     SaveUserSettings();
     // A mail on its way gets a few seconds; the program does not wait for a stuck server.
     std::string unsent;
@@ -280,13 +307,14 @@ void CMainView::RebuildEngine()
     const int weighting = Engine() != nullptr ? Engine()->Weighting() : m_store.Weighting();
     m_logPage->Attach(nullptr);
     m_remoteView->Detach();
+    m_alarms->AttachLiveLog(nullptr);
     m_host.reset();
     m_host = std::make_unique<CMonitorHost>(
         m_store.Settings(), Link(), m_meter, *m_splWindow, m_messages, *this, *this,
         [this](const std::string& name, const std::string& serial) {
             SetDeviceTexts(QString::fromStdString(name), QString::fromStdString(serial));
         },
-        &m_logPage->LiveLogObserver(), m_notifier.get());
+        m_alarms.get(), m_notifier.get());
     m_host->Engine().SetWeighting(weighting);
     m_host->Engine().SetSlaveMode(slaveMode);
     if (!m_health) {
@@ -297,7 +325,9 @@ void CMainView::RebuildEngine()
         m_host->SealWith(*key);
     }
     m_logPage->Attach(&m_host->LiveLog());
-    m_remoteView->Attach(m_host->Engine(), m_host->LiveLog());
+    m_alarms->AttachLiveLog(&m_host->LiveLog());
+    m_remoteView->Attach(m_host->Engine(), m_host->LiveLog(),
+                         [this] { return m_alarms->LiveState().rules; });
 }
 
 CMonitorEngine* CMainView::Engine() const
@@ -373,6 +403,7 @@ CommandState CMainView::State() const
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     state.emailDialogOpen = m_emailDialogOpen;
     state.weatherWindowShown = m_weather->IsOpen();
+    state.alarmListShown = m_alarmList->isVisible();
     return state;
 }
 
@@ -464,6 +495,12 @@ void CMainView::RunCommand(int command)
         case kCmdRemoteView:
             m_remoteView->RunDialog(this);
             break;
+        case kCmdAlarmList:
+            ToggleAlarmList();
+            break;
+        case kCmdAlarmSettings:
+            AlarmSettingsDialog();
+            break;
         default:
             break;
     }
@@ -495,6 +532,7 @@ bool CMainView::LoadLogForViewing(const QString& path, const char* failure)
     m_tabs->setCurrentIndex(kLogPage);
     RefreshLogInfoPage();
     GiveWarningLevels();
+    ForgetViewedAlarms();
     Changed();
     const std::string leftOut = LeftOutText(m_logPage->Log().LastLoadNote());
     if (!leftOut.empty()) {
@@ -528,6 +566,7 @@ void CMainView::CloseLog()
     UpdateTitle();
     RefreshLogInfoPage();
     GiveWarningLevels();
+    ForgetViewedAlarms();
 }
 
 void CMainView::ExportLog()
@@ -601,6 +640,7 @@ void CMainView::PrintCommand(int command)
         return;
     }
     frame->Page().options = PrintedPageOptions(*frame);
+    SetComplianceBox(*frame, ShownProfile());
     const QString comment = m_store.PrintComment();
     if (command == kCmdPrint) {
         m_printer->Print(*frame, comment);
@@ -618,6 +658,7 @@ bool CMainView::SavePdfTo(const QString& path)
         return false;
     }
     frame->Page().options = PrintedPageOptions(*frame);
+    SetComplianceBox(*frame, ShownProfile());
     return m_printer->WritePdf(*frame, m_store.PrintComment(), path);
 }
 
@@ -757,6 +798,7 @@ void CMainView::EmailNotification()
         m_store.Email() = dialog.Record();
         m_store.SetMailTransport(dialog.Transport());
         m_notifier->SetSettings(m_store.Email(), m_store.MailTransport());
+        m_alarms->SetMail(PointerTo(StatusMailChannel(m_store)));
     }
     m_emailDialogOpen = false;
 }
@@ -1092,6 +1134,78 @@ void CMainView::OpenDeviceSetup()
 void CMainView::ShowDeviceWait(const std::string& what)
 {
     m_deviceWait->Show(QString::fromStdString(what));
+}
+
+void CMainView::AlarmSettingsDialog()
+{
+    QStringList profiles;
+    for (const std::string& name : AvailableProfileNames()) {
+        profiles.append(QString::fromStdString(name));
+    }
+    CAlarmSettingsDlg dialog(m_alarms->Settings(), m_alarms->Secret(), profiles, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    m_alarms->Apply(dialog.Settings(), dialog.Secret(), PointerTo(StatusMailChannel(m_store)));
+    ForgetViewedAlarms();
+}
+
+void CMainView::ToggleAlarmList()
+{
+    if (m_alarmList->isVisible()) {
+        m_alarmList->hide();
+        return;
+    }
+    m_alarmList->show();
+    m_alarmList->raise();
+    ShowAlarms();
+}
+
+const LimitProfile* CMainView::ShownProfile() const
+{
+    return m_logPage->HasLoadedRecords() ? m_alarms->ViewedProfile() : m_alarms->LiveProfile();
+}
+
+// The loaded log is judged again when it is next shown.
+void CMainView::ForgetViewedAlarms()
+{
+    m_viewedAlarms.clear();
+    m_viewedAlarmsKnown = false;
+    ShowAlarms();
+}
+
+void CMainView::ShowAlarms()
+{
+    m_splWindow->SetAlarmBanner(SplBannerOf(m_alarms->LiveState()));
+    if (!m_alarmList->isVisible()) {
+        return;
+    }
+    m_alarmList->ShowProblems(m_alarms->ProblemText());
+    const LimitProfile* profile = ShownProfile();
+    const bool loaded = m_logPage->HasLoadedRecords();
+    const QString what =
+        loaded ? QString::fromStdString(m_logPage->ShownLogPath()).section(QLatin1Char('/'), -1)
+               : QStringLiteral("the live log");
+    if (profile == nullptr) {
+        m_alarmList->ShowRows(
+            QStringLiteral("No limit profile is chosen for %1 (Settings, Limits & Alarms).")
+                .arg(what),
+            {});
+        return;
+    }
+    const QString name = QString::fromStdString(profile->name);
+    if (!loaded) {
+        m_alarmList->ShowRows(QStringLiteral("Alarms of %1 under %2").arg(what, name),
+                              m_alarms->LiveRows());
+        return;
+    }
+    if (!m_viewedAlarmsKnown) {
+        const BusyCursor busy;
+        m_viewedAlarms = m_alarms->ViewedRows(m_logPage->Log());
+        m_viewedAlarmsKnown = true;
+    }
+    m_alarmList->ShowRows(QStringLiteral("Episodes of %1 under %2").arg(what, name),
+                          m_viewedAlarms);
 }
 
 }  // namespace quorvant

@@ -75,6 +75,8 @@ bool IsCommandChecked(int command, const CommandState& state)
             return state.splWindowShown;
         case kCmdWeatherWindow:
             return state.weatherWindowShown;
+        case kCmdAlarmList:
+            return state.alarmListShown;
         default:
             return false;
     }

@@ -40,6 +40,9 @@ enum CommandId : int {
     // The meter toolbar's start and stop buttons, in the File menu with a shortcut.
     kCmdStartLogging = 32991,
     kCmdStopLogging = 32992,
+    // The alarm list window (toolbar and View menu) and the limits and alarms settings.
+    kCmdAlarmList = 32993,
+    kCmdAlarmSettings = 32994,
 };
 
 // What the enable and check rules of the commands look at.
@@ -59,6 +62,7 @@ struct CommandState {
     bool splWindowShown = false;
     bool weatherSensors = false;
     bool weatherWindowShown = false;
+    bool alarmListShown = false;
     bool toolbarShown = true;
     bool statusBarShown = true;
     bool meterToolbarShown = true;
