@@ -40,15 +40,6 @@ public:
     void CorrectionsApplied(double, double) override {}
 };
 
-QString SettingsFileText()
-{
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmark"),
-                    QStringLiteral("Quorvant"));
-    store.sync();
-    QFile file(store.fileName());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 class AlarmKeyring : public test::DemoDeviceFixture {};
 
 TEST_F(AlarmKeyring, SecretLivesInTheKeyringAndSignsTheWindowsWebhookAlarms)
@@ -82,7 +73,7 @@ TEST_F(AlarmKeyring, SecretLivesInTheKeyringAndSignsTheWindowsWebhookAlarms)
     QString kept;
     ASSERT_TRUE(keyring.Read(kWebhookSecretName, kept));
     EXPECT_EQ(kept.toStdString(), secret);
-    const QString stored = SettingsFileText();
+    const QString stored = test::SettingsFileText();
     EXPECT_TRUE(stored.contains(QStringLiteral("/alarms"))) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("0123456789"))) << stored.toStdString();
 
@@ -93,13 +84,7 @@ TEST_F(AlarmKeyring, SecretLivesInTheKeyringAndSignsTheWindowsWebhookAlarms)
     EXPECT_EQ(again.Secret().toStdString(), secret);
     again.Stop();
 
-    const QString log = QDir(folder.path()).filePath(QStringLiteral("street.leq"));
-    WhenShown<CStartLogDlg>([log](CStartLogDlg& dialog) {
-        dialog.SetFileName(log);
-        dialog.accept();
-    });
-    frame->MeterToolbar().StartButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->View().Engine()->Logging(); }, 10000));
+    ASSERT_TRUE(StartLogInto(*frame, QDir(folder.path()).filePath(QStringLiteral("street.leq"))));
     // An opened alarm and its "back to normal" reach the receiver, signed with the secret.
     ASSERT_TRUE(QTest::qWaitFor([&] { return test::Lines(received).size() >= 2; }, 60000));
     const std::vector<std::string> lines = test::Lines(received);

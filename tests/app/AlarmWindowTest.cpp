@@ -46,15 +46,6 @@ constexpr const char* kStreetProfile =
     " {\"name\": \"Lmax år över\", \"metric\": \"Lmax\", \"window\": {\"kind\": \"record\"},\n"
     "  \"limit\": 62}]}\n";
 
-QString SettingsFileText()
-{
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmark"),
-                    QStringLiteral("Quorvant"));
-    store.sync();
-    QFile file(store.fileName());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 class AlarmWindow : public test::DemoDeviceFixture {
 protected:
     void SetUp() override
@@ -79,18 +70,6 @@ protected:
     {
         ASSERT_TRUE(SaveAlarmSettings(settings));
         frame = OpenDemoWindow(sink);
-    }
-
-    void StartLogInto(const QString& name)
-    {
-        const QString path = QDir(folder.path()).filePath(name);
-        WhenShown<CStartLogDlg>([path](CStartLogDlg& dialog) {
-            dialog.SetFileName(path);
-            dialog.accept();
-        });
-        frame->MeterToolbar().StartButton()->click();
-        CMonitorEngine* engine = frame->View().Engine();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->Logging(); }, 10000));
     }
 
     CAlarmListWindow& OpenList()
@@ -147,7 +126,7 @@ TEST_F(AlarmWindow, LiveAlarmIsListedAndShownThenGoesBackToNormal)
     OpenWindowWith(settings);
     ASSERT_TRUE(sink.errors.empty()) << sink.errors.front();
     CAlarmListWindow& list = OpenList();
-    StartLogInto(QStringLiteral("street.leq"));
+    ASSERT_TRUE(StartLogInto(*frame, QDir(folder.path()).filePath(QStringLiteral("street.leq"))));
     EXPECT_EQ(list.Heading(), QStringLiteral("Alarms of the live log under Gatuprov åäö"));
 
     const QString rule = QStringLiteral("Lmax år över");
@@ -245,7 +224,7 @@ TEST_F(AlarmWindow, WebhookSecretWithoutAKeyringIsNeverInTheSettingsFile)
     EXPECT_EQ(alarms.Secret(), secret);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_NE(sink.errors[0].find("No keyring answered"), std::string::npos);
-    const QString stored = SettingsFileText();
+    const QString stored = test::SettingsFileText();
     EXPECT_TRUE(stored.contains(QStringLiteral("127.0.0.1:9/hook"))) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("0123456789"))) << stored.toStdString();
     EXPECT_EQ(LoadAlarmSettings(), alarms.Settings());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFile>
+#include <QSettings>
 #include <QTest>
 #include <QWidget>
 
@@ -7,9 +9,13 @@
 
 #include <memory>
 
+#include "WhenShown.h"
+#include "app/dialogs/CStartLogDlg.h"
 #include "app/services/CDemoDevice.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CMainView.h"
+#include "app/shell/CMeterToolbar.h"
+#include "display/CHoverToggleButton.h"
 #include "monitor/CMonitorEngine.h"
 
 namespace quorvant::test {
@@ -48,8 +54,30 @@ protected:
         return frame;
     }
 
+    // Starts a log of `frame` into `path` through the Start Logging dialog; true once it runs.
+    static bool StartLogInto(CMainFrame& frame, const QString& path)
+    {
+        test::WhenShown<CStartLogDlg>([path](CStartLogDlg& dialog) {
+            dialog.SetFileName(path);
+            dialog.accept();
+        });
+        frame.MeterToolbar().StartButton()->click();
+        CMonitorEngine* engine = frame.View().Engine();
+        return engine != nullptr && QTest::qWaitFor([engine] { return engine->Logging(); }, 10000);
+    }
+
     static inline std::unique_ptr<CDemoDevice> s_device;
 };
+
+// The text of the settings file the tests store into.
+inline QString SettingsFileText()
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Velmark"),
+                    QStringLiteral("Quorvant"));
+    store.sync();
+    QFile file(store.fileName());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // With QUORVANT_SCREENSHOT set to a PNG path, saves `window` at 1280x800 there, to look at how
 // the window shows what the test drove it into.
