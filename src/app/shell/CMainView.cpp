@@ -15,14 +15,13 @@
 
 #include <algorithm>
 #include <iostream>
-#include "app/dialogs/CAlarmListWindow.h"
-#include "app/dialogs/CAlarmSettingsDlg.h"
 #include "app/dialogs/CEmailSetupDlg.h"
 #include "app/dialogs/CLevelMeterChange.h"
 #include "app/services/CAlarmService.h"
 #include "app/services/CDeviceWaitStatus.h"
 #include "app/services/CHealthStatus.h"
 #include "app/shell/AppHelp.h"
+#include "app/shell/CAlarmWindows.h"
 
 #include "app/dialogs/CMicrophoneCalibrator.h"
 #include "app/dialogs/CNorvexDeviceDlg.h"
@@ -49,7 +48,6 @@
 #include "display/CZoomedWindow.h"
 #include "display/graph/CLogFrame.h"
 #include "display/print/PrintedPage.h"
-#include "limits/ProfileLocator.h"
 #include "mail/CEmailNotifier.h"
 #include "monitor/CMonitorEngine.h"
 #include "seal/LogEvidence.h"
@@ -106,10 +104,10 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
       m_alarms(std::make_unique<CAlarmService>(m_logPage->LiveLogObserver(), m_messages)),
-      m_alarmList(new CAlarmListWindow(this)),
       m_scheduleStatus(std::make_unique<CScheduleStatus>(this)),
       m_deviceWait(std::make_unique<CDeviceWaitStatus>(this, &meter)),
       m_splWindow(std::make_unique<CZoomedWindow>()),
+      m_alarmWindows(std::make_unique<CAlarmWindows>(*m_alarms, *m_logPage, *m_splWindow, this)),
       m_printer(std::make_unique<CReportPrinter>(*this, m_messages)),
       m_remoteView(std::make_unique<CRemoteViewService>(m_messages)),
       m_weather(new CWeatherDlg(this))
@@ -133,9 +131,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
     connect(m_weather, &CWeatherDlg::OpenChanged, this, &CMainView::Changed);
     m_meter.installEventFilter(this);
     ConnectSplWindow();
-    connect(m_alarms.get(), &CAlarmService::AlarmsChanged, this, &CMainView::ShowAlarms);
-    connect(m_alarms.get(), &CAlarmService::ProblemsChanged, this, &CMainView::ShowAlarms);
-    connect(m_alarmList, &CAlarmListWindow::VisibilityChanged, this, &CMainView::Changed);
+    connect(m_alarmWindows.get(), &CAlarmWindows::ListVisibilityChanged, this, &CMainView::Changed);
 }
 
 CMainView::~CMainView()
@@ -403,7 +399,7 @@ CommandState CMainView::State() const
     state.weatherSensors = Engine() != nullptr && Engine()->WeatherSensors();
     state.emailDialogOpen = m_emailDialogOpen;
     state.weatherWindowShown = m_weather->IsOpen();
-    state.alarmListShown = m_alarmList->isVisible();
+    state.alarmListShown = m_alarmWindows->ListShown();
     return state;
 }
 
@@ -496,10 +492,10 @@ void CMainView::RunCommand(int command)
             m_remoteView->RunDialog(this);
             break;
         case kCmdAlarmList:
-            ToggleAlarmList();
+            m_alarmWindows->ToggleList();
             break;
         case kCmdAlarmSettings:
-            AlarmSettingsDialog();
+            m_alarmWindows->RunSettingsDialog(PointerTo(StatusMailChannel(m_store)));
             break;
         default:
             break;
@@ -532,7 +528,7 @@ bool CMainView::LoadLogForViewing(const QString& path, const char* failure)
     m_tabs->setCurrentIndex(kLogPage);
     RefreshLogInfoPage();
     GiveWarningLevels();
-    ForgetViewedAlarms();
+    m_alarmWindows->ShownLogChanged();
     Changed();
     const std::string leftOut = LeftOutText(m_logPage->Log().LastLoadNote());
     if (!leftOut.empty()) {
@@ -566,7 +562,7 @@ void CMainView::CloseLog()
     UpdateTitle();
     RefreshLogInfoPage();
     GiveWarningLevels();
-    ForgetViewedAlarms();
+    m_alarmWindows->ShownLogChanged();
 }
 
 void CMainView::ExportLog()
@@ -640,7 +636,7 @@ void CMainView::PrintCommand(int command)
         return;
     }
     frame->Page().options = PrintedPageOptions(*frame);
-    SetComplianceBox(*frame, ShownProfile());
+    SetComplianceBox(*frame, m_alarmWindows->ShownProfile());
     const QString comment = m_store.PrintComment();
     if (command == kCmdPrint) {
         m_printer->Print(*frame, comment);
@@ -658,7 +654,7 @@ bool CMainView::SavePdfTo(const QString& path)
         return false;
     }
     frame->Page().options = PrintedPageOptions(*frame);
-    SetComplianceBox(*frame, ShownProfile());
+    SetComplianceBox(*frame, m_alarmWindows->ShownProfile());
     return m_printer->WritePdf(*frame, m_store.PrintComment(), path);
 }
 
@@ -1136,76 +1132,9 @@ void CMainView::ShowDeviceWait(const std::string& what)
     m_deviceWait->Show(QString::fromStdString(what));
 }
 
-void CMainView::AlarmSettingsDialog()
+CAlarmListWindow& CMainView::AlarmList()
 {
-    QStringList profiles;
-    for (const std::string& name : AvailableProfileNames()) {
-        profiles.append(QString::fromStdString(name));
-    }
-    CAlarmSettingsDlg dialog(m_alarms->Settings(), m_alarms->Secret(), profiles, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    m_alarms->Apply(dialog.Settings(), dialog.Secret(), PointerTo(StatusMailChannel(m_store)));
-    ForgetViewedAlarms();
-}
-
-void CMainView::ToggleAlarmList()
-{
-    if (m_alarmList->isVisible()) {
-        m_alarmList->hide();
-        return;
-    }
-    m_alarmList->show();
-    m_alarmList->raise();
-    ShowAlarms();
-}
-
-const LimitProfile* CMainView::ShownProfile() const
-{
-    return m_logPage->HasLoadedRecords() ? m_alarms->ViewedProfile() : m_alarms->LiveProfile();
-}
-
-// The loaded log is judged again when it is next shown.
-void CMainView::ForgetViewedAlarms()
-{
-    m_viewedAlarms.clear();
-    m_viewedAlarmsKnown = false;
-    ShowAlarms();
-}
-
-void CMainView::ShowAlarms()
-{
-    m_splWindow->SetAlarmBanner(SplBannerOf(m_alarms->LiveState()));
-    if (!m_alarmList->isVisible()) {
-        return;
-    }
-    m_alarmList->ShowProblems(m_alarms->ProblemText());
-    const LimitProfile* profile = ShownProfile();
-    const bool loaded = m_logPage->HasLoadedRecords();
-    const QString what =
-        loaded ? QString::fromStdString(m_logPage->ShownLogPath()).section(QLatin1Char('/'), -1)
-               : QStringLiteral("the live log");
-    if (profile == nullptr) {
-        m_alarmList->ShowRows(
-            QStringLiteral("No limit profile is chosen for %1 (Settings, Limits & Alarms).")
-                .arg(what),
-            {});
-        return;
-    }
-    const QString name = QString::fromStdString(profile->name);
-    if (!loaded) {
-        m_alarmList->ShowRows(QStringLiteral("Alarms of %1 under %2").arg(what, name),
-                              m_alarms->LiveRows());
-        return;
-    }
-    if (!m_viewedAlarmsKnown) {
-        const BusyCursor busy;
-        m_viewedAlarms = m_alarms->ViewedRows(m_logPage->Log());
-        m_viewedAlarmsKnown = true;
-    }
-    m_alarmList->ShowRows(QStringLiteral("Episodes of %1 under %2").arg(what, name),
-                          m_viewedAlarms);
+    return m_alarmWindows->List();
 }
 
 }  // namespace quorvant

@@ -7,9 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "app/services/AlarmRows.h"
 #include "app/services/CMailStatus.h"
 #include "app/services/CStationSealKey.h"
 #include "app/shell/CQtMessageSink.h"
@@ -26,9 +24,9 @@ class QTabWidget;
 
 namespace quorvant {
 
-struct LimitProfile;
 class CAlarmListWindow;
 class CAlarmService;
+class CAlarmWindows;
 class CEmailNotifier;
 class CMonitorEngine;
 class CWeatherDlg;
@@ -127,7 +125,7 @@ public:
     CLogInfoFrame& LogInfoPage() { return *m_logInfoPage; }
     QTabWidget& Tabs() { return *m_tabs; }
     CZoomedWindow& SplWindow() { return *m_splWindow; }
-    CAlarmListWindow& AlarmList() { return *m_alarmList; }
+    CAlarmListWindow& AlarmList();
     CAlarmService& Alarms() { return *m_alarms; }
     // Null until the settings are loaded.
     CMonitorEngine* Engine() const;
@@ -166,12 +164,6 @@ private:
     void StartMailSender();
     void ShowMailStatus();
     void ToggleCorrection();
-    void AlarmSettingsDialog();
-    void ToggleAlarmList();
-    void ShowAlarms();
-    void ForgetViewedAlarms();
-    // The limit profile of the log on show: the viewed logs' for a loaded log, else the live one.
-    const LimitProfile* ShownProfile() const;
     void StartLog();
     void StopLog();
     void ResetPeakHolds();
@@ -214,13 +206,12 @@ private:
     std::unique_ptr<CHealthStatus> m_health;  // outlives the engine that tells it
     // Before the host: the live log reports to the page through it until the end.
     std::unique_ptr<CAlarmService> m_alarms;
-    CAlarmListWindow* m_alarmList;
-    std::vector<AlarmRow> m_viewedAlarms;  // of the loaded log, judged once when it is shown
-    bool m_viewedAlarmsKnown = false;
     std::unique_ptr<CScheduleStatus> m_scheduleStatus;
     std::unique_ptr<CDeviceWaitStatus> m_deviceWait;
     // Before the host: the engine feeds the window's remaining-Leq calculator to the end.
     std::unique_ptr<CZoomedWindow> m_splWindow;
+    // Draws on the SPL window and reads the alarms and the log page: made after them.
+    std::unique_ptr<CAlarmWindows> m_alarmWindows;
     std::unique_ptr<CMonitorHost> m_host;
     std::unique_ptr<CReportPrinter> m_printer;
     // Reads the engine of m_host, so it is declared after it and goes before it.
