@@ -228,6 +228,17 @@ TEST_F(AlarmWindow, WebhookSecretWithoutAKeyringIsNeverInTheSettingsFile)
     EXPECT_TRUE(stored.contains(QStringLiteral("127.0.0.1:9/hook"))) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("0123456789"))) << stored.toStdString();
     EXPECT_EQ(LoadAlarmSettings(), alarms.Settings());
+
+    // At the next start the webhook has no secret: the user is told, rather than left to find
+    // out that nothing was posted.
+    frame->View().Shutdown();
+    test::RecordingSink next;
+    frame = OpenDemoWindow(next);
+    ASSERT_EQ(next.errors.size(), 1u);
+    EXPECT_NE(next.errors[0].find("The webhook has no secret"), std::string::npos);
+    EXPECT_TRUE(OpenList().Problems().contains(QStringLiteral("no alerts are posted")));
+    frame->View().Shutdown();
+    frame.reset();  // before the sink it tells
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ CAlarmListWindow::CAlarmListWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_heading(new QLabel(this)),
       m_problems(new QLabel(this)),
+      m_projections(new QLabel(this)),
       m_table(new QTableWidget(0, kColumnCount, this))
 {
     setWindowTitle(kTitle);
@@ -59,8 +60,12 @@ CAlarmListWindow::CAlarmListWindow(QWidget* parent)
     m_problems->setWordWrap(true);
     m_problems->setStyleSheet(QStringLiteral("color: #b00000"));
     m_problems->hide();
+    m_projections->setWordWrap(true);
+    m_projections->setStyleSheet(QStringLiteral("color: #8a5a00"));
+    m_projections->hide();
     layout->addWidget(m_heading);
     layout->addWidget(m_problems);
+    layout->addWidget(m_projections);
     layout->addWidget(m_table, 1);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Rule"),
                                         QStringLiteral("Value"), QStringLiteral("Limit"),
@@ -109,6 +114,17 @@ void CAlarmListWindow::ShowProblems(const QString& problems)
 {
     m_problems->setText(problems);
     m_problems->setVisible(!problems.isEmpty());
+}
+
+void CAlarmListWindow::ShowProjections(const QStringList& projections)
+{
+    m_projections->setText(projections.join(QLatin1Char('\n')));
+    m_projections->setVisible(!projections.isEmpty());
+}
+
+QString CAlarmListWindow::Projections() const
+{
+    return m_projections->text();
 }
 
 QString CAlarmListWindow::Heading() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -26,10 +27,13 @@ public:
 
     void ShowRows(const QString& heading, const std::vector<AlarmRow>& rows);
     void ShowProblems(const QString& problems);
+    // When running windows will reach their limit at the current level, a line each.
+    void ShowProjections(const QStringList& projections);
 
     QTableWidget& Table() const { return *m_table; }
     QString Heading() const;
     QString Problems() const;
+    QString Projections() const;
 
 Q_SIGNALS:
     void VisibilityChanged(bool shown);
@@ -41,6 +45,7 @@ protected:
 private:
     QLabel* m_heading;
     QLabel* m_problems;
+    QLabel* m_projections;
     QTableWidget* m_table;
 };
 

@@ -9,6 +9,7 @@
 #include "core/IMessageSink.h"
 #include "leq/CLiveLog.h"
 #include "limits/LevelText.h"
+#include "limits/LimitProjection.h"
 #include "limits/ProfileLocator.h"
 #include "limits/RuleOutcome.h"
 #include "settings/CSecretStore.h"
@@ -149,6 +150,9 @@ void CAlarmService::StartChannels(const AlarmMailChannel* mail)
         if (m_secret.toUtf8().size() < static_cast<qsizetype>(kShortestWebhookSecret)) {
             m_channelProblems[QStringLiteral("webhook")] =
                 QStringLiteral("no alerts are posted: the webhook has no secret to sign them with");
+            m_messages.ShowError(
+                "The webhook has no secret to sign alarms with (the keyring holds none): no "
+                "alarm is posted to it until one is given in Settings, Limits & Alarms.");
         } else {
             webhook = {m_settings.webhookUrl.toStdString(), m_secret.toStdString(),
                        m_settings.webhookCaFile.toStdString()};
@@ -246,9 +250,11 @@ void CAlarmService::FollowLiveLog()
     const LiveAlarmState before = m_state;
     const std::size_t rowsBefore = m_rows.size();
     UpdateState();
+    // A raised rule's value, and a projection, move with every record.
     const bool moved = before.level != m_state.level ||
                        before.rules.size() != m_state.rules.size() || !notices.empty() ||
-                       rowsBefore != m_rows.size() || !m_state.rules.empty();
+                       rowsBefore != m_rows.size() || !m_state.rules.empty() ||
+                       !m_state.projections.isEmpty() || !before.projections.isEmpty();
     if (moved) {
         Q_EMIT AlarmsChanged();
     }
@@ -287,6 +293,14 @@ void CAlarmService::UpdateState()
         if (standing.level != RuleStanding::Level::Normal) {
             m_state.level = std::max(m_state.level, standing.level);
             m_state.rules.push_back(standing);
+        }
+    }
+    const CLiveLimits* limits = m_follower->Limits();
+    for (std::size_t i = 0; limits != nullptr && i < m_live->rules.size(); ++i) {
+        const std::optional<LimitProjection> projection = limits->Evaluation().Projection(i);
+        if (projection && !limits->AlarmOpen(i)) {
+            m_state.projections.append(
+                QString::fromStdString(ProjectionText(m_live->rules[i].name, *projection)));
         }
     }
 }

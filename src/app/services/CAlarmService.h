@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -28,6 +29,9 @@ class IMessageSink;
 struct LiveAlarmState {
     RuleStanding::Level level = RuleStanding::Level::Normal;  // the worst of the rules
     std::vector<RuleStanding> rules;  // those over their limit or warning level, in profile order
+    // When running windows will reach their limit at the current level, a line a rule whose
+    // alarm is not open yet.
+    QStringList projections;
 };
 
 // The SPL window's banner for the state: the worst rule with its value and the level it is over.

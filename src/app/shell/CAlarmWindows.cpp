@@ -82,6 +82,7 @@ void CAlarmWindows::Show()
                              ? QFileInfo(QString::fromStdString(m_page.ShownLogPath())).fileName()
                              : QStringLiteral("the live log");
     if (profile == nullptr) {
+        m_list->ShowProjections({});
         m_list->ShowRows(
             QStringLiteral("No limit profile is chosen for %1 (Settings, Limits & Alarms).")
                 .arg(what),
@@ -89,6 +90,7 @@ void CAlarmWindows::Show()
         return;
     }
     const QString name = QString::fromStdString(profile->name);
+    m_list->ShowProjections(loaded ? QStringList() : m_alarms.LiveState().projections);
     if (!loaded) {
         m_list->ShowRows(QStringLiteral("Alarms of %1 under %2").arg(what, name),
                          m_alarms.LiveRows());
