@@ -325,3 +325,33 @@ TEST(SplWindowPaint, RemainingRulerShowsTheLeqSoFarAgainstTheTarget)
 
 }  // namespace
 }  // namespace quorvant
+
+namespace quorvant {
+namespace {
+
+// A limit profile's alarm puts a banner across the foot of the window, red with white text for
+// an open alarm, amber with black text over a warning level, and colours the big digits alike.
+TEST(SplWindowPaint, AProfilesAlarmOrWarningShowsABannerAndColoursTheBigDigits)
+{
+    const QRect bigDigits(0, 30, 800, 60);
+    const QRect foot(0, 560, 800, 40);
+    struct Case {
+        SplAlarmBanner::Level level;
+        QColor colour;
+    };
+    for (const Case& c : {Case{SplAlarmBanner::Level::Limit, kSplRed},
+                          Case{SplAlarmBanner::Level::Warning, kSplAmber}}) {
+        SplWindowState state = LiveState();
+        const QImage calm = RenderSpl(state, {800, 600});
+        state.alarm = {c.level, QStringLiteral("ALARM LAeq 15 min åäö 101.2 dB (limit 100 dB)")};
+        const QImage raised = RenderSpl(state, {800, 600});
+        test::SaveRenderIfAsked(raised, QStringLiteral("profile-alarm"));
+        EXPECT_GT(CountColour(raised, foot, c.colour), 800 * 20) << c.colour.name().toStdString();
+        EXPECT_EQ(CountColour(calm, foot, c.colour), 0);
+        EXPECT_GT(CountColour(raised, bigDigits, c.colour), 500);
+        EXPECT_EQ(CountColour(calm, bigDigits, c.colour), 0);
+    }
+}
+
+}  // namespace
+}  // namespace quorvant
