@@ -135,6 +135,12 @@ TEST_F(AlarmWindow, LiveAlarmIsListedAndShownThenGoesBackToNormal)
     const int opened = RowOf(list, rule, QStringLiteral("open"));
     EXPECT_GT(LevelIn(list, opened, CAlarmListWindow::kValue), 62.0);
     EXPECT_EQ(list.Table().item(opened, CAlarmListWindow::kLimit)->text(), QStringLiteral("62 dB"));
+    // Settings taken again while the alarm is open do not tell it a second time.
+    CAlarmService& alarms = frame->View().Alarms();
+    const std::size_t rows = alarms.LiveRows().size();
+    const bool stillOpen = alarms.LiveState().level == RuleStanding::Level::Limit;
+    alarms.Apply(alarms.Settings(), alarms.Secret(), nullptr);
+    EXPECT_EQ(alarms.LiveRows().size(), rows) << "still open: " << stillOpen;
     // While it is open, the SPL window's banner names the rule and its big digits turn red.
     const CZoomedWindow& spl = frame->View().SplWindow();
     EXPECT_TRUE(QTest::qWaitFor(

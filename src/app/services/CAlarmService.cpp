@@ -83,7 +83,7 @@ void CAlarmService::Start(const AlarmMailChannel* mail)
         CSecretStore secrets;
         secrets.Read(kWebhookSecretName, m_secret);
     }
-    LoadProfiles();
+    LoadProfiles(true);
     StartChannels(mail);
     RestartFollower();
 }
@@ -108,14 +108,20 @@ void CAlarmService::Apply(const AlarmSettings& settings, const QString& secret,
         }
         m_secret = secret;
     }
+    // The live log's alarms go on as they stand unless their profile or reminder changed: an
+    // open alarm is not told again because the webhook got another address.
+    const bool liveChanged = settings.liveProfile != m_settings.liveProfile ||
+                             settings.reminderMinutes != m_settings.reminderMinutes;
     m_settings = settings;
     if (!SaveAlarmSettings(m_settings)) {
         m_messages.ShowError("The limit and alarm settings could not be saved.");
     }
     Stop();
-    LoadProfiles();
+    LoadProfiles(liveChanged);
     StartChannels(mail);
-    RestartFollower();
+    if (liveChanged) {
+        RestartFollower();
+    }
 }
 
 void CAlarmService::SetMail(const AlarmMailChannel* mail)
@@ -124,13 +130,17 @@ void CAlarmService::SetMail(const AlarmMailChannel* mail)
     StartChannels(mail);
 }
 
-void CAlarmService::LoadProfiles()
+void CAlarmService::LoadProfiles(bool live)
 {
     const QString before = m_profileProblem;
-    m_profileProblem.clear();
-    m_live = ReadChosenProfile(m_settings.liveProfile, m_profileProblem);
-    m_viewed = ReadChosenProfile(m_settings.viewedProfile, m_profileProblem);
-    m_profileProblem = m_profileProblem.trimmed();
+    QString problems;
+    if (live) {
+        m_liveProblem.clear();
+        m_live = ReadChosenProfile(m_settings.liveProfile, m_liveProblem);
+    }
+    problems = m_liveProblem;
+    m_viewed = ReadChosenProfile(m_settings.viewedProfile, problems);
+    m_profileProblem = problems.trimmed();
     if (!m_profileProblem.isEmpty() && m_profileProblem != before) {
         m_messages.ShowError(m_profileProblem.toStdString());
     }

@@ -88,7 +88,9 @@ Q_SIGNALS:
     void ProblemsChanged();
 
 private:
-    void LoadProfiles();
+    // Reads the viewed logs' profile, and the live log's when `live` (the follower that holds it
+    // is then made anew).
+    void LoadProfiles(bool live);
     void StartChannels(const AlarmMailChannel* mail);
     void RestartFollower();
     void FollowLiveLog();
@@ -103,6 +105,7 @@ private:
     std::optional<LimitProfile> m_live;
     std::optional<LimitProfile> m_viewed;
     QString m_profileProblem;
+    QString m_liveProblem;
     std::map<QString, QString> m_channelProblems;
     std::unique_ptr<CAlarmChannels> m_channels;
     std::unique_ptr<CLogAlarmFollower> m_follower;
