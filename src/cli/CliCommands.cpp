@@ -3,6 +3,7 @@
 #include "cli/AlarmOptions.h"
 #include "cli/EvaluateCommand.h"
 #include "cli/ExportCommand.h"
+#include "cli/FleetOptions.h"
 #include "cli/MailOptions.h"
 #include "cli/MqttOptions.h"
 
@@ -56,6 +57,9 @@ const std::vector<CliOwnParserCommand>& OwnParserCommands()
          "[--serve ADDR:PORT [--serve-token-file PATH] [--serve-cert PATH --serve-key PATH]] " +
              std::string(kMailUsage) + " " + kAlarmUsage + " " + kMqttUsage,
          nullptr, "logs from the device without a window, one line per closed interval"},
+        {"fleet", kFleetUsage, nullptr,
+         "archives the records of every station publishing to the broker, until SIGINT or "
+         "SIGTERM"},
         {"evaluate", "evaluate FILE.leq --profile NAME|PATH [--json]", RunEvaluate,
          "the log against a profile of limits: highest values, exceedances, episodes"},
         {"verify", "verify FILE.leq [--key FILE.pub|--fingerprint F] [--json]", nullptr,

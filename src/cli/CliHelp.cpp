@@ -84,6 +84,7 @@ void PrintHelp(std::ostream& out)
     PrintExitStatuses(out, AllExitStatuses());
     out << "\nEnvironment:\n"
            "  QUORVANT_SMTP_PASSWORD  the SMTP password for monitor --smtp and mail-test\n"
+           "  QUORVANT_MQTT_PASSWORD  the MQTT password for monitor --mqtt and fleet\n"
            "  TZ                      local time of exports and dumps\n";
     out << "\nTimes given as START:END or with --from/--to are seconds from the log's start.\n"
            "'quorvant-cli help COMMAND' explains each option of COMMAND.\n";

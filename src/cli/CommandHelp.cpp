@@ -69,13 +69,17 @@ const std::vector<OptionHelp> kMqttOptions = {
     {"--mqtt URL",
      "publish every record to this broker: mqtt://HOST[:PORT] or mqtts://HOST[:PORT]"},
     {"--station NAME", "the station's name in the topics (needed with --mqtt)"},
+    {"--mqtt-prefix PREFIX", "the topics' prefix (default quorvant/v1)"},
+    {"--mqtt-discovery on|off", "Home Assistant discovery (default on)"},
+};
+
+// The login and TLS options a station's --mqtt and fleet's --broker share.
+const std::vector<OptionHelp> kMqttLoginOptions = {
     {"--mqtt-user NAME", "log in as NAME; the password is read from QUORVANT_MQTT_PASSWORD"},
     {"--mqtt-password-file PATH", "or from the first line of PATH, a file only its owner may read"},
     {"--mqtt-ca-file PATH", "trust the certificates in PATH for mqtts:// instead of the system's"},
     {"--mqtt-cert PATH", "with --mqtt-key: log in with this client certificate"},
     {"--mqtt-key PATH", "the private key of --mqtt-cert"},
-    {"--mqtt-prefix PREFIX", "the topics' prefix (default quorvant/v1)"},
-    {"--mqtt-discovery on|off", "Home Assistant discovery (default on)"},
 };
 
 const std::vector<OptionHelp> kDeviceOptions = {
@@ -153,7 +157,8 @@ const std::vector<CommandHelp>& AllCommandHelp()
                  kSmtpServerOptions,
                  kMailOptions,
                  kAlarmOptions,
-                 kMqttOptions}),
+                 kMqttOptions,
+                 kMqttLoginOptions}),
          {kOk,
           kUsage,
           {3, "the device does not answer, or nothing was logged"},
@@ -161,6 +166,19 @@ const std::vector<CommandHelp>& AllCommandHelp()
           {5, "the remote view could not start"}},
          "quorvant-cli monitor --device 192.168.1.40 --out /var/lib/quorvant/hall.leq "
          "--guideline generic --quiet"},
+        {"fleet",
+         Joined({{{"--broker URL", "the broker: mqtt://HOST[:PORT] or mqtts://HOST[:PORT]"},
+                  {"--archive DIR",
+                   "one .leq file per station and log in DIR/STATION/, read back at the next "
+                   "start"},
+                  {"--prefix PREFIX", "the stations' topics' prefix (default quorvant/v1)"}},
+                 kMqttLoginOptions}),
+         {{0, "success: stopped by SIGINT or SIGTERM, the archive closed"},
+          kUsage,
+          {3, "the archive folder or the broker's TLS files cannot be used"},
+          {4, "the archive could not be closed cleanly (it is read back at the next start)"}},
+         "QUORVANT_MQTT_PASSWORD=... quorvant-cli fleet --broker mqtts://broker.example.org "
+         "--mqtt-user fleet --archive /var/lib/quorvant/fleet"},
         {"evaluate",
          {{"--profile NAME|PATH", "the profile of limits: its file name, its own name or a path"},
           {"--json", "one JSON object"}},
@@ -242,7 +260,7 @@ const std::vector<ExitHelp>& AllExitStatuses()
         {3, "the device does not answer, or the command failed for another reason"},
         {4,
          "the output could not be written (\"Failed to export the log!\"), or a log could "
-         "not be started or finished"},
+         "not be started or finished, or the fleet archive not closed cleanly"},
         {5,
          "monitor: the remote view could not start; mail-test: the SMTP server cannot be "
          "reached"},

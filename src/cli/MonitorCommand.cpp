@@ -4,15 +4,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
-#include <csignal>
 
 #include "cli/CMonitorAlarms.h"
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorMqtt.h"
 #include "cli/MonitorOptions.h"
 #include "cli/MonitorServe.h"
+#include "cli/StopSignal.h"
 #include "cli/UsageError.h"
 #include "core/FixedText.h"
 #include "core/ProgramVersion.h"
@@ -44,13 +43,6 @@ constexpr int kReconnectCheckMs = 2000;
 constexpr int kHealthTickMs = 1000;
 // Remote viewers get the last records and a goodbye before the process ends.
 constexpr int kRemoteFinishMs = 5000;
-
-std::atomic<bool> g_stopRequested{false};
-
-void RequestStop(int)
-{
-    g_stopRequested = true;
-}
 
 // A private copy of the defaults: the user's saved settings are never read or written.
 SettingsRecord MonitorSettings(const MonitorOptions& options)
@@ -266,7 +258,7 @@ void RunEventsUntil(const std::function<bool()>& done)
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || g_stopRequested) {
+        if (done() || StopRequested()) {
             loop.quit();
         }
     });
@@ -300,7 +292,7 @@ void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& cont
     };
     auto* signalCheck = new QTimer(&context);
     QObject::connect(signalCheck, &QTimer::timeout, &context, [stop] {
-        if (g_stopRequested) {
+        if (StopRequested()) {
             stop();
         }
     });
@@ -381,9 +373,7 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         err << "quorvant-cli: the device at the given address does not answer" << std::endl;
         return kMonitorNoDevice;
     }
-    g_stopRequested = false;
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    CatchStopSignals();
     if (options.weather) {
         AwaitWeatherSensors(run, err);
     }
@@ -400,8 +390,7 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     if (!stopDue) {
         QCoreApplication::exec();
     }
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    ReleaseStopSignals();
     if (run.engine->Logging()) {
         run.engine->StartStopLog(false, true, false);
     }

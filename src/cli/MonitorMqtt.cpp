@@ -54,13 +54,7 @@ CMonitorMqtt::CMonitorMqtt(const MqttOptions& options, const CMonitorEngine& eng
 
 bool CMonitorMqtt::Start()
 {
-    mqtt::MqttConnection connection;
-    connection.url = m_options.url;
-    connection.user = m_options.user;
-    connection.password = m_options.password;
-    connection.caFile = m_options.caFile;
-    connection.certFile = m_options.certFile;
-    connection.keyFile = m_options.keyFile;
+    mqtt::MqttConnection connection = MqttConnectionOf(m_options);
     // A broker back after an outage is found again within this long.
     connection.reconnectMaxSeconds = kReconnectMaxSeconds;
     std::string why;

@@ -28,14 +28,6 @@ bool Requires(const MqttOptions& options, std::string& error)
         error = "--mqtt needs --station NAME";
         return false;
     }
-    if (options.certFile.empty() != options.keyFile.empty()) {
-        error = "--mqtt-cert and --mqtt-key go together";
-        return false;
-    }
-    if (!options.passwordFile.empty() && options.user.empty()) {
-        error = "--mqtt-password-file needs --mqtt-user";
-        return false;
-    }
     return true;
 }
 
@@ -85,10 +77,10 @@ bool ApplyMqttValue(const std::string& name, const std::string& value, MqttOptio
                     std::string& error)
 {
     std::string why;
-    if (name == "--mqtt") {
+    if (name == "--mqtt" || name == "--broker") {
         mqtt::MqttUrl url;
         if (!mqtt::ParseMqttUrl(value, &url, &why)) {
-            error = "--mqtt: " + why;
+            error = name + ": " + why;
             return false;
         }
         options.url = value;
@@ -98,9 +90,9 @@ bool ApplyMqttValue(const std::string& name, const std::string& value, MqttOptio
             return false;
         }
         options.station = value;
-    } else if (name == "--mqtt-prefix") {
+    } else if (name == "--mqtt-prefix" || name == "--prefix") {
         if (!IsValidMqttPrefix(value, &why)) {
-            error = "--mqtt-prefix: " + why;
+            error = name + ": " + why;
             return false;
         }
         options.prefix = value;
@@ -125,13 +117,15 @@ bool ApplyMqttValue(const std::string& name, const std::string& value, MqttOptio
     return true;
 }
 
-bool CompleteMqttOptions(MqttOptions& options, const std::string& logPath, std::string& error)
+bool CompleteMqttLogin(MqttOptions& options, std::string& error)
 {
-    if (!Requires(options, error)) {
+    if (options.certFile.empty() != options.keyFile.empty()) {
+        error = "--mqtt-cert and --mqtt-key go together";
         return false;
     }
-    if (!options.Wanted()) {
-        return true;
+    if (!options.passwordFile.empty() && options.user.empty()) {
+        error = "--mqtt-password-file needs --mqtt-user";
+        return false;
     }
     mqtt::MqttUrl url;
     std::string why;
@@ -144,12 +138,35 @@ bool CompleteMqttOptions(MqttOptions& options, const std::string& logPath, std::
         error = "--mqtt-user over mqtt:// would send the password in clear; use mqtts://";
         return false;
     }
-    if (!TakePassword(options, error)) {
+    return TakePassword(options, error);
+}
+
+bool CompleteMqttOptions(MqttOptions& options, const std::string& logPath, std::string& error)
+{
+    if (!Requires(options, error)) {
+        return false;
+    }
+    if (!options.Wanted()) {
+        return true;
+    }
+    if (!CompleteMqttLogin(options, error)) {
         return false;
     }
     const std::filesystem::path folder = std::filesystem::path(logPath).parent_path();
     options.stateFile = (folder / ("quorvant-mqtt-" + options.station + ".state")).string();
     return true;
+}
+
+mqtt::MqttConnection MqttConnectionOf(const MqttOptions& options)
+{
+    mqtt::MqttConnection connection;
+    connection.url = options.url;
+    connection.user = options.user;
+    connection.password = options.password;
+    connection.caFile = options.caFile;
+    connection.certFile = options.certFile;
+    connection.keyFile = options.keyFile;
+    return connection;
 }
 
 }  // namespace quorvant

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "mqtt/CMqttClient.h"
+
 namespace quorvant {
 
 inline constexpr const char* kMqttUsage =
@@ -31,11 +33,17 @@ struct MqttOptions {
 };
 
 bool IsMqttOption(const std::string& name);
-// Takes one option's value; false with the reason.
+// Takes one option's value; false with the reason. "--broker" and "--prefix" are the broker
+// and the prefix of a command for which they are no add-on ("fleet").
 bool ApplyMqttValue(const std::string& name, const std::string& value, MqttOptions& options,
                     std::string& error);
 // Checks that the options go together (address, station name, prefix), takes the password and
 // places the replay state beside `logPath`.
 bool CompleteMqttOptions(MqttOptions& options, const std::string& logPath, std::string& error);
+// The checks of the login and TLS options against the broker's address, and the password
+// taken; for any command that talks to a broker.
+bool CompleteMqttLogin(MqttOptions& options, std::string& error);
+// How to reach the broker as the options say.
+mqtt::MqttConnection MqttConnectionOf(const MqttOptions& options);
 
 }  // namespace quorvant

@@ -6,6 +6,7 @@
 
 #include "cli/CalibrateCommand.h"
 #include "cli/CliOptions.h"
+#include "cli/FleetCommand.h"
 #include "cli/MailTestCommand.h"
 #include "cli/MonitorCommand.h"
 #include "cli/PlotCommand.h"
@@ -25,6 +26,7 @@ struct ToolCommand {
 
 const ToolCommand kToolCommands[] = {
     {"monitor", RunMonitor},
+    {"fleet", RunFleet},
     {"mail-test", RunMailTest},
     {"verify", RunVerify},
     {"calibrate", RunCalibrate},

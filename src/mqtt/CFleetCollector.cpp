@@ -95,10 +95,10 @@ bool CFleetCollector::Start(const MqttConnection& connection, std::string* why)
     return true;
 }
 
-void CFleetCollector::Stop()
+bool CFleetCollector::Stop()
 {
     if (!m_thread.joinable()) {
-        return;
+        return true;
     }
     m_client.Stop();
     {
@@ -109,7 +109,9 @@ void CFleetCollector::Stop()
     m_thread.join();
     if (!m_archive.Close()) {
         Note("fleet: the archive could not be closed cleanly; it is read back at the next start");
+        return false;
     }
+    return true;
 }
 
 void CFleetCollector::Run()

@@ -69,8 +69,9 @@ public:
     // Re-reads the archive, starts the collector's thread and connects. False with `why` when
     // the archive or the connection settings cannot work.
     bool Start(const MqttConnection& connection, std::string* why);
-    // Archives what has arrived, makes it durable, disconnects and closes the archive.
-    void Stop();
+    // Archives what has arrived, makes it durable, disconnects and closes the archive. False
+    // when the archive could not be closed cleanly (it is read back at the next start).
+    bool Stop();
 
     std::vector<FleetStation> Stations() const;
     // The archive file of the station's newest log, empty when there is none.

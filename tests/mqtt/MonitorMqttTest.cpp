@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "CliProcess.h"
+#include "Eventually.h"
 #include "MessageCollector.h"
 #include "MosquittoBroker.h"
 #include "SimProcess.h"
@@ -32,54 +34,7 @@ using test::SimProcess;
 const std::string kStation = "Bühne 舞台 Å";
 const std::string kPrefix = "quorvant/v1";
 
-// `quorvant-cli monitor` as a child process, its stderr in a file.
-class MonitorProcess {
-public:
-    MonitorProcess(const std::vector<std::string>& arguments, const std::string& errFile,
-                   const std::map<std::string, std::string>& environment = {})
-    {
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(err, STDERR_FILENO);
-            dup2(null, STDOUT_FILENO);
-            for (const auto& [name, value] : environment) {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
-            std::vector<char*> argv;
-            std::string program = QUORVANT_CLI_PATH;
-            argv.push_back(program.data());
-            std::vector<std::string> copy = arguments;
-            for (std::string& argument : copy) {
-                argv.push_back(argument.data());
-            }
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~MonitorProcess() { Signal(SIGKILL); }
-    // Sends `signal` and waits; the exit status, -1 when it did not exit normally.
-    int Signal(int signal)
-    {
-        if (m_pid <= 0) {
-            return -1;
-        }
-        kill(m_pid, signal);
-        return Wait();
-    }
-    int Wait()
-    {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
+using MonitorProcess = test::CliProcess;
 
 class MonitorMqttTest : public ::testing::Test {
 protected:
@@ -193,18 +148,7 @@ void ExpectWholeLog(const std::vector<MessageCollector::Message>& messages, cons
     }
 }
 
-template <class Condition>
-bool Eventually(Condition condition, int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
+using test::Eventually;
 
 std::uint64_t AckedInState(const std::string& stateFile, const std::string& path)
 {

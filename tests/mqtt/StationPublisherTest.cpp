@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "Eventually.h"
 #include "LeqFixtureBuilder.h"
 #include "MessageCollector.h"
 #include "MosquittoBroker.h"
@@ -127,18 +128,7 @@ std::uint64_t DistinctCount(const std::vector<RecordMessage>& records)
     return seen.size();
 }
 
-template <class Condition>
-bool Eventually(Condition condition, int seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using test::Eventually;
 
 std::uint64_t AckedInState(const StationFolder& folder)
 {

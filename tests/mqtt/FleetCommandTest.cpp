@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "CliProcess.h"
+#include "Eventually.h"
+#include "FleetTestStation.h"
+#include "MosquittoBroker.h"
+#include "SimProcess.h"
+#include "cli/FleetOptions.h"
+#include "mqtt/MqttNames.h"
+#include "mqtt/StationLogFile.h"
+
+namespace quorvant::mqtt {
+namespace {
+
+using test::CliProcess;
+using test::MosquittoBroker;
+
+const std::string kPrefix = "quorvant/v1";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The output of `quorvant-cli ARGUMENTS`, and its exit status.
+std::string CliOutput(const std::string& arguments, int* status)
+{
+    const std::string command = std::string(QUORVANT_CLI_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        out += buffer;
+    }
+    const int result = pipe != nullptr ? pclose(pipe) : -1;
+    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return out;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+using test::Eventually;
+
+std::uint64_t RecordsIn(const std::string& path)
+{
+    StationLogFile file;
+    std::string why;
+    std::uint64_t count = 0;
+    return file.Open(path, &why) && file.CountRecords(&count, &why) ? count : 0;
+}
+
+class FleetCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quorvant-fleet-XXXXXX";
+        m_folder = mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string Archive() const { return m_folder + "/archive å"; }
+    std::string ErrFile() const { return m_folder + "/fleet.err"; }
+    std::string OutFile() const { return m_folder + "/fleet.out"; }
+    std::string PrivateFile(const std::string& name, const std::string& line) const
+    {
+        const std::string path = m_folder + "/" + name;
+        std::ofstream(path) << line << "\n";
+        chmod(path.c_str(), 0600);
+        return path;
+    }
+    // Until the collector has said it runs: a signal before that would end it by default.
+    bool Started() const
+    {
+        return Eventually([&] { return ReadAll(OutFile()).find("fleet: archiving") == 0; }, 10);
+    }
+
+    std::string m_folder;
+};
+
+// A real station over TLS with logins on both sides: what it recorded is in the archive, and
+// the command-line tools read the archived log as they read the station's own file.
+TEST_F(FleetCommandTest, ARealStationsRecordsLandInTheArchiveAndReadAsItsOwnLog)
+{
+    MosquittoBroker::Options brokerOptions;
+    brokerOptions.tls = true;
+    brokerOptions.users = {{"station", "st pass"}, {"fleet", "fl pass"}};
+    MosquittoBroker broker(brokerOptions);
+    ASSERT_TRUE(broker.Running()) << broker.Error();
+    CliProcess fleet({"fleet", "--broker", broker.Url(), "--archive", Archive(), "--mqtt-ca-file",
+                      broker.CaFile(), "--mqtt-user", "fleet", "--mqtt-password-file",
+                      PrivateFile("fleet.pass", "fl pass")},
+                     ErrFile(), {}, OutFile());
+    ASSERT_TRUE(Started()) << ReadAll(ErrFile());
+
+    const std::string station = "Bühne 舞台 Å";
+    const std::string log = m_folder + "/stage ß.leq";
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.Start());
+    CliProcess monitor({"monitor",
+                        "--device",
+                        sim.Peer(),
+                        "--community",
+                        test::kTestCommunity,
+                        "--out",
+                        log,
+                        "--interval",
+                        "1",
+                        "--quiet",
+                        "--duration",
+                        "5",
+                        "--mqtt",
+                        broker.Url(),
+                        "--station",
+                        station,
+                        "--mqtt-ca-file",
+                        broker.CaFile(),
+                        "--mqtt-user",
+                        "station"},
+                       m_folder + "/monitor.err", {{"QUORVANT_MQTT_PASSWORD", "st pass"}});
+    ASSERT_EQ(monitor.Wait(), 0) << ReadAll(m_folder + "/monitor.err");
+
+    StationLogFile own;
+    std::string why;
+    ASSERT_TRUE(own.Open(log, &why)) << why;
+    const std::uint64_t records = RecordsIn(log);
+    ASSERT_GE(records, 3u);
+    const std::string archived = Archive() + "/" + station + "/" +
+                                 MakeLogId(own.Header().startTime, own.BaseName()) + ".leq";
+    EXPECT_TRUE(Eventually([&] { return RecordsIn(archived) == records; }, 20))
+        << RecordsIn(archived) << " of " << records << "\n"
+        << ReadAll(ErrFile());
+    EXPECT_EQ(fleet.Signal(SIGTERM), 0) << ReadAll(ErrFile());
+    EXPECT_NE(
+        ReadAll(OutFile()).find("Records archived: " + std::to_string(records) + " Duplicates: "),
+        std::string::npos)
+        << ReadAll(OutFile());
+    EXPECT_EQ(ReadAll(ErrFile()).find("fl pass"), std::string::npos) << "the password was printed";
+
+    int status = 0;
+    const std::string ownDump = CliOutput("dump " + Quoted(log), &status);
+    ASSERT_EQ(status, 0) << ownDump;
+    EXPECT_EQ(CliOutput("dump " + Quoted(archived), &status), ownDump);
+    EXPECT_EQ(status, 0);
+    const std::string info = CliOutput("info --json " + Quoted(archived), &status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("\"record_count\":" + std::to_string(records)), std::string::npos) << info;
+}
+
+// SIGINT ends it as SIGTERM does: everything received is durable and counted.
+TEST_F(FleetCommandTest, SigintEndsItWithEveryReceivedRecordInTheArchive)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Error();
+    CliProcess fleet(
+        {"fleet", "--broker", broker.Url(), "--archive", Archive(), "--prefix", "site/7"},
+        ErrFile(), {}, OutFile());
+    ASSERT_TRUE(Started()) << ReadAll(ErrFile());
+    test::FleetTestStation station("site/7", "Straße", 1'800'000'000, 40);
+    ASSERT_TRUE(station.Start(broker.Url()));
+    ASSERT_TRUE(station.PublishRecords(0, 40));
+    const std::string archived = Archive() + "/Straße/" + station.LogId() + ".leq";
+    ASSERT_TRUE(Eventually([&] { return RecordsIn(archived) == 40; }, 20)) << ReadAll(ErrFile());
+    EXPECT_EQ(fleet.Signal(SIGINT), 0) << ReadAll(ErrFile());
+    StationLogFile file;
+    std::string why;
+    ASSERT_TRUE(file.Open(archived, &why)) << why;
+    EXPECT_EQ(file.Header().recordCount, 40u) << "the header's count is written at the end";
+    std::string bytes;
+    for (std::uint64_t i = 0; i < 40; ++i) {
+        std::string record;
+        ASSERT_TRUE(file.ReadRecord(i, &record, &why)) << why;
+        bytes += record;
+    }
+    EXPECT_EQ(bytes, station.RecordBytes(40));
+    // Duplicates come from the station answering the want of a log new to the archive.
+    EXPECT_NE(ReadAll(OutFile()).find("Records archived: 40 Duplicates: "), std::string::npos)
+        << ReadAll(OutFile());
+}
+
+TEST_F(FleetCommandTest, AnArchiveFolderThatCannotBeMadeEndsItAtOnce)
+{
+    const std::string blocker = PrivateFile("plain file", "x");
+    CliProcess fleet({"fleet", "--broker", "mqtt://127.0.0.1:1", "--archive", blocker + "/sub"},
+                     ErrFile(), {}, OutFile());
+    EXPECT_EQ(fleet.Wait(), 3);
+    EXPECT_NE(ReadAll(ErrFile()).find("quorvant-cli: fleet: the archive folder " + blocker +
+                                      "/sub cannot be created"),
+              std::string::npos)
+        << ReadAll(ErrFile());
+}
+
+TEST(FleetOptionsTest, OptionsThatCannotWorkAreRefusedWithAReason)
+{
+    char pattern[] = "/tmp/quorvant-fleet-options-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string openFile = folder + "/open.pass";
+    std::ofstream(openFile) << "secret\n";
+    chmod(openFile.c_str(), 0644);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--archive", "a"}, "--broker and --archive are required"},
+        {{"--broker", "mqtt://b"}, "--broker and --archive are required"},
+        {{"--broker", "tcp://b", "--archive", "a"}, "--broker: "},
+        {{"--broker", "mqtt://u:p@b", "--archive", "a"}, "--broker: "},
+        {{"--broker", "mqtt://b", "--archive", "a", "--prefix", "x/+"}, "--prefix: "},
+        {{"--broker", "mqtt://b", "--archive", "a", "--station", "S"},
+         "unknown option '--station'"},
+        {{"--broker", "mqtt://b", "--archive"}, "--archive needs a value"},
+        {{"--broker", "mqtt://broker.example", "--archive", "a", "--mqtt-user", "u"},
+         "would send the password in clear"},
+        {{"--broker", "mqtts://b", "--archive", "a", "--mqtt-user", "u"}, "QUORVANT_MQTT_PASSWORD"},
+        {{"--broker", "mqtts://b", "--archive", "a", "--mqtt-user", "u", "--mqtt-password-file",
+          openFile},
+         "chmod 600"},
+        {{"--broker", "mqtts://b", "--archive", "a", "--mqtt-password-file", openFile},
+         "--mqtt-password-file needs --mqtt-user"},
+        {{"--broker", "mqtt://b", "--archive", "a", "--mqtt-ca-file", "/etc/hostname"},
+         "need a mqtts:// broker"},
+    };
+    unsetenv("QUORVANT_MQTT_PASSWORD");
+    for (const Case& c : cases) {
+        FleetOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseFleetOptions(c.arguments, options, error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.reason << ": " << error;
+    }
+    FleetOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseFleetOptions(
+        {"--broker", "mqtt://127.0.0.1", "--archive", "a", "--prefix", "site/7"}, options, error))
+        << error;
+    EXPECT_EQ(options.mqtt.prefix, "site/7");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace quorvant::mqtt
