@@ -6,6 +6,19 @@
 
 namespace quorvant::cli {
 
+JournalPriority HealthAlertPriority(HealthAlert alert)
+{
+    switch (alert) {
+        case HealthAlert::ReadingsLost:
+        case HealthAlert::DeviceNotAnswering:
+            return JournalPriority::Warning;
+        case HealthAlert::LogWriteFailed:
+            return JournalPriority::Error;
+        default:
+            return JournalPriority::Notice;
+    }
+}
+
 void CStreamMessageSink::ShowError(const std::string& text)
 {
     std::string line = text;

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/CJournalLineBuffer.h"
 #include "core/IMessageSink.h"
 #include "leq/LiveLogTypes.h"
 #include "monitor/ILogPrompts.h"
@@ -49,12 +50,16 @@ private:
 };
 
 // Alerts about the data being saved go to stderr the moment they happen.
+// A lost reading is a warning, its return a notice; a failing write is an error.
+JournalPriority HealthAlertPriority(HealthAlert alert);
+
 class CHealthPrinter : public IMonitorHealthObserver {
 public:
     explicit CHealthPrinter(std::ostream& err) : err_(err) {}
     void OnHealthAlert(HealthAlert alert, const MonitorHealth&) override
     {
-        err_ << "quorvant-cli: " << HealthAlertText(alert) << std::endl;
+        err_ << JournalPrefix(err_, HealthAlertPriority(alert))
+             << "quorvant-cli: " << HealthAlertText(alert) << std::endl;
     }
 
 private:

@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include "cli/CJournalLineBuffer.h"
 #include "cli/CMonitorAlarms.h"
+#include "cli/CMonitorService.h"
+#include "cli/CWatchedReadingTimer.h"
 #include "cli/HeadlessMonitorPorts.h"
 #include "cli/MonitorMqtt.h"
 #include "cli/MonitorOptions.h"
@@ -96,7 +99,7 @@ struct HeadlessRun {
             device,
             CKestrelMonitorDevice::Factory({options.community, options.port}, Reporter(err)),
             clock,
-            timer,
+            readingLoop,
             printer,
             liveLog.CurrentInfo(),
             remaining,
@@ -145,6 +148,7 @@ struct HeadlessRun {
     CHealthPrinter healthPrinter;
     CKestrelMonitorDevice device;
     CQtReadingTimer timer;
+    CWatchedReadingTimer readingLoop{timer};
     CPeriodSyncSource periodSync;
     CRemainingLEQ remaining;
     CHeadlessView view;
@@ -280,13 +284,15 @@ void AwaitWeatherSensors(HeadlessRun& run, std::ostream& err)
 }
 
 // Until `stopDue` is set (duration over, SIGINT, SIGTERM) the run goes on.
-void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context, bool& stopDue)
+void WatchForStop(HeadlessRun& run, const MonitorOptions& options, QObject& context,
+                  CMonitorService& service, bool& stopDue)
 {
-    const auto stop = [&run, &stopDue] {
+    const auto stop = [&run, &service, &stopDue] {
         if (stopDue) {
             return;
         }
         stopDue = true;
+        service.Stopping();
         run.engine->StartStopLog(false, true, false);
         QCoreApplication::quit();
     };
@@ -377,8 +383,10 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     if (options.weather) {
         AwaitWeatherSensors(run, err);
     }
+    CMonitorService service(run.readingLoop, context);
+    run.engine->AddHealthObserver(&service);
     bool stopDue = false;
-    WatchForStop(run, options, context, stopDue);
+    WatchForStop(run, options, context, service, stopDue);
     // The log starts once the device has told its weighting; a device slow to describe itself
     // adds its microphone facts to the log information when it does.
     run.engine->StartStopLog(true, true, false);
@@ -387,6 +395,7 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         err << "quorvant-cli: the log could not be started" << std::endl;
         return kMonitorLogFailed;
     }
+    service.LogStarted(run.liveLog.Path());
     if (!stopDue) {
         QCoreApplication::exec();
     }
@@ -403,6 +412,7 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
     if (run.mqtt) {
         run.mqtt->Finish();
     }
+    run.engine->RemoveHealthObserver(&service);
     if (options.mail.given) {
         FinishMail(run, out, err);
     }
@@ -423,6 +433,13 @@ int RunMonitor(const std::vector<std::string>& arguments, std::ostream& out, std
     if (!ParseMonitorOptions(arguments, options, error)) {
         PrintUsageError(err, "monitor", error);
         return kMonitorUsage;
+    }
+    // Under a service manager every line on stderr reaches the journal as an error, unless it
+    // says otherwise.
+    if (StandardErrorIsJournal()) {
+        CJournalLineBuffer journal(err.rdbuf(), JournalPriority::Error);
+        std::ostream journalErr(&journal);
+        return Monitor(options, out, journalErr);
     }
     return Monitor(options, out, err);
 }

@@ -20,7 +20,7 @@ systemd-analyze verify --man=no "$work/quorvant-monitor@test.service" >"$work/ve
 grep -v "Failed to resolve\|network-online" "$work/verify.txt" >&2 && fail "warnings" || true
 
 for setting in ProtectSystem=strict NoNewPrivileges=yes PrivateTmp=yes Restart=on-failure \
-    StateDirectory=quorvant LogsDirectory=quorvant User=quorvant; do
+    StateDirectory=quorvant LogsDirectory=quorvant User=quorvant Type=notify WatchdogSec=30; do
   grep -qx "$setting" "$unit" || fail "the unit lacks $setting"
 done
 
