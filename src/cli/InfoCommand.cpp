@@ -6,6 +6,7 @@
 #include "core/JsonObject.h"
 #include "core/LineText.h"
 #include "leq/GuidelineName.h"
+#include "report/FixedNumberText.h"
 #include "report/ReportTexts.h"
 
 namespace quorvant::cli {
@@ -54,6 +55,15 @@ std::string InfoJson(const CLeqData& log)
     return json.Text();
 }
 
+// The log's Leq is computed, not measured: its stored float has digits no meter reads. Shown to
+// the tenth of a decibel, as the levels are.
+std::string LeqText(double leq)
+{
+    std::string text;
+    AppendFixed(text, leq, 1);
+    return text;
+}
+
 void PrintSummary(const CLeqData& log, std::ostream& out)
 {
     const LogHeader& h = log.Header();
@@ -79,7 +89,7 @@ void PrintSummary(const CLeqData& log, std::ostream& out)
         << "Company:          " << OneLineText(FieldText(info.company)) << "\n"
         << "Leq correction:   " << ShortFloatText(h.leqCorrection) << " dB\n"
         << "Level correction: " << ShortFloatText(h.levelCorrection) << " dB\n"
-        << "Final Leq:        " << ShortFloatText(FactsOf(log).finalLeq) << " dB\n"
+        << "Final Leq:        " << LeqText(FactsOf(log).finalLeq) << " dB\n"
         << "Highest level:    " << ShortFloatText(log.HighestLevel()) << " dB\n"
         << "Lowest level:     " << ShortFloatText(log.LowestLevel()) << " dB\n"
         << "Highest peak:     " << ShortFloatText(log.HighestPeak()) << " dB\n";

@@ -159,7 +159,7 @@ TEST_F(CliContractTest, InfoShowsStoredLevelsWithoutFloatNoiseAndTheGuidelineByN
         r.time = 1;
         r.minLevel = 40.7f;
         r.maxLevel = 102.3f;
-        r.sessionLeq = 88.8f;
+        r.sessionLeq = 88.76349f;  // computed: shown to the tenth of a decibel
         r.peak = 120.0f;
         builder.Add(r);
         const std::string path = builder.WriteTo(dir.File("noisy.leq"));
