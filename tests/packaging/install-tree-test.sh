@@ -17,7 +17,8 @@ for file in bin/quorvant bin/quorvant-cli bin/kestrel-sim libexec/quorvant/quorv
     share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
     share/icons/hicolor/256x256/apps/$id.png \
     share/man/man1/quorvant.1.gz share/man/man1/quorvant-cli.1.gz share/man/man1/kestrel-sim.1.gz \
-    share/doc/quorvant/user-guide.html share/doc/quorvant/copyright share/doc/quorvant/changelog.gz; do
+    share/doc/quorvant/user-guide.html share/doc/quorvant/copyright share/doc/quorvant/changelog.gz \
+    share/bash-completion/completions/quorvant-cli share/zsh/vendor-completions/_quorvant-cli; do
   [ -f "$prefix/$file" ] || fail "missing $file"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -41,6 +42,9 @@ for program in quorvant quorvant-cli kestrel-sim; do
   page="$(zcat "$prefix/share/man/man1/$program.1.gz" | sed 's/\\-/-/g')"
   for option in $(echo "$help" | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
     grep -qF -- "$option" <<<"$page" || fail "$program.1 lacks $option"
+  done
+  for section in EXAMPLES FILES '"EXIT STATUS"'; do
+    grep -qx "\.SH $section" <<<"$page" || fail "$program.1 has no $section section"
   done
 done
 
