@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,14 +57,27 @@ public:
     }
     int Wait()
     {
+        if (m_pid <= 0) {
+            return -1;
+        }
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        wait4(m_pid, &status, 0, &m_usage);
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // While it runs: its process id; -1 after Wait.
+    pid_t Pid() const { return m_pid; }
+    // After Wait: the processor time it used, user and system, in seconds.
+    double CpuSeconds() const
+    {
+        return static_cast<double>(m_usage.ru_utime.tv_sec + m_usage.ru_stime.tv_sec) +
+               static_cast<double>(m_usage.ru_utime.tv_usec + m_usage.ru_stime.tv_usec) * 1e-6;
+    }
+
 private:
     pid_t m_pid = -1;
+    rusage m_usage{};
 };
 
 }  // namespace quorvant::test
