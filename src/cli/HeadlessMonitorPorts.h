@@ -72,7 +72,7 @@ class CHeadlessPrompts : public ILogPrompts {
 public:
     bool RunStartLoggingDialog(SettingsRecord&, LogInfoRecord&) override { return false; }
     bool AskStopPassword(const std::string&) override { return false; }
-    bool RunMicCalibration() override { return false; }
+    bool RunMicCalibration(DeviceIdentity&) override { return false; }
     bool LoadLog(const std::string&, bool&) override { return true; }
 };
 

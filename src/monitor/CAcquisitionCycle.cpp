@@ -75,15 +75,18 @@ void CAcquisitionCycle::RequestDeviceIdentity(std::uint32_t address)
     identity_.reset();
     identityAddress_ = address;
     context_.run.identityPending = true;
-    context_.reads->ReadIdentity(address, [this, address](const DeviceIdentity& identity) {
-        OnDeviceIdentity(address, identity);
-    });
+    const std::uint64_t generation = identityGeneration_;
+    context_.reads->ReadIdentity(address,
+                                 [this, address, generation](const DeviceIdentity& identity) {
+                                     OnDeviceIdentity(address, generation, identity);
+                                 });
 }
 
-void CAcquisitionCycle::OnDeviceIdentity(std::uint32_t address, const DeviceIdentity& identity)
+void CAcquisitionCycle::OnDeviceIdentity(std::uint32_t address, std::uint64_t generation,
+                                         const DeviceIdentity& identity)
 {
-    if (address != identityAddress_) {
-        return;  // the device changed meanwhile; its own read is on its way
+    if (address != identityAddress_ || generation != identityGeneration_) {
+        return;  // the device or its record changed meanwhile; a newer read is due
     }
     context_.run.identityPending = false;
     if (identity.known) {
@@ -485,57 +488,45 @@ DeviceFacts CAcquisitionCycle::GetDeviceFacts(bool refresh)
     return context_.run.facts;
 }
 
-// After a calibration the device applies a new offset: a log started or stopped right after it
-// must carry the new sensitivity and calibration date, not those cached before, and the main
-// client is closed at that moment, so the refreshing client's answers are taken.
-void CAcquisitionCycle::TakeFreshFacts(IMonitorDevice& client, int slot)
+void CAcquisitionCycle::ForgetDeviceRecord(int slot)
 {
-    DeviceFacts& facts = context_.run.facts;
-    std::time_t date = 0;
-    if (client.ReadMicCalibrationDate(date)) {
-        facts.micCalibrationDate = static_cast<std::uint32_t>(date);
+    if (slot < 0 || slot >= kSlotCount) {
+        return;
     }
-    date = 0;
-    if (client.ReadFieldCalibrationDate(date)) {
-        facts.fieldCalibrationDate = static_cast<std::uint32_t>(date);
-    }
-    facts.effectiveSensitivity = client.EffectiveSensitivity();
-    double gain = 0.0;
-    if (client.ReadInputGain(gain)) {
-        facts.inputGain = gain;
-    }
-    context_.settings.micSensitivity[slot] = facts.effectiveSensitivity;
-}
-
-bool CAcquisitionCycle::RefreshDeviceRecord(int slot, std::uint32_t address)
-{
     SettingsRecord& settings = context_.settings;
-    if (slot < 0 || slot >= kSlotCount || !context_.ports.makeDevice) {
-        return false;
-    }
-    identity_.reset();  // read again at the next start of reading
+    identity_.reset();      // read again, off this thread, at the next start of reading
+    ++identityGeneration_;  // an answer on its way was read before the change
+    context_.run.identityPending = false;
     SetFixedText(settings.deviceDescription[slot], "");
     settings.micSensitivity[slot] = 1.0;
     settings.micClass[slot] = 0;
     settings.fieldCalibration[slot] = 0.0;
-    std::unique_ptr<IMonitorDevice> client = context_.ports.makeDevice();
-    if (!client || !client->Open(address)) {
-        return false;
+}
+
+// After a calibration the device applies a new offset: a log started or stopped right after it
+// must carry the new sensitivity and calibration date, not those cached before. The calibration
+// read them in its own session, so the device is not asked again here.
+void CAcquisitionCycle::TakeDeviceRecord(int slot, std::uint32_t address,
+                                         const DeviceIdentity& record)
+{
+    ForgetDeviceRecord(slot);
+    if (slot < 0 || slot >= kSlotCount) {
+        return;
     }
-    DeviceInfo info;
-    const bool known = client->ReadDeviceInfo(info);
-    if (known) {
-        SetFixedText(settings.deviceDescription[slot], MicrophoneName(info));
-        settings.micClass[slot] = static_cast<std::int16_t>(info.micClass);
-        double unused = 0.0;
-        if (!client->ReadFieldCalibrationValue(unused)) {
-            context_.ports.messages.ShowError(kFieldCalibrationError);
-        }
-        TakeFreshFacts(*client, slot);
+    context_.run.weatherSensors = record.known && record.info.weatherSensorsPresent;
+    if (!record.known) {
+        return;
     }
-    context_.run.weatherSensors = known && info.weatherSensorsPresent;
-    client->Close();
-    return known;
+    SettingsRecord& settings = context_.settings;
+    SetFixedText(settings.deviceDescription[slot], MicrophoneName(record.info));
+    settings.micClass[slot] = static_cast<std::int16_t>(record.info.micClass);
+    if (!record.fieldCalibrationRead) {
+        context_.ports.messages.ShowError(kFieldCalibrationError);
+    }
+    context_.run.facts = record.facts;
+    settings.micSensitivity[slot] = record.facts.effectiveSensitivity;
+    identity_ = record;
+    identityAddress_ = address;
 }
 
 }  // namespace quorvant

@@ -60,7 +60,11 @@ public:
     void ApplyCorrectionChange(double newLeqCorrection, double newLevelCorrection);
     void ResetPeakHolds(bool force, bool alsoClearHistory);
     DeviceFacts GetDeviceFacts(bool refresh);
-    bool RefreshDeviceRecord(int slot, std::uint32_t address);
+    // The device record of `slot` is stale (another device, a new calibration): it is cleared
+    // and read again, off this thread, at the next start of reading.
+    void ForgetDeviceRecord(int slot);
+    // The same with a record the caller has just read from the device at `address` itself.
+    void TakeDeviceRecord(int slot, std::uint32_t address, const DeviceIdentity& record);
 
     bool OctaveLogRunning() const;
     const MeasurementState& State() const { return state_; }
@@ -75,9 +79,9 @@ private:
     // The device's identity is read once per device (again after a device record refresh),
     // beside the reading: a walk of a slow device takes long.
     void RequestDeviceIdentity(std::uint32_t address);
-    void OnDeviceIdentity(std::uint32_t address, const DeviceIdentity& identity);
+    void OnDeviceIdentity(std::uint32_t address, std::uint64_t generation,
+                          const DeviceIdentity& identity);
     void TakeDeviceIdentity(const DeviceIdentity& identity, bool firstTime);
-    void TakeFreshFacts(IMonitorDevice& client, int slot);
     void OnPollDone(const LevelPollResult& result);
     bool IsInvalid(const LevelReading& reading) const;
     void AdvanceTime();
@@ -94,6 +98,7 @@ private:
     std::uint64_t readingsProcessed_ = 0;
     std::optional<DeviceIdentity> identity_;
     std::uint32_t identityAddress_ = 0;
+    std::uint64_t identityGeneration_ = 0;  // moves on when the record is forgotten
     std::function<void(int)> tickHandler_;
     bool waitingForDevice_ = false;
     bool probePending_ = false;

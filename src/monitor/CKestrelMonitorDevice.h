@@ -44,7 +44,7 @@ public:
     }
     void ShareTurns(CDeviceTurns* turns) override;
 
-    // A factory of clients with the same link, for the engine's own device record refreshes.
+    // A factory of clients with the same link, for the engine's background reads.
     static MonitorDeviceFactory Factory(DeviceLinkSettings link,
                                         CNorvexKestrel::ErrorReporter reporter);
 

@@ -226,10 +226,11 @@ bool CLogSession::CalibrateIfRequired()
         return true;
     }
     context_.queue.Post(Notification::Of(NotificationId::StopReadingRequest));
-    if (!context_.ports.prompts.RunMicCalibration()) {
+    DeviceIdentity record;
+    if (!context_.ports.prompts.RunMicCalibration(record)) {
         return false;
     }
-    cycle_.RefreshDeviceRecord(0, DeviceAddress());
+    cycle_.TakeDeviceRecord(0, DeviceAddress(), record);
     return true;
 }
 
@@ -323,9 +324,10 @@ void CLogSession::Stop(bool automatic, bool forced)
     bool calibrated = true;
     if (context_.settings.micCalibrationRequired != 0) {
         context_.queue.Post(Notification::Of(NotificationId::StopReadingRequest));
-        calibrated = context_.ports.prompts.RunMicCalibration();
+        DeviceIdentity record;
+        calibrated = context_.ports.prompts.RunMicCalibration(record);
         if (calibrated) {
-            cycle_.RefreshDeviceRecord(0, DeviceAddress());
+            cycle_.TakeDeviceRecord(0, DeviceAddress(), record);
         }
     }
     // The file is closed whatever the calibration's outcome: the log must never stay open.

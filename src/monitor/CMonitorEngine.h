@@ -51,9 +51,10 @@ public:
     // Asks the device for its weather now and shows it in the weather window when it answers.
     void ShowWeatherNow();
     DeviceFacts GetDeviceFacts(bool refresh) { return cycle_.GetDeviceFacts(refresh); }
-    bool RefreshDeviceRecord(int slot, std::uint32_t address)
+    void ForgetDeviceRecord(int slot) { cycle_.ForgetDeviceRecord(slot); }
+    void TakeDeviceRecord(int slot, std::uint32_t address, const DeviceIdentity& record)
     {
-        return cycle_.RefreshDeviceRecord(slot, address);
+        cycle_.TakeDeviceRecord(slot, address, record);
     }
 
     void StartStopLog(bool start, bool automatic, bool forced)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "monitor/DeviceIdentity.h"
+
 namespace quorvant {
 
 struct LogInfoRecord;
@@ -16,8 +18,9 @@ public:
     virtual bool RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& logInfo) = 0;
     // The Stop Logging dialog: true once the entered password equals `password` exactly.
     virtual bool AskStopPassword(const std::string& password) = 0;
-    // The microphone calibration; true on OK.
-    virtual bool RunMicCalibration() = 0;
+    // The microphone calibration; true on OK, with `record` what the device said of itself
+    // afterwards (known false when it could not be read).
+    virtual bool RunMicCalibration(DeviceIdentity& record) = 0;
     // Shows a finished log; false with `containedNoData` telling why.
     virtual bool LoadLog(const std::string& fileName, bool& containedNoData) = 0;
 };

@@ -30,7 +30,7 @@ struct SettingsRecord;
 // Everything outside the engine that it talks to. All references outlive the engine.
 struct MonitorPorts {
     IMonitorDevice& device;
-    MonitorDeviceFactory makeDevice;  // a client of its own for device record refreshes
+    MonitorDeviceFactory makeDevice;  // clients of their own for the background reads
     IMonitorClock& clock;
     IReadingTimer& timer;
     ILiveLog& liveLog;

@@ -75,7 +75,7 @@ protected:
                 dialog.reject();
             }
         });
-        return CMicrophoneCalibrator::RunCalibration(context, sink, nullptr);
+        return CMicrophoneCalibrator::RunCalibration(context, sink, nullptr, record);
     }
 
     QTemporaryDir folder;
@@ -84,6 +84,7 @@ protected:
     test::RecordingSink sink;
     CMicCalDatabase database{QDir(folder.path()).filePath(QStringLiteral("Microphones.db")), {}};
     CalibrationContext context;
+    DeviceIdentity record;
 };
 
 TEST_F(CalibrationDialog, WorkedExampleWritesTheOffsetAndRemembersTheFactor)
@@ -94,6 +95,11 @@ TEST_F(CalibrationDialog, WorkedExampleWritesTheOffsetAndRemembersTheFactor)
     ASSERT_EQ(sink.notes.size(), 1u);
     EXPECT_EQ(sink.notes[0], "Place the microphone in the calibrator, then press OK.");
     EXPECT_DOUBLE_EQ(DeviceOffset(), 0.8);
+    // The device's record is read after the write, for the caller to take without asking again.
+    EXPECT_TRUE(record.known);
+    EXPECT_TRUE(record.fieldCalibrationRead);
+    EXPECT_DOUBLE_EQ(record.fieldCalibration, 0.8);
+    EXPECT_GT(record.facts.effectiveSensitivity, 0.0);
     EXPECT_EQ(GetFixedText(settings.deviceDescription[0]), "Norvex m4189 sM2504117");
     EXPECT_NEAR(settings.micSensitivity[0], 0.912, 0.0005);
     EXPECT_EQ(settings.micClass[0], 1);
@@ -179,7 +185,7 @@ TEST_F(CalibrationDialog, SilentDeviceIsReportedAndTheDialogDoesNotOpen)
 {
     StartDevice(kWorkedExample);
     sim.Stop();
-    EXPECT_FALSE(CMicrophoneCalibrator::RunCalibration(context, sink, nullptr));
+    EXPECT_FALSE(CMicrophoneCalibrator::RunCalibration(context, sink, nullptr, record));
     ASSERT_FALSE(sink.errors.empty());
     EXPECT_EQ(sink.errors.back(), "Failed to connect to the Norvex device!");
 }
@@ -187,7 +193,7 @@ TEST_F(CalibrationDialog, SilentDeviceIsReportedAndTheDialogDoesNotOpen)
 TEST_F(CalibrationDialog, AFirmwareTooOldIsTheOnlyMessage)
 {
     StartDevice({"--firmware", "2.01.9"});
-    EXPECT_FALSE(CMicrophoneCalibrator::RunCalibration(context, sink, nullptr));
+    EXPECT_FALSE(CMicrophoneCalibrator::RunCalibration(context, sink, nullptr, record));
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_EQ(sink.errors[0],
               "Norvex device Firmware version 2.01.9 is not supported anymore!\n\nPlease contact "

@@ -170,6 +170,29 @@ TEST(LogSession, CancelledCalibrationAfterTheLogStillClosesTheFile)
     EXPECT_TRUE(rig.prompts.loaded.empty());
 }
 
+// The calibration read the device's record in its own session: the session takes it without
+// asking the device again, and the log closes with the sensitivity the calibration left.
+TEST(LogSession, CalibrationAfterTheLogTakesTheDevicesRecordFromTheCalibration)
+{
+    EngineRig rig(250, 1.0);
+    rig.StartLog();
+    rig.settings.micCalibrationRequired = 1;
+    DeviceIdentity& record = rig.prompts.calibratedRecord;
+    record.known = true;
+    record.info.micClass = 1;
+    record.fieldCalibrationRead = true;
+    record.fieldCalibration = 0.8;
+    record.facts.effectiveSensitivity = 0.0425;
+    const int opensBefore = rig.device.opens;
+    rig.engine->StartStopLog(false, true, false);
+    EXPECT_EQ(rig.log.stops, 1);
+    EXPECT_DOUBLE_EQ(rig.log.stopSensitivity, 0.0425);
+    EXPECT_DOUBLE_EQ(rig.settings.micSensitivity[0], 0.0425);
+    EXPECT_EQ(rig.settings.micClass[0], 1);
+    EXPECT_EQ(rig.device.opens, opensBefore);
+    EXPECT_TRUE(rig.messages.errors.empty());
+}
+
 TEST(LogSession, CancelledCalibrationBeforeTheLogLeavesItUnstarted)
 {
     EngineRig rig(250, 1.0);

@@ -190,9 +190,10 @@ public:
         return true;
     }
     bool FileInStep() const override { return inStep; }
-    bool StopLiveLog(double) override
+    bool StopLiveLog(double sensitivity) override
     {
         ++stops;
+        stopSensitivity = sensitivity;
         live = false;
         return true;
     }
@@ -218,6 +219,7 @@ public:
     std::vector<LiveBandValues> bands;
     std::vector<std::uint32_t> realigns;
     int stops = 0;
+    double stopSensitivity = 0.0;
 };
 
 class RecordingMessages : public IMessageSink {
@@ -280,9 +282,10 @@ public:
         askedPassword = password;
         return passwordOk;
     }
-    bool RunMicCalibration() override
+    bool RunMicCalibration(DeviceIdentity& record) override
     {
         ++calibrations;
+        record = calibratedRecord;
         return calibrationOk;
     }
     bool LoadLog(const std::string& name, bool& noData) override
@@ -294,6 +297,7 @@ public:
     bool startOk = true;
     bool passwordOk = true;
     bool calibrationOk = true;
+    DeviceIdentity calibratedRecord;  // what the device says of itself after a calibration
     bool loadOk = true;
     int startDialogs = 0;
     int calibrations = 0;

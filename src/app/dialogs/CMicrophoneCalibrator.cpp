@@ -23,6 +23,7 @@
 #include "device/CNorvexKestrel.h"
 #include "device/DeviceInfo.h"
 #include "display/GFloatSpinButton.h"
+#include "monitor/CKestrelMonitorDevice.h"
 #include "settings/CMicCalDatabase.h"
 #include "settings/SettingsRecord.h"
 
@@ -312,6 +313,21 @@ bool CMicrophoneCalibrator::WriteOffset(double offsetDb)
     return opened && write.held;
 }
 
+void CMicrophoneCalibrator::ReadDeviceRecord()
+{
+    const std::uint32_t address = m_context.settings->deviceAddress[m_context.input];
+    SetBusy(QStringLiteral("Reading the device's record..."), -1);
+    RunOffThread([&] {
+        // A device that fails here is told when reading starts again, by the reading itself.
+        CKestrelMonitorDevice device(m_context.link, [](const std::string&) {});
+        if (device.Open(address)) {
+            m_deviceRecord = ReadDeviceIdentity(device);
+            device.Close();
+        }
+    });
+    SetBusy(QString(), -1);
+}
+
 void CMicrophoneCalibrator::accept()
 {
     SettingsRecord& settings = *m_context.settings;
@@ -322,6 +338,7 @@ void CMicrophoneCalibrator::accept()
     if (m_deviceMode && m_calibrated) {
         WriteOffset(m_offset->GetValue());
     }
+    ReadDeviceRecord();
     // The factor is remembered even when the device refused the offset: the measurement stands.
     if (m_context.database != nullptr &&
         m_context.database->Store(GetFixedText(settings.deviceDescription[input]), m_currentFactor,
@@ -333,14 +350,19 @@ void CMicrophoneCalibrator::accept()
 }
 
 bool CMicrophoneCalibrator::RunCalibration(const CalibrationContext& context,
-                                           IAppMessageSink& messages, QWidget* parent)
+                                           IAppMessageSink& messages, QWidget* parent,
+                                           DeviceIdentity& record)
 {
     CMicrophoneCalibrator dialog(context, messages, parent);
     if (!dialog.Prepare()) {
         dialog.ReportNoConnection(messages);
         return false;
     }
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    record = dialog.DeviceRecord();
+    return true;
 }
 
 }  // namespace quorvant

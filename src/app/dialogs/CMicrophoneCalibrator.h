@@ -8,6 +8,7 @@
 
 #include "device/CMicCalibration.h"
 #include "device/DeviceLinkSettings.h"
+#include "monitor/DeviceIdentity.h"
 
 class QComboBox;
 class QLabel;
@@ -50,14 +51,17 @@ public:
     // The opening exchange with the device; false when it does not answer (the dialog is then
     // not shown).
     bool Prepare();
-    // Runs the dialog on the context; true on OK.
+    // Runs the dialog on the context; true on OK, with `record` what the device says of itself
+    // after the calibration.
     static bool RunCalibration(const CalibrationContext& context, IAppMessageSink& messages,
-                               QWidget* parent);
+                               QWidget* parent, DeviceIdentity& record);
 
     void Calibrate();
     void accept() override;
 
     bool Calibrated() const { return m_calibrated; }
+    // Read on OK, after the offset was written: the device's record as it stands now.
+    const DeviceIdentity& DeviceRecord() const { return m_deviceRecord; }
     double CurrentFactor() const { return m_currentFactor; }
     GFloatSpinButton* FrequencyField() const { return m_frequency; }
     GFloatSpinButton* LevelField() const { return m_level; }
@@ -85,6 +89,9 @@ private:
     // "Failed to connect..." unless the client already told why the last session failed.
     void ReportNoConnection(IAppMessageSink& messages) const;
     bool WriteOffset(double offsetDb);
+    // Reads the device's record (information, calibration facts, field calibration value) in a
+    // session of its own off the user-interface thread, so that nobody asks the device on it.
+    void ReadDeviceRecord();
     std::uint32_t Now() const;
 
     CalibrationContext m_context;
@@ -92,6 +99,7 @@ private:
     bool m_deviceMode = false;
     bool m_calibrated = false;
     bool m_deviceErrorShown = false;  // by the last session
+    DeviceIdentity m_deviceRecord;
     double m_currentFactor = 1.0;
     double m_previousFactor = 1.0;
     GFloatSpinButton* m_frequency;

@@ -693,7 +693,7 @@ void CMainView::NorvexDevice()
     const bool serialChanged = chosen.serial != settings.deviceSerial[slot];
     settings.deviceAddress[slot] = chosen.address;
     if (serialChanged && Engine() != nullptr) {
-        Engine()->RefreshDeviceRecord(slot, chosen.address);
+        Engine()->ForgetDeviceRecord(slot);
     }
     settings.deviceSerial[slot] = chosen.serial;
     settings.readingRateMs = chosen.readingRateMs;
@@ -1001,14 +1001,14 @@ LogInfoRecord& CMainView::CurrentInfo()
     return m_host ? m_host->LiveLog().CurrentInfo() : m_noInfo;
 }
 
-bool CMainView::RunMicCalibration()
+bool CMainView::RunMicCalibration(DeviceIdentity& record)
 {
     // Asked by the log session around a log that requires it; the session has stopped reading
-    // and refreshes the device record itself.
-    return RunCalibrationDialog(true);
+    // and takes the device record itself.
+    return RunCalibrationDialog(true, record);
 }
 
-bool CMainView::RunCalibrationDialog(bool compare)
+bool CMainView::RunCalibrationDialog(bool compare, DeviceIdentity& record)
 {
     CalibrationContext context;
     context.settings = &m_store.Settings();
@@ -1017,14 +1017,15 @@ bool CMainView::RunCalibrationDialog(bool compare)
     context.database =
         &CMicCalDatabase::Instance([this](const std::string& text) { m_messages.ShowError(text); });
     context.compare = compare;
-    return CMicrophoneCalibrator::RunCalibration(context, m_messages, this);
+    return CMicrophoneCalibrator::RunCalibration(context, m_messages, this, record);
 }
 
 void CMainView::CalibrateMicrophone()
 {
     StopReading();
-    if (RunCalibrationDialog(false) && Engine() != nullptr) {
-        Engine()->RefreshDeviceRecord(MeterSlot(m_store.Settings()), DeviceAddress());
+    DeviceIdentity record;
+    if (RunCalibrationDialog(false, record) && Engine() != nullptr) {
+        Engine()->TakeDeviceRecord(MeterSlot(m_store.Settings()), DeviceAddress(), record);
     }
     StartReading();
 }

@@ -100,7 +100,7 @@ public:
     // ILogPrompts: the dialogs of a log session.
     bool RunStartLoggingDialog(SettingsRecord& settings, LogInfoRecord& logInfo) override;
     bool AskStopPassword(const std::string& password) override;
-    bool RunMicCalibration() override;
+    bool RunMicCalibration(DeviceIdentity& record) override;
     bool LoadLog(const std::string& fileName, bool& containedNoData) override;
 
     // IMonitorView: what the engine reports.
@@ -152,7 +152,7 @@ private:
     void LevelMeterAndLog();
     void NorvexDevice();
     void CalibrateMicrophone();
-    bool RunCalibrationDialog(bool compare);
+    bool RunCalibrationDialog(bool compare, DeviceIdentity& record);
     void ToggleWeatherWindow();
     QString MeterTooltip() const;
     void PrintoutComments();
