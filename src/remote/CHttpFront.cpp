@@ -21,6 +21,11 @@ namespace {
 
 // An answer the client does not take within this time is abandoned.
 constexpr int kAnswerTimeoutMs = 30000;
+// Connections the kernel completes and keeps for the server before it takes them in. A crowd of
+// hundreds that reconnects at once outruns the event loop on a busy machine; with a short queue
+// the kernel then drops the connection attempts of everyone else, who try again only a second or
+// more later. The kernel bounds it further (net.core.somaxconn).
+constexpr int kListenBacklog = 4096;
 // What a connection waiting for its request slot may have sent meanwhile: a request head or a
 // TLS hello, no more.
 constexpr qint64 kWaitingReadBufferBytes = 32 * 1024;
@@ -123,6 +128,7 @@ bool CHttpFront::Start(const RemoteOptions& options, QString& error)
         return false;
     }
     auto* listener = new CRemoteListener(tls ? std::optional(tls_) : std::nullopt, this);
+    listener->setListenBacklogSize(kListenBacklog);
     if (!listener->listen(options_.address, options_.port)) {
         error = QStringLiteral("cannot listen on %1 port %2: %3")
                     .arg(options_.address.toString())

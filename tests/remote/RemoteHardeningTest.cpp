@@ -13,9 +13,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 
 #include <cstdlib>
@@ -294,6 +296,47 @@ TEST_F(RemoteLiveServer, AClientThatNeverReadsIsDroppedAfterTheStallTime)
     ::close(fd);
     EXPECT_EQ(server_.LiveClients(), 0);
     EXPECT_LT(clock.elapsed(), options_.stallMs + 3000);
+}
+
+// Hundreds of connections that arrive before the event loop takes any of them in, as a crowd
+// reconnecting at once does on a busy machine: the kernel completes and keeps them all for the
+// server instead of dropping the attempts beyond a short queue, a neighbour's among them.
+TEST_F(RemoteLiveServer, ConnectionsArrivingFasterThanTheyAreTakenInAreKeptForTheServer)
+{
+    constexpr int kCrowd = 300;
+    std::ifstream limit("/proc/sys/net/core/somaxconn");
+    int kernelBound = 0;
+    if (limit >> kernelBound && kernelBound < kCrowd) {
+        GTEST_SKIP() << "net.core.somaxconn " << kernelBound << " keeps fewer than " << kCrowd;
+    }
+    StartServer();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server_.Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        crowd.push_back({fd, POLLOUT, 0});
+    }
+    // This thread's event loop does not turn meanwhile: nothing is taken in. A connection the
+    // kernel keeps is writable at once; a dropped attempt waits for its retry.
+    QElapsedTimer clock;
+    clock.start();
+    int completed = 0;
+    while (completed < kCrowd && clock.elapsed() < 500) {
+        ::poll(crowd.data(), crowd.size(), 50);
+        completed = 0;
+        for (const pollfd& member : crowd) {
+            completed += (member.revents & POLLOUT) != 0 ? 1 : 0;
+        }
+    }
+    for (const pollfd& member : crowd) {
+        ::close(member.fd);
+    }
+    EXPECT_EQ(completed, kCrowd);
 }
 
 // A client socket that has done the WebSocket handshake by hand.
