@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "leq/CLeqData.h"
@@ -16,6 +17,8 @@ constexpr std::size_t kBaseBlock = std::size_t{1} << LevelPyramid::kBaseShift;
 // Base blocks are built this many records at a time for every column, so the records read for
 // one column are still in cache for the next.
 constexpr std::size_t kChunkRecords = 16384;
+// The first sources, which are fields of the records.
+constexpr std::size_t kRecordFields = 6;
 
 // Running extremes; compares floats without branches and notes damage on the side.
 struct RangeAccumulator {
@@ -38,6 +41,42 @@ struct RangeAccumulator {
     LevelRange Result() const { return {lowest, Highest()}; }
 };
 
+// Four floats at a time, on whatever vector unit the processor has.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+Lanes LoadLanes(const char* address)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, address, sizeof lanes);
+    return lanes;
+}
+
+// RangeAccumulator lane by lane.
+struct LaneRanges {
+    Lanes lowest = {kInfinity, kInfinity, kInfinity, kInfinity};
+    Lanes highest = {-kInfinity, -kInfinity, -kInfinity, -kInfinity};
+    LaneMask damaged = {0, 0, 0, 0};
+
+    void Add(Lanes v)
+    {
+        damaged |= v != v;
+        lowest = v < lowest ? v : lowest;
+        highest = v > highest ? v : highest;
+    }
+    float Lowest(int lane) const { return lowest[lane]; }
+    float Highest(int lane) const { return damaged[lane] != 0 ? kInfinity : highest[lane]; }
+    // The extremes over all four lanes.
+    RangeAccumulator Joined() const
+    {
+        RangeAccumulator range;
+        for (int lane = 0; lane < 4; ++lane) {
+            range.AddRange(Lowest(lane), Highest(lane));
+        }
+        return range;
+    }
+};
+
 constexpr std::array<LevelValue, 7> kFieldValues = {
     LevelValue::MinLevel,  LevelValue::MaxLevel,   LevelValue::Level,     LevelValue::Peak,
     LevelValue::PeriodLeq, LevelValue::SessionLeq, LevelValue::RollingLeq};
@@ -55,6 +94,25 @@ LevelRange ScanLevelRange(const LevelColumn& column, std::size_t first, std::siz
 
 // --- LevelPyramid ------------------------------------------------------------------------------
 
+namespace {
+
+// Resizes a level to `blocks`, its storage growing by at least half so that a log growing a
+// record at a time does not move it at every new block.
+void ReserveLevel(RecordList<LevelPyramid::Extremes>& level, std::size_t blocks)
+{
+    if (blocks > level.capacity()) {
+        level.reserve(std::max(blocks, level.capacity() + level.capacity() / 2));
+    }
+}
+
+void GrowLevel(RecordList<LevelPyramid::Extremes>& level, std::size_t blocks)
+{
+    ReserveLevel(level, blocks);
+    level.resize(blocks);
+}
+
+}  // namespace
+
 void LevelPyramid::Clear()
 {
     m_levels.clear();
@@ -63,18 +121,45 @@ void LevelPyramid::Clear()
 
 void LevelPyramid::ExtendBase(const LevelColumn& column, std::size_t upTo)
 {
-    if (m_levels.empty()) {
-        m_levels.emplace_back();
+    const std::size_t from = BaseBlocks();
+    const std::size_t blocks = std::max(from, std::min(upTo, column.Count()) / kBaseBlock);
+    Extremes* base = GrowBase(blocks);
+    if (column.Stride() == sizeof(float)) {
+        // A series: its entries lie side by side and are taken four at a time.
+        for (std::size_t b = from; b < blocks; ++b) {
+            LaneRanges lanes;
+            for (std::size_t i = b * kBaseBlock; i < (b + 1) * kBaseBlock; i += 4) {
+                lanes.Add(LoadLanes(column.Address(i)));
+            }
+            const RangeAccumulator range = lanes.Joined();
+            base[b] = {range.lowest, range.Highest()};
+        }
+        return;
     }
-    std::vector<Extremes>& base = m_levels.front();
-    const std::size_t blocks = std::min(upTo, column.Count()) / kBaseBlock;
-    for (std::size_t b = base.size(); b < blocks; ++b) {
+    for (std::size_t b = from; b < blocks; ++b) {
         RangeAccumulator range;
         for (std::size_t i = b * kBaseBlock; i < (b + 1) * kBaseBlock; ++i) {
             range.Add(column.At(i));
         }
-        base.push_back({range.lowest, range.Highest()});
+        base[b] = {range.lowest, range.Highest()};
     }
+}
+
+void LevelPyramid::ReserveBase(std::size_t blocks)
+{
+    if (m_levels.empty()) {
+        m_levels.emplace_back();
+    }
+    ReserveLevel(m_levels.front(), blocks);
+}
+
+LevelPyramid::Extremes* LevelPyramid::GrowBase(std::size_t blocks)
+{
+    if (m_levels.empty()) {
+        m_levels.emplace_back();
+    }
+    GrowLevel(m_levels.front(), blocks);
+    return m_levels.front().data();
 }
 
 void LevelPyramid::Finish(const LevelColumn& column)
@@ -84,12 +169,14 @@ void LevelPyramid::Finish(const LevelColumn& column)
         if (k + 1 == m_levels.size()) {
             m_levels.emplace_back();
         }
-        const std::vector<Extremes>& fine = m_levels[k];
-        std::vector<Extremes>& coarse = m_levels[k + 1];
-        for (std::size_t b = coarse.size(); 2 * b + 1 < fine.size(); ++b) {
+        const RecordList<Extremes>& fine = m_levels[k];
+        RecordList<Extremes>& coarse = m_levels[k + 1];
+        const std::size_t from = coarse.size();
+        GrowLevel(coarse, std::max(from, fine.size() / 2));
+        for (std::size_t b = from; b < coarse.size(); ++b) {
             const Extremes& a = fine[2 * b];
             const Extremes& c = fine[2 * b + 1];
-            coarse.push_back({std::min(a.lowest, c.lowest), std::max(a.highest, c.highest)});
+            coarse[b] = {std::min(a.lowest, c.lowest), std::max(a.highest, c.highest)};
         }
     }
     m_covered = column.Count();
@@ -157,7 +244,7 @@ void LevelPyramid::Prefetch(const LevelColumn& column, std::size_t first, std::s
     // The blocks of every level the run may use.
     const std::size_t coarsest = CoarsestFor(last + 1 - first);
     for (std::size_t level = 0; level <= coarsest; ++level) {
-        const std::vector<Extremes>& blocks = m_levels[level];
+        const RecordList<Extremes>& blocks = m_levels[level];
         const std::size_t from = first >> (kBaseShift + level);
         const std::size_t to = std::min(last >> (kBaseShift + level), blocks.size());
         if (from < to) {
@@ -198,6 +285,58 @@ LevelColumn CLevelSummary::ColumnOfSource(const CLeqData& log, std::size_t sourc
         band);
 }
 
+bool CLevelSummary::ExtendRecordFieldBases(const std::array<LevelColumn, kSourceCount>& columns,
+                                           std::size_t upTo)
+{
+    // Sources 0..5 are minLevel, maxLevel, level, peak, periodLeq and sessionLeq of the records,
+    // which lie at these offsets in both record forms; three loads of four floats take them all:
+    // minLevel to sessionLeq, periodLeq (first lane) and peak (first lane).
+    constexpr std::array<std::size_t, 6> kOffsets = {
+        offsetof(LogRecord, minLevel),  offsetof(LogRecord, maxLevel),
+        offsetof(LogRecord, level),     offsetof(LogRecord, peak),
+        offsetof(LogRecord, periodLeq), offsetof(LogRecord, sessionLeq)};
+    static_assert(offsetof(OctaveLogRecord, peak) == offsetof(LogRecord, peak));
+    static_assert(offsetof(OctaveLogRecord, periodLeq) == offsetof(LogRecord, periodLeq));
+    static_assert(offsetof(LogRecord, peak) + sizeof(Lanes) <= sizeof(LogRecord));
+    const LevelColumn& first = columns[0];
+    const std::size_t count = std::min(upTo, first.Count());
+    const std::size_t blocks = count / kBaseBlock;
+    const std::size_t from = m_pyramids[0].BaseBlocks();
+    if (first.Count() == 0) {
+        return false;
+    }
+    const char* records = first.Address(0) - kOffsets[0];
+    for (std::size_t s = 0; s < kOffsets.size(); ++s) {
+        if (columns[s].Count() != first.Count() || columns[s].Stride() != first.Stride() ||
+            columns[s].Address(0) != records + kOffsets[s] || m_pyramids[s].BaseBlocks() != from) {
+            return false;
+        }
+    }
+    const std::size_t stride = first.Stride();
+    std::array<LevelPyramid::Extremes*, kOffsets.size()> bases{};
+    for (std::size_t s = 0; s < kOffsets.size(); ++s) {
+        bases[s] = m_pyramids[s].GrowBase(std::max(from, blocks));
+    }
+    for (std::size_t b = from; b < blocks; ++b) {
+        LaneRanges fields;  // minLevel, maxLevel, level, sessionLeq
+        LaneRanges period;
+        LaneRanges peak;
+        const char* record = records + b * kBaseBlock * stride;
+        for (std::size_t i = 0; i < kBaseBlock; ++i, record += stride) {
+            fields.Add(LoadLanes(record + offsetof(LogRecord, minLevel)));
+            period.Add(LoadLanes(record + offsetof(LogRecord, periodLeq)));
+            peak.Add(LoadLanes(record + offsetof(LogRecord, peak)));
+        }
+        bases[0][b] = {fields.Lowest(0), fields.Highest(0)};
+        bases[1][b] = {fields.Lowest(1), fields.Highest(1)};
+        bases[2][b] = {fields.Lowest(2), fields.Highest(2)};
+        bases[3][b] = {peak.Lowest(0), peak.Highest(0)};
+        bases[4][b] = {period.Lowest(0), period.Highest(0)};
+        bases[5][b] = {fields.Lowest(3), fields.Highest(3)};
+    }
+    return true;
+}
+
 void CLevelSummary::Update(const CLeqData& log)
 {
     if (!m_built || log.RewriteCount() != m_rewrites || log.IsOctave() != m_octave) {
@@ -219,13 +358,16 @@ void CLevelSummary::Update(const CLeqData& log)
         if (columns[s].Count() > m_pyramids[s].Covered()) {
             firstNew = std::min(firstNew, m_pyramids[s].Covered());
             longest = std::max(longest, columns[s].Count());
+            m_pyramids[s].ReserveBase(columns[s].Count() / kBaseBlock);
         }
     }
     for (std::size_t start = firstNew / kChunkRecords * kChunkRecords; start < longest;
          start += kChunkRecords) {
-        for (std::size_t s = 0; s < kSourceCount; ++s) {
+        const std::size_t upTo = start + kChunkRecords;
+        const std::size_t separate = ExtendRecordFieldBases(columns, upTo) ? kRecordFields : 0;
+        for (std::size_t s = separate; s < kSourceCount; ++s) {
             if (columns[s].Count() > start) {
-                m_pyramids[s].ExtendBase(columns[s], start + kChunkRecords);
+                m_pyramids[s].ExtendBase(columns[s], upTo);
             }
         }
     }

@@ -7,6 +7,7 @@
 
 #include "leq/LevelColumn.h"
 #include "leq/LogRecord.h"
+#include "leq/RecordList.h"
 
 namespace quorvant {
 
@@ -33,6 +34,16 @@ public:
     void Clear();
     // Takes in the complete base blocks of `column` up to entry `upTo` (exclusive).
     void ExtendBase(const LevelColumn& column, std::size_t upTo);
+    struct Extremes {
+        float lowest;
+        float highest;  // +infinity when a damaged entry is in the block
+    };
+    // Makes room for `blocks` base blocks, for a caller that finds the extremes of the new ones
+    // itself and stores them where this points (the first of all base blocks).
+    Extremes* GrowBase(std::size_t blocks);
+    // Makes room for `blocks` base blocks ahead, so that growing to them moves nothing.
+    void ReserveBase(std::size_t blocks);
+    std::size_t BaseBlocks() const { return m_levels.empty() ? 0 : m_levels.front().size(); }
     // Completes the coarser blocks and takes in what is left of the column.
     void Finish(const LevelColumn& column);
     // Same result as ScanLevelRange over a column this pyramid covers.
@@ -45,12 +56,8 @@ private:
     // The coarsest level Range uses for a run of `length` entries.
     std::size_t CoarsestFor(std::size_t length) const;
 
-    struct Extremes {
-        float lowest;
-        float highest;  // +infinity when a damaged entry is in the block
-    };
-
-    std::vector<std::vector<Extremes>> m_levels;  // level k: blocks of 16 << k entries
+    // Levels grow without clearing: every new block is written at once.
+    std::vector<RecordList<Extremes>> m_levels;  // level k: blocks of 16 << k entries
     std::size_t m_covered = 0;
 };
 
@@ -73,6 +80,10 @@ private:
     static constexpr std::size_t kSourceCount = kFieldCount + 2 * (kBandCount - 1);
     static int SourceIndex(LevelValue value, int band);
     static LevelColumn ColumnOfSource(const CLeqData& log, std::size_t source);
+    // Extends the base blocks of the six record fields together up to record `upTo`, reading
+    // each record once; false when their columns are not laid out as records (nothing done).
+    bool ExtendRecordFieldBases(const std::array<LevelColumn, kSourceCount>& columns,
+                                std::size_t upTo);
 
     std::array<LevelPyramid, kSourceCount> m_pyramids;
     std::uint64_t m_rewrites = 0;
