@@ -57,6 +57,37 @@ bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode,
     return written;
 }
 
+// Writes the public key file unless it already holds this key. One left from an earlier key
+// (the secret key file was made anew) is replaced: verifiers given it would otherwise call every
+// new log altered. The new text is written beside it and renamed over it, so a link planted in
+// its place is replaced, not followed.
+bool PublishPublicKey(const std::string& publicPath, const PublicKey& publicKey, std::string& error)
+{
+    PublicKey published{};
+    std::string ignored;
+    struct stat status {};
+    const bool exists = ::lstat(publicPath.c_str(), &status) == 0;
+    if (exists && ReadPublicKeyFile(publicPath, published, ignored) && published == publicKey) {
+        return true;
+    }
+    const std::string text = Hex(publicKey) + "\n";
+    const mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
+    if (!exists) {
+        return WriteNewFile(publicPath, text, mode, error);
+    }
+    const std::string fresh = publicPath + ".new";
+    ::unlink(fresh.c_str());
+    if (!WriteNewFile(fresh, text, mode, error)) {
+        return false;
+    }
+    if (::rename(fresh.c_str(), publicPath.c_str()) != 0) {
+        error = publicPath + ": " + std::strerror(errno);
+        ::unlink(fresh.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool CreateKey(const std::string& path, SealKeyPair& key, std::string& error)
 {
     MakeSealKey(key);
@@ -113,12 +144,7 @@ bool LoadOrCreateSealKey(const std::string& path, SealKeyPair& key, std::string&
     if (!(exists ? ReadKey(path, key, error) : CreateKey(path, key, error))) {
         return false;
     }
-    const std::string publicPath = path + ".pub";
-    if (::lstat(publicPath.c_str(), &status) == 0) {
-        return true;
-    }
-    return WriteNewFile(publicPath, Hex(key.publicKey) + "\n",
-                        S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH, error);
+    return PublishPublicKey(path + ".pub", key.publicKey, error);
 }
 
 bool ReadPublicKeyFile(const std::string& path, PublicKey& key, std::string& error)

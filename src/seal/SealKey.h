@@ -16,8 +16,8 @@ struct SealKeyPair {
 };
 
 // Reads the secret key in `path`, or makes a new pair there (mode 600) when there is no file
-// yet; either way the public key is written beside it as `path`.pub when that is missing. A key
-// file that others may read is refused. False with the reason in `error`.
+// yet; either way the public key is written beside it as `path`.pub unless that file holds it
+// already. A key file that others may read is refused. False with the reason in `error`.
 bool LoadOrCreateSealKey(const std::string& path, SealKeyPair& key, std::string& error);
 
 // A new key pair; false when the signing library cannot be started.

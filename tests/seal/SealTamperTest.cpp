@@ -295,5 +295,37 @@ TEST(SealKeyFile, IsMadePrivateOnFirstUseAndRefusedWhenOthersMayReadIt)
     EXPECT_FALSE(seal::LoadOrCreateSealKey(dir.File("bad.key"), read, error));
 }
 
+// A key file made anew (the old one lost) must not leave the old key's public file beside it:
+// logs checked against that file would all read as altered.
+TEST(SealKeyFile, ItsPublicFileFollowsTheKeyInIt)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("station.key");
+    seal::SealKeyPair first, second;
+    std::string error;
+    ASSERT_TRUE(seal::LoadOrCreateSealKey(path, first, error)) << error;
+    std::filesystem::remove(path);
+    ASSERT_TRUE(seal::LoadOrCreateSealKey(path, second, error)) << error;
+    ASSERT_NE(second.publicKey, first.publicKey);
+    seal::PublicKey published{};
+    ASSERT_TRUE(seal::ReadPublicKeyFile(path + ".pub", published, error)) << error;
+    EXPECT_EQ(published, second.publicKey);
+
+    // A damaged public file is written again; one planted as a link is replaced, not followed.
+    WriteWhole(path + ".pub", "damaged");
+    ASSERT_TRUE(seal::LoadOrCreateSealKey(path, second, error)) << error;
+    ASSERT_TRUE(seal::ReadPublicKeyFile(path + ".pub", published, error)) << error;
+    EXPECT_EQ(published, second.publicKey);
+    const std::string elsewhere = dir.File("elsewhere");
+    WriteWhole(elsewhere, "keep");
+    std::filesystem::remove(path + ".pub");
+    std::filesystem::create_symlink(elsewhere, path + ".pub");
+    ASSERT_TRUE(seal::LoadOrCreateSealKey(path, second, error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(path + ".pub"));
+    EXPECT_EQ(ReadWhole(elsewhere), "keep");
+    ASSERT_TRUE(seal::ReadPublicKeyFile(path + ".pub", published, error)) << error;
+    EXPECT_EQ(published, second.publicKey);
+}
+
 }  // namespace
 }  // namespace quorvant
