@@ -1,7 +1,9 @@
 #include "seal/SealVerifier.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/RegularFile.h"
+#include "leq/LogFileSource.h"
 #include "leq/LogHeader.h"
 #include "leq/LogInfoRecord.h"
 #include "leq/LogRecord.h"
@@ -84,13 +87,14 @@ const Field kPrefixFields[] = {
 #undef QV_HEADER_FIELD
 #undef QV_INFO_FIELD
 
-// Walks the seal's entries over the log's bytes. Every signature but those of links followed by
-// another link is checked at once; those need not be for a verdict, since the chain that a later
-// signature covers holds every record and every link's count. Only to locate a change is every
-// link's signature checked (`everyLink`).
+// Walks the seal's entries over the log's bytes, read front to back once: a week's log is never
+// held in memory as a whole. Every signature but those of links followed by another link is
+// checked at once; those need not be for a verdict, since the chain that a later signature covers
+// holds every record and every link's count. Only to locate a change is every link's signature
+// checked (`everyLink`).
 class Walk {
 public:
-    Walk(const std::string& log, SealCheck& check, bool everyLink)
+    Walk(LogFileSource& log, SealCheck& check, bool everyLink)
         : m_log(log), m_check(check), m_everyLink(everyLink)
     {
     }
@@ -103,7 +107,8 @@ private:
                const std::string& logName);
     bool Link(const SealEntry& entry, bool signatureDue);
     bool Correction(const SealEntry& entry);
-    void LocateInBlock(const std::string& checks);
+    void LocateInBlock(const std::string& checks, const std::uint8_t* records,
+                       std::uint64_t available);
     bool Signed(const SealEntry& entry) const
     {
         return EntrySignatureHolds(entry, m_previous, m_chain, m_key);
@@ -133,20 +138,17 @@ private:
     }
     std::uint64_t RecordsInLog() const
     {
-        return m_log.size() < m_prefix.size() ? 0 : (m_log.size() - m_prefix.size()) / m_recordSize;
-    }
-    const std::uint8_t* Record(std::uint64_t index) const
-    {
-        return reinterpret_cast<const std::uint8_t*>(m_log.data()) + m_prefix.size() +
-               index * m_recordSize;
+        const std::uint64_t size = m_log.FileSize();
+        return size < m_prefix.size() ? 0 : (size - m_prefix.size()) / m_recordSize;
     }
 
-    const std::string& m_log;
+    LogFileSource& m_log;
     SealCheck& m_check;
     PublicKey m_key{};
     Signature m_previous{};
     Digest m_chain{};
     std::string m_prefix;
+    std::string m_head;  // the file's first bytes, as many as the sealed header and information
     std::size_t m_recordSize = 1;
     std::uint64_t m_linked = 0;
     bool m_ended = false;
@@ -178,15 +180,19 @@ bool Walk::Start(const SealEntry& entry, const std::optional<PublicKey>& expecte
     }
     m_prefix = start.prefix;
     m_recordSize = start.recordSize;
+    m_head.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_prefix.size(), m_log.FileSize())));
+    m_head.resize(m_log.ReadStraight(m_head.data(), m_head.size()));
     return true;
 }
 
-void Walk::LocateInBlock(const std::string& checks)
+// `available` of the block's records are at `records`, those after them are missing.
+void Walk::LocateInBlock(const std::string& checks, const std::uint8_t* records,
+                         std::uint64_t available)
 {
-    const std::uint64_t inLog = RecordsInLog();
     for (std::uint64_t i = 0; i < checks.size(); ++i) {
         const std::uint64_t index = m_linked + i;
-        if (index >= inLog || RecordCheck(index, Record(index), m_recordSize) !=
+        if (i >= available || RecordCheck(index, records + i * m_recordSize, m_recordSize) !=
                                   static_cast<std::uint8_t>(checks[i])) {
             m_check.firstBadRecord = index;
             return;
@@ -205,14 +211,19 @@ bool Walk::Link(const SealEntry& entry, bool signatureDue)
         m_check.firstBadRecord = m_linked;
         return false;
     }
-    const std::uint64_t inLog = RecordsInLog();
+    // The records come in file order: each link's block follows the one before.
+    const std::uint64_t available = std::min<std::uint64_t>(
+        count - m_linked, RecordsInLog() > m_linked ? RecordsInLog() - m_linked : 0);
+    const std::uint8_t* block =
+        available > 0 ? m_log.Next(static_cast<std::size_t>(available * m_recordSize)) : nullptr;
+    const bool whole = available == count - m_linked && (available == 0 || block != nullptr);
     const Digest before = m_chain;
-    if (inLog >= count) {
-        m_chain = ExtendChain(m_chain, Record(m_linked), (count - m_linked) * m_recordSize);
+    if (whole) {
+        m_chain = ExtendChain(m_chain, block, available * m_recordSize);
     }
-    if (inLog < count || ((signatureDue || m_everyLink) && !Signed(entry))) {
+    if (!whole || ((signatureDue || m_everyLink) && !Signed(entry))) {
         m_chain = before;
-        LocateInBlock(checks);
+        LocateInBlock(checks, block, block != nullptr ? available : 0);
         Altered("record " + std::to_string(*m_check.firstBadRecord) +
                 " differs from what was sealed");
         return false;
@@ -240,9 +251,9 @@ bool Walk::Correction(const SealEntry& entry)
 
 void Walk::CompareHeader()
 {
-    const std::size_t size = std::min(m_prefix.size(), m_log.size());
+    const std::size_t size = std::min(m_prefix.size(), m_head.size());
     std::size_t at = 0;
-    while (at < size && m_prefix[at] == m_log[at]) {
+    while (at < size && m_prefix[at] == m_head[at]) {
         ++at;
     }
     if (at == m_prefix.size()) {
@@ -293,7 +304,11 @@ void Walk::Run(const std::vector<SealEntry>& entries, const std::optional<Public
         if (!ok) {
             if (m_check.verdict != SealVerdict::Altered) {
                 Altered("the seal is damaged");
-                m_check.firstBadRecord = m_linked;
+                // Past the last record (a damaged end mark) every record was checked: none is
+                // named then.
+                if (m_linked < RecordsInLog()) {
+                    m_check.firstBadRecord = m_linked;
+                }
             }
             TakeLastPrefix(entries, i + 1);
             break;
@@ -308,7 +323,7 @@ void Walk::Run(const std::vector<SealEntry>& entries, const std::optional<Public
     const std::uint64_t inLog = RecordsInLog();
     const std::uint64_t beyond = inLog > m_linked ? inLog - m_linked : 0;
     LogHeader header{};
-    std::memcpy(&header, m_log.data(), std::min(sizeof header, m_log.size()));
+    std::memcpy(&header, m_head.data(), std::min(sizeof header, m_head.size()));
     if (beyond > 0 && (m_ended || header.recordCount != 0 || sealTruncated)) {
         // Records after a closed seal, or a closed log whose seal stops early.
         m_check.firstBadRecord = m_linked;
@@ -392,9 +407,13 @@ bool VerifySeal(const std::string& logPath, const std::optional<PublicKey>& expe
         error = "the signing library cannot be started";
         return false;
     }
-    std::string log;
-    if (!ReadRegularFile(logPath, kMaxFileBytes, log, error)) {
-        error = logPath + ": " + error;
+    struct stat status {};
+    if (::stat(logPath.c_str(), &status) != 0) {
+        error = logPath + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = logPath + ": is not a regular file";
         return false;
     }
     std::string seal;
@@ -413,11 +432,18 @@ bool VerifySeal(const std::string& logPath, const std::optional<PublicKey>& expe
         return true;
     }
     const std::string logName = std::filesystem::path(logPath).filename().string();
-    Walk(log, check, false).Run(entries, expectedKey, logName, truncated);
-    if (check.verdict == SealVerdict::Altered) {
-        // Walked again link by link, for the first record that differs.
+    for (const bool everyLink : {false, true}) {
+        // Walked again link by link only when altered, for the first record that differs.
+        LogFileSource log;
+        if (!log.Open(logPath)) {
+            error = logPath + ": " + std::strerror(errno);
+            return false;
+        }
         check = SealCheck{};
-        Walk(log, check, true).Run(entries, expectedKey, logName, truncated);
+        Walk(log, check, everyLink).Run(entries, expectedKey, logName, truncated);
+        if (check.verdict != SealVerdict::Altered) {
+            break;
+        }
     }
     return true;
 }

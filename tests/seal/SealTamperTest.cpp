@@ -234,6 +234,20 @@ TEST_F(SealTamperTest, ASealThatStopsEarlyOrComesFromElsewhereIsAltered)
     EXPECT_EQ(check.verdict, SealVerdict::Altered);
     EXPECT_NE(check.reason.find("sealed as night.leq"), std::string::npos) << check.reason;
 
+    // The end mark's signature damaged: the seal does not hold, yet every record was checked,
+    // so no record is named.
+    log = m_dir.File("ended/night.leq");
+    std::filesystem::create_directories(m_dir.File("ended"));
+    std::filesystem::copy_file(s_day->log, log);
+    std::string damaged = seal;
+    damaged[damaged.size() - 10] ^= 0x01;
+    WriteWhole(seal::SealPathOf(log), damaged);
+    check = Verify(log, s_day->key.publicKey);
+    EXPECT_EQ(check.verdict, SealVerdict::Altered);
+    EXPECT_FALSE(check.firstBadRecord) << *check.firstBadRecord;
+    EXPECT_FALSE(check.headerAltered);
+    EXPECT_EQ(seal::VerdictLine(check), "Altered: the seal is damaged");
+
     // Garbage in place of the seal.
     log = m_dir.File("garbage.leq");
     std::filesystem::copy_file(s_day->log, log);
