@@ -4,7 +4,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "cli/CJournalLineBuffer.h"
 #include "cli/CMonitorAlarms.h"
@@ -166,21 +168,30 @@ struct HeadlessRun {
 
 // N seconds at an interval of I seconds give N / I records: the run ends once a record reaches
 // N seconds of log time. Readings that come late (a slow link) are waited for; a device that
-// falls silent near the end does not keep the run going past one interval and a grace.
+// falls silent near the end does not keep the run going past one interval and a grace. That
+// allowance counts from the log's start, which a slow link puts off by several round trips, and
+// until then from the run's own.
 template <class Stop>
 void WatchDuration(HeadlessRun& run, const MonitorOptions& options, QObject& context, Stop stop)
 {
+    using Clock = std::chrono::steady_clock;
     const auto duration = static_cast<std::uint32_t>(options.durationSeconds);
+    const auto allowance = std::chrono::seconds(options.durationSeconds) +
+                           std::chrono::seconds(std::lround(options.interval)) + kDurationGrace;
+    auto latest = std::make_shared<Clock::time_point>(Clock::now() + allowance);
+    auto logStarted = std::make_shared<bool>(false);
     auto* check = new QTimer(&context);
-    QObject::connect(check, &QTimer::timeout, &context, [&run, duration, stop] {
-        if (run.printer.SecondsLogged() >= duration) {
-            stop();
-        }
-    });
+    QObject::connect(check, &QTimer::timeout, &context,
+                     [&run, duration, stop, allowance, latest, logStarted] {
+                         if (!*logStarted && run.engine->Logging()) {
+                             *logStarted = true;
+                             *latest = Clock::now() + allowance;
+                         }
+                         if (run.printer.SecondsLogged() >= duration || Clock::now() >= *latest) {
+                             stop();
+                         }
+                     });
     check->start(kDurationCheckMs);
-    const auto latest = std::chrono::seconds(options.durationSeconds) +
-                        std::chrono::seconds(std::lround(options.interval)) + kDurationGrace;
-    QTimer::singleShot(latest, &context, stop);
 }
 
 // The profile's alarms follow the live log from its first record on, and the webhook hears of

@@ -195,6 +195,23 @@ TEST_F(MonitorCommandTest, SlowDeviceIsLoggedAtOnceWithTrueTimesAndStopsOnSigter
     EXPECT_LE(rows.front().first, 4.0);
 }
 
+// Over a link 900 ms slow the log starts some ten seconds after the run, once the device has
+// answered the round trips before it: the duration is still that of the log, not cut short by
+// the allowance for a device that falls silent at the end.
+TEST_F(MonitorCommandTest, ASlowLinkGetsTheWholeDurationLogged)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--scenario", "steps", "--delay", "900"}));
+    const CommandResult run =
+        Cli("monitor --device " + sim.Peer() + " --community " + kTestCommunity + " --out '" +
+            Log() + "' --rate 250 --interval 1 --duration 6 --quiet");
+    EXPECT_EQ(run.status, 0) << Stderr();
+    const auto rows = TimesAndLevels();
+    ASSERT_FALSE(rows.empty()) << Stderr();
+    EXPECT_EQ(rows.size(), 6u) << Stderr();
+    EXPECT_GE(rows.back().first, 6.0);
+}
+
 TEST_F(MonitorCommandTest, WeatherIsLoggedWhenAskedForAndTheDeviceHasTheSensors)
 {
     SimProcess sim;
