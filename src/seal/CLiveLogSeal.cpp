@@ -39,7 +39,6 @@ void CLiveLogSeal::SealCorrection(const CLiveLog& log)
     if (applied.number == m_correctionsSeen) {
         return;
     }
-    m_correctionsSeen = applied.number;
     CorrectionBody change;
     change.oldLeqCorrection = applied.oldLeqCorrection;
     change.oldLevelCorrection = applied.oldLevelCorrection;
@@ -50,7 +49,9 @@ void CLiveLogSeal::SealCorrection(const CLiveLog& log)
     std::string error;
     if (!m_sealer.SealCorrectionChange(change, error)) {
         Tell(error);
+        return;  // tried again with the next record
     }
+    m_correctionsSeen = applied.number;
 }
 
 void CLiveLogSeal::Finish()

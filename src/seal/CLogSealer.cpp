@@ -96,6 +96,7 @@ bool CLogSealer::Begin(const std::string& logPath, std::string& error)
         Close();
         return false;
     }
+    m_sealBytes = sizeof kSealTag;
     StartBody start;
     start.logName = std::filesystem::path(logPath).filename().string();
     start.publicKey = m_key.publicKey;
@@ -107,6 +108,7 @@ bool CLogSealer::Begin(const std::string& logPath, std::string& error)
     entry.body = EncodeStart(start);
     m_lastLink = std::chrono::steady_clock::now();
     if (!Append(std::move(entry), error)) {
+        Close();  // begun again with the next records
         return false;
     }
     TakeNewRecords(records);
@@ -156,11 +158,14 @@ bool CLogSealer::SealPrefixChange(const std::string& prefix, std::string& error)
     if (prefix == m_prefix) {
         return true;
     }
-    m_prefix = prefix;
     SealEntry entry;
     entry.type = EntryType::Header;
     entry.body = EncodePrefix(prefix);
-    return Append(std::move(entry), error);
+    if (!Append(std::move(entry), error)) {
+        return false;  // sealed with the next records
+    }
+    m_prefix = prefix;
+    return true;
 }
 
 bool CLogSealer::Follow(std::string& error)
@@ -196,20 +201,26 @@ bool CLogSealer::Link(std::string& error)
     return LinkBlock(m_pendingChecks.size(), error);
 }
 
+// A link that cannot be written leaves its records pending, for the next link to cover.
 bool CLogSealer::LinkBlock(std::size_t records, std::string& error)
 {
     const std::size_t bytes = records * m_recordSize;
+    const Digest before = m_chain;
     m_chain =
         ExtendChain(m_chain, reinterpret_cast<const std::uint8_t*>(m_pendingRecords.data()), bytes);
-    m_linked += records;
     SealEntry entry;
     entry.type = EntryType::Link;
-    entry.body =
-        EncodeCount(static_cast<std::uint32_t>(m_linked), m_pendingChecks.substr(0, records));
+    entry.body = EncodeCount(static_cast<std::uint32_t>(m_linked + records),
+                             m_pendingChecks.substr(0, records));
+    if (!Append(std::move(entry), error)) {
+        m_chain = before;
+        return false;
+    }
+    m_linked += records;
     m_pendingRecords.erase(0, bytes);
     m_pendingChecks.erase(0, records);
     m_lastLink = std::chrono::steady_clock::now();
-    return Append(std::move(entry), error);
+    return true;
 }
 
 bool CLogSealer::SealCorrectionChange(const CorrectionBody& change, std::string& error)
@@ -268,12 +279,19 @@ bool CLogSealer::Append(SealEntry entry, std::string& error)
     SignEntry(entry, m_previous, m_chain, m_key.secretKey);
     const std::string bytes = EncodeEntry(entry);
     // One write per entry: a recorder killed in between leaves whole entries, or a partial last
-    // one that the verifier leaves aside.
-    if (::write(m_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fdatasync(m_fd) != 0) {
-        error = "the seal " + SealPathOf(m_logPath) + " cannot be written: " + std::strerror(errno);
+    // one that the verifier leaves aside. A write that fails in part (a full disk) is cut off
+    // again, so that the entry can be written whole once there is room.
+    const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+    const bool whole = written == static_cast<ssize_t>(bytes.size());
+    if (!whole || ::fdatasync(m_fd) != 0) {
+        error = "the seal " + SealPathOf(m_logPath) + " cannot be written: " +
+                (whole || written < 0 ? std::strerror(errno) : "only in part (is the disk full?)");
+        if (::ftruncate(m_fd, static_cast<off_t>(m_sealBytes)) != 0) {
+            Close();  // what follows would not be read: begun again with the next records
+        }
         return false;
     }
+    m_sealBytes += bytes.size();
     m_previous = entry.signature;
     return true;
 }

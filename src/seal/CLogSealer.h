@@ -52,6 +52,7 @@ private:
     std::chrono::steady_clock::time_point m_lastLink;
     std::string m_logPath;
     int m_fd = -1;
+    std::uint64_t m_sealBytes = 0;  // what the seal holds of whole entries
     std::size_t m_recordSize = 0;
     std::uint64_t m_taken = 0;   // records read from the log
     std::uint64_t m_linked = 0;  // records covered by the last link

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +273,60 @@ TEST(SealRecording, AKilledRecordingVerifiesUpToItsLastLink)
     check = Verify(day.log, day.key.publicKey);
     EXPECT_EQ(check.verdict, SealVerdict::Altered);
     EXPECT_EQ(check.firstBadRecord, std::optional<std::uint64_t>(10));
+}
+
+// Files of this process may not grow past `bytes` while it lives: a disk that fills up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uintmax_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limited = m_before;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// A seal entry written in part (the disk full for a moment) must not stay in the seal for every
+// later entry to follow: once there is room again, the seal holds the whole log.
+TEST(SealRecording, AnEntryCutShortByAFullDiskIsWrittenAgainLater)
+{
+    test::TempDir dir;
+    const std::string log = dir.File("full.leq");
+    seal::SealKeyPair key;
+    ASSERT_TRUE(seal::MakeSealKey(key));
+    const std::string bytes = DayLogBytes(0);
+    const auto records = [&](std::uint32_t from, std::uint32_t count) {
+        return bytes.substr(kPrefix + from * kRecord, count * kRecord);
+    };
+    WriteWhole(log, bytes.substr(0, kPrefix) + records(0, 120));
+    seal::CLogSealer sealer(key, std::chrono::seconds(0));
+    std::string error;
+    ASSERT_TRUE(sealer.Begin(log, error)) << error;
+    ASSERT_TRUE(sealer.Follow(error)) << error;
+    AppendWhole(log, records(120, 60));
+    {
+        const FileSizeLimit full(std::filesystem::file_size(seal::SealPathOf(log)) + 20);
+        EXPECT_FALSE(sealer.Follow(error));
+    }
+    AppendWhole(log, records(180, 60));
+    ASSERT_TRUE(sealer.Follow(error)) << error;
+    ASSERT_TRUE(sealer.Finish(error)) << error;
+    const SealCheck check = Verify(log, key.publicKey);
+    EXPECT_EQ(check.verdict, SealVerdict::Intact) << check.reason;
+    EXPECT_EQ(check.sealedRecords, 240u);
 }
 
 TEST(SealRecording, ALogWithoutSealIsUnsealed)
