@@ -322,6 +322,12 @@ void CStationPublisher::Grown(const std::string& path)
         NoteOnce(why + "; its records are not published");
         return;
     }
+    // The recorder may still set the start time, and with it the log's id, until the first
+    // record is written: the log is taken up with the growth that brings it.
+    std::uint64_t count = 0;
+    if (!slot->file.CountRecords(&count, &why) || count == 0) {
+        return;
+    }
     slot->logId = MakeLogId(slot->file.Header().startTime, slot->file.BaseName());
     // A log of that name seen before under another id (a new log in a reused file name)
     // replaces it.

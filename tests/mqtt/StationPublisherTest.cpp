@@ -200,6 +200,55 @@ TEST(StationPublisherTest, EveryRecordGoesOutInOrderAfterItsRetainedLogMessage)
     EXPECT_TRUE(kept[0].retained);
 }
 
+// The recorder sets a log's start time once the device's clock is known, before the first
+// record; a publisher told of the log before that must not keep the first start time and id.
+TEST(StationPublisherTest, ALogWhoseStartTimeIsSetBeforeItsFirstRecordGoesOutUnderItsFinalId)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Error();
+    MessageCollector collector;
+    ASSERT_TRUE(collector.Start(To(broker), kPrefix + "/#"));
+    StationFolder folder;
+    const std::string name = "clock set.leq";
+    const std::string path = folder.Path(name);
+    const auto writeLog = [&](std::uint32_t start, std::size_t records) {
+        test::LeqFixtureBuilder builder(kCurrentLogVersion);
+        builder.StartTime(start);
+        for (std::size_t i = 0; i < records; ++i) {
+            test::FixtureRecord record;
+            record.time = static_cast<std::uint32_t>(i + 1);
+            builder.Add(record);
+        }
+        const std::vector<std::uint8_t> bytes = builder.Bytes();
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    };
+
+    CStationPublisher publisher(Options(folder));
+    std::string why;
+    ASSERT_TRUE(publisher.Start(To(broker), &why)) << why;
+    writeLog(kStart - 7, 0);
+    publisher.LogGrew(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    writeLog(kStart, 3);
+    publisher.LogGrew(path);
+    EXPECT_TRUE(publisher.Finish(std::chrono::seconds(10)));
+
+    const auto messages = collector.Await(1, 2);
+    for (const auto& message : messages) {
+        EXPECT_EQ(message.topic.find(MakeLogId(kStart - 7, name)), std::string::npos)
+            << "published under the start time the recorder replaced: " << message.topic;
+    }
+    std::vector<RecordMessage> records;
+    for (const RecordMessage& record : Records(collector.Await(3, 10, StationTopic("record")))) {
+        EXPECT_EQ(record.logId, MakeLogId(kStart, name));
+        records.push_back(record);
+    }
+    ExpectEveryIndexInOrder(records, 0, 3);
+    EXPECT_EQ(collector.Await(1, 1, StationTopic("log/" + MakeLogId(kStart, name))).size(), 1u);
+}
+
 TEST(StationPublisherTest, RecordsOfABrokerOutageArriveInOrderOnceItIsBack)
 {
     MosquittoBroker broker;
