@@ -58,11 +58,14 @@ const std::vector<OptionHelp> kAlarmOptions = {
      "alarms wait and go out in order when they end"},
 };
 
+const std::vector<OptionHelp> kServeTlsOptions = {
+    {"--serve-cert PATH", "with --serve-key: serve over TLS with this certificate"},
+    {"--serve-key PATH", "the private key of --serve-cert"},
+};
+
 const std::vector<OptionHelp> kServeOptions = {
     {"--serve ADDR:PORT", "offer the remote view on this address ([ADDR]:PORT for IPv6)"},
     {"--serve-token-file PATH", "viewers must present the token in this file"},
-    {"--serve-cert PATH", "with --serve-key: serve over TLS with this certificate"},
-    {"--serve-key PATH", "the private key of --serve-cert"},
 };
 
 const std::vector<OptionHelp> kMqttOptions = {
@@ -154,6 +157,7 @@ const std::vector<CommandHelp>& AllCommandHelp()
                   {"--weather", "log the weather sensor as well"},
                   {"--quiet", "no line per closed interval on standard output"}},
                  kServeOptions,
+                 kServeTlsOptions,
                  kSmtpServerOptions,
                  kMailOptions,
                  kAlarmOptions,
@@ -172,11 +176,19 @@ const std::vector<CommandHelp>& AllCommandHelp()
                    "one .leq file per station and log in DIR/STATION/, read back at the next "
                    "start"},
                   {"--prefix PREFIX", "the stations' topics' prefix (default quorvant/v1)"}},
-                 kMqttLoginOptions}),
+                 kMqttLoginOptions,
+                 {{"--serve ADDR:PORT",
+                   "offer the fleet dashboard on this address ([ADDR]:PORT for IPv6)"},
+                  {"--serve-token-file PATH",
+                   "viewers must present the token in this file (needed with --serve)"}},
+                 kServeTlsOptions,
+                 {{"--stale-after SECONDS",
+                   "a station silent this long is shown grey, with since when (default 120)"}}}),
          {{0, "success: stopped by SIGINT or SIGTERM, the archive closed"},
           kUsage,
           {3, "the archive folder or the broker's TLS files cannot be used"},
-          {4, "the archive could not be closed cleanly (it is read back at the next start)"}},
+          {4, "the archive could not be closed cleanly (it is read back at the next start)"},
+          {5, "the dashboard could not start"}},
          "QUORVANT_MQTT_PASSWORD=... quorvant-cli fleet --broker mqtts://broker.example.org "
          "--mqtt-user fleet --archive /var/lib/quorvant/fleet"},
         {"evaluate",
@@ -262,8 +274,8 @@ const std::vector<ExitHelp>& AllExitStatuses()
          "the output could not be written (\"Failed to export the log!\"), or a log could "
          "not be started or finished, or the fleet archive not closed cleanly"},
         {5,
-         "monitor: the remote view could not start; mail-test: the SMTP server cannot be "
-         "reached"},
+         "monitor: the remote view could not start; fleet: the dashboard could not start; "
+         "mail-test: the SMTP server cannot be reached"},
         {6, "mail-test: the SMTP server refused the login"},
         {7, "calibrate: the measured offset is out of range"},
         {8, "calibrate: the microphone was overloaded while measuring"},

@@ -6,10 +6,13 @@
 #include <mutex>
 
 #include "cli/CliOptions.h"
+#include "cli/FleetDashboardSource.h"
 #include "cli/FleetOptions.h"
+#include "cli/MonitorServe.h"
 #include "cli/StopSignal.h"
 #include "cli/UsageError.h"
 #include "mqtt/CFleetCollector.h"
+#include "remote/CFleetServer.h"
 
 namespace quorvant::cli {
 
@@ -74,10 +77,19 @@ int RunFleet(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << "quorvant-cli: fleet: " << error << std::endl;
         return kFleetCannotStart;
     }
+    const CFleetDashboardSource source(collector, options.staleAfterSeconds);
+    std::unique_ptr<remote::CFleetServer> dashboard;
+    if (options.serve.Wanted() && !(dashboard = StartServe<remote::CFleetServer>(
+                                        options.serve, source, "fleet dashboard", out, err))) {
+        ReleaseStopSignals();
+        collector.Stop();
+        return kFleetServeFailed;
+    }
     out << "fleet: archiving the stations under " << options.mqtt.prefix << "/ into "
         << options.archive << std::endl;
     RunUntilStopped();
     ReleaseStopSignals();
+    dashboard.reset();
     const bool closed = collector.Stop();
     const mqtt::CFleetCollector::Counters counters = collector.CurrentCounters();
     out << "Records archived: " << counters.appended << " Duplicates: " << counters.duplicates

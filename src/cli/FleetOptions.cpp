@@ -17,7 +17,8 @@ bool IsFleetMqttOption(const std::string& name)
 
 bool IsFleetValueOption(const std::string& name)
 {
-    return name == "--archive" || IsFleetMqttOption(name);
+    return name == "--archive" || name == "--stale-after" || IsFleetMqttOption(name) ||
+           IsServeOption(name);
 }
 
 bool ApplyFleetValue(const std::string& name, const std::string& value, FleetOptions& options,
@@ -25,6 +26,12 @@ bool ApplyFleetValue(const std::string& name, const std::string& value, FleetOpt
 {
     if (IsFleetMqttOption(name)) {
         return ApplyMqttValue(name, value, options.mqtt, error);
+    }
+    if (IsServeOption(name)) {
+        return ApplyServeValue(name, value, options.serve);
+    }
+    if (name == "--stale-after") {
+        return cli::ParseNumber(value, options.staleAfterSeconds) && options.staleAfterSeconds > 0;
     }
     if (value.empty()) {
         error = "invalid value '' for " + name;
@@ -54,6 +61,13 @@ bool ParseFleetOptions(const std::vector<std::string>& arguments, FleetOptions& 
     }
     if (!options.mqtt.Wanted() || options.archive.empty()) {
         error = "--broker and --archive are required";
+        return false;
+    }
+    if (!CheckServeOptions(options.serve, error)) {
+        return false;
+    }
+    if (options.serve.Wanted() && options.serve.tokenFile.empty()) {
+        error = "--serve needs --serve-token-file";
         return false;
     }
     return CompleteMqttLogin(options.mqtt, error);

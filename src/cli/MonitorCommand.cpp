@@ -377,8 +377,8 @@ int Monitor(const MonitorOptions& options, std::ostream& out, std::ostream& err)
         return run.alarms ? run.alarms->RaisedStandings() : std::vector<RuleStanding>();
     });
     std::unique_ptr<remote::CRemoteServer> remoteView;
-    if (!options.serveAddress.empty() &&
-        !(remoteView = StartMonitorServe(options, source, out, err))) {
+    if (options.serve.Wanted() &&
+        !(remoteView = StartMonitorServe(options.serve, source, out, err))) {
         return kMonitorServeFailed;
     }
     QObject context;

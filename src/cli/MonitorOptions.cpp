@@ -1,7 +1,5 @@
 #include "cli/MonitorOptions.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 #include <functional>
 #include <map>
@@ -54,43 +52,6 @@ bool ParseGuideline(const std::string& text, std::int32_t& guideline)
     return true;
 }
 
-// ADDR:PORT with an IPv4 address, or [ADDR]:PORT with an IPv6 one.
-bool ParseServe(const std::string& text, MonitorOptions& options)
-{
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 ||
-        !ParseNumber(text.substr(colon + 1), options.servePort)) {
-        return false;
-    }
-    std::string host = text.substr(0, colon);
-    unsigned char parsed[sizeof(in6_addr)];
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
-        if (inet_pton(AF_INET6, host.c_str(), parsed) != 1) {
-            return false;
-        }
-    } else if (inet_pton(AF_INET, host.c_str(), parsed) != 1) {
-        return false;
-    }
-    options.serveAddress = host;
-    return true;
-}
-
-bool CheckServeOptions(const MonitorOptions& options, std::string& error)
-{
-    const bool extras = !options.serveTokenFile.empty() || !options.serveCertificate.empty() ||
-                        !options.serveKey.empty();
-    if (options.serveAddress.empty() && extras) {
-        error = "--serve-token-file, --serve-cert and --serve-key need --serve";
-        return false;
-    }
-    if (options.serveCertificate.empty() != options.serveKey.empty()) {
-        error = "--serve-cert and --serve-key go together";
-        return false;
-    }
-    return true;
-}
-
 using ValueParser = std::function<bool(const std::string&, MonitorOptions&)>;
 
 const std::map<std::string, ValueParser>& ValueOptions()
@@ -118,15 +79,8 @@ const std::map<std::string, ValueParser>& ValueOptions()
          [](const std::string& v, MonitorOptions& o) {
              return ParseNumber(v, o.periodSeconds) && o.periodSeconds > 0;
          }},
-        {"--serve", ParseServe},
         {"--seal-key",
          [](const std::string& v, MonitorOptions& o) { return !(o.sealKey = v).empty(); }},
-        {"--serve-token-file",
-         [](const std::string& v, MonitorOptions& o) { return !(o.serveTokenFile = v).empty(); }},
-        {"--serve-cert",
-         [](const std::string& v, MonitorOptions& o) { return !(o.serveCertificate = v).empty(); }},
-        {"--serve-key",
-         [](const std::string& v, MonitorOptions& o) { return !(o.serveKey = v).empty(); }},
         {"--restart-hours",
          [](const std::string& v, MonitorOptions& o) {
              return ParseNumber(v, o.restartHours) && o.restartHours >= 1 && o.restartHours <= 48;
@@ -178,7 +132,7 @@ bool ApplyMonitorFlag(const std::string& name, MonitorOptions& options)
 bool IsMonitorValueOption(const std::string& name)
 {
     return ValueOptions().count(name) != 0 || IsMailOption(name) || IsAlarmOption(name) ||
-           IsMqttOption(name);
+           IsMqttOption(name) || IsServeOption(name);
 }
 
 bool ApplyMonitorValue(const std::string& name, const std::string& text, MonitorOptions& options,
@@ -186,6 +140,13 @@ bool ApplyMonitorValue(const std::string& name, const std::string& text, Monitor
 {
     if (ValueOptions().count(name) != 0) {
         if (!ValueOptions().at(name)(text, options)) {
+            error = "invalid value '" + text + "' for " + name;
+            return false;
+        }
+        return true;
+    }
+    if (IsServeOption(name)) {
+        if (!ApplyServeValue(name, text, options.serve)) {
             error = "invalid value '" + text + "' for " + name;
             return false;
         }
@@ -256,7 +217,7 @@ bool ParseMonitorOptions(const std::vector<std::string>& givenArguments, Monitor
         error = "--rate must be at most half the log interval";
         return false;
     }
-    return CheckServeOptions(options, error);
+    return CheckServeOptions(options.serve, error);
 }
 
 }  // namespace quorvant

@@ -7,6 +7,7 @@
 #include "cli/AlarmOptions.h"
 #include "cli/MailOptions.h"
 #include "cli/MqttOptions.h"
+#include "cli/ServeOptions.h"
 
 namespace quorvant {
 
@@ -36,12 +37,7 @@ struct MonitorOptions {
     MailOptions mail;
     AlarmOptions alarms;
     MqttOptions mqtt;
-    // The remote view, when --serve is given.
-    std::string serveAddress;  // IPv4 dotted or IPv6 text; empty: no remote view
-    std::uint16_t servePort = 0;
-    std::string serveTokenFile;
-    std::string serveCertificate;
-    std::string serveKey;
+    ServeOptions serve;  // the remote view, when --serve is given
 };
 
 inline constexpr int kMonitorOk = 0;

@@ -319,6 +319,28 @@ WantMessage CFleetArchive::Want(const std::string& station) const
     return want;
 }
 
+std::vector<CFleetArchive::LogSummary> CFleetArchive::Summaries(const std::string& station) const
+{
+    std::vector<LogSummary> summaries;
+    for (auto it = m_logs.lower_bound({station, std::string()});
+         it != m_logs.end() && it->first.first == station; ++it) {
+        const Log& log = *it->second;
+        LogSummary summary{it->first.second, log.durable, {}};
+        std::uint64_t next = log.appended;
+        for (const auto& [index, raw] : log.held) {
+            if (summary.holes.size() == kMaxHolesShown) {
+                break;
+            }
+            if (index > next) {
+                summary.holes.emplace_back(next, index - 1);
+            }
+            next = index + 1;
+        }
+        summaries.push_back(std::move(summary));
+    }
+    return summaries;
+}
+
 std::vector<std::string> CFleetArchive::Stations() const
 {
     std::vector<std::string> stations;

@@ -56,6 +56,16 @@ public:
 
     // Per log of the station: the first record index that is not durable here.
     WantMessage Want(const std::string& station) const;
+
+    // A log as the dashboard shows it: its durable records and the index spans still missing
+    // before records that are held (first and last index of each span, at most kMaxHolesShown).
+    static constexpr std::size_t kMaxHolesShown = 16;
+    struct LogSummary {
+        std::string logId;
+        std::uint64_t records = 0;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> holes;
+    };
+    std::vector<LogSummary> Summaries(const std::string& station) const;
     std::vector<std::string> Stations() const;
 
     // Whether the log has its file in the archive.

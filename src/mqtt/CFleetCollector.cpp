@@ -67,13 +67,11 @@ bool CFleetCollector::Start(const MqttConnection& connection, std::string* why)
     {
         std::lock_guard lock(m_stateMutex);
         for (const std::string& station : m_archive.Stations()) {
-            FleetStation& state = StationState(station);
-            for (const auto& [logId, count] : m_archive.Want(station).logs) {
-                state.recordsArchived += count;
-            }
+            StationState(station);
             m_newestLogPaths[station] = m_archive.NewestLogPath(station);
             m_wantsDue.insert(station);
         }
+        RefreshArchiveState();
     }
     m_client.OnMessage([this](const std::string& topic, const std::string& payload, bool retained) {
         std::lock_guard lock(m_inboxMutex);
@@ -174,8 +172,10 @@ void CFleetCollector::Handle(const Message& message)
         HandleStatus(station, message.payload);
     } else if (leaf == "availability") {
         std::lock_guard lock(m_stateMutex);
-        StationState(station).availability =
+        FleetStation& state = StationState(station);
+        state.availability =
             message.payload == "online" || message.payload == "offline" ? message.payload : "";
+        state.availabilitySince = message.retained ? 0 : message.received;
     }
 }
 
@@ -224,6 +224,7 @@ void CFleetCollector::HandleRecord(const std::string& station, const Message& me
     const CFleetArchive::RecordResult result = m_archive.AddRecord(record);
     if (result.holeOpened || result.holeFilled) {
         m_wantsDue.insert(station);
+        m_holesChanged = true;
     }
     std::lock_guard lock(m_stateMutex);
     switch (result.kind) {
@@ -292,15 +293,14 @@ void CFleetCollector::HandleStatus(const std::string& station, const std::string
 
 void CFleetCollector::SyncAndPublishWants()
 {
-    if (m_archive.HasUnsynced()) {
+    const bool unsynced = m_archive.HasUnsynced();
+    if (unsynced) {
         m_archive.Sync();
+    }
+    if (unsynced || m_holesChanged) {
         std::lock_guard lock(m_stateMutex);
-        for (auto& [name, state] : m_stations) {
-            state.recordsArchived = 0;
-            for (const auto& [logId, count] : m_archive.Want(name).logs) {
-                state.recordsArchived += count;
-            }
-        }
+        RefreshArchiveState();
+        m_holesChanged = false;
     }
     if (!m_connected) {
         return;
@@ -321,6 +321,17 @@ void CFleetCollector::SyncAndPublishWants()
     }
 }
 
+void CFleetCollector::RefreshArchiveState()
+{
+    for (auto& [name, state] : m_stations) {
+        state.logs = m_archive.Summaries(name);
+        state.recordsArchived = 0;
+        for (const CFleetArchive::LogSummary& log : state.logs) {
+            state.recordsArchived += log.records;
+        }
+    }
+}
+
 std::vector<FleetStation> CFleetCollector::Stations() const
 {
     std::lock_guard lock(m_stateMutex);
@@ -329,6 +340,12 @@ std::vector<FleetStation> CFleetCollector::Stations() const
         stations.push_back(state);
     }
     return stations;
+}
+
+bool CFleetCollector::Knows(const std::string& station) const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_stations.contains(station);
 }
 
 std::string CFleetCollector::NewestLogPath(const std::string& station) const

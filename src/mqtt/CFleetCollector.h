@@ -28,12 +28,13 @@ struct FleetCollectorOptions {
 // What the collector knows of one station, for the dashboard.
 struct FleetStation {
     std::string name;
-    std::string availability;         // "online", "offline", or empty when never told
-    std::int64_t lastMessage = 0;     // seconds since 1970 of the last message received live
-    std::int64_t lastRecord = 0;      // ... of the last record received (replays included)
-    std::string lastRecordUtc;        // the newest record's own time, as its message gave it
-    std::int64_t lastRecordTime = 0;  // ... in seconds since 1970
-    std::optional<double> level;      // the newest live or record values
+    std::string availability;            // "online", "offline", or empty when never told
+    std::int64_t availabilitySince = 0;  // when it was told live (0: retained, from before)
+    std::int64_t lastMessage = 0;        // seconds since 1970 of the last message received live
+    std::int64_t lastRecord = 0;         // ... of the last record received (replays included)
+    std::string lastRecordUtc;           // the newest record's own time, as its message gave it
+    std::int64_t lastRecordTime = 0;     // ... in seconds since 1970
+    std::optional<double> level;         // the newest live or record values
     std::optional<double> leq;
     std::optional<double> lafmax;
     std::string logId;              // of the newest record
@@ -41,6 +42,7 @@ struct FleetStation {
     std::string healthJson = "null";
     std::optional<bool> logRunning;
     std::uint64_t recordsArchived = 0;  // durable in the archive, over all its logs
+    std::vector<CFleetArchive::LogSummary> logs;
 };
 
 // The central side of a fleet: subscribes to every station under the prefix, archives their
@@ -74,6 +76,7 @@ public:
     bool Stop();
 
     std::vector<FleetStation> Stations() const;
+    bool Knows(const std::string& station) const;
     // The archive file of the station's newest log, empty when there is none.
     std::string NewestLogPath(const std::string& station) const;
     Counters CurrentCounters() const;
@@ -98,6 +101,7 @@ private:
     void HandleLive(const std::string& station, const std::string& payload);
     void HandleStatus(const std::string& station, const std::string& payload);
     void SyncAndPublishWants();
+    void RefreshArchiveState();  // m_stateMutex held
     void Note(const std::string& text);
     FleetStation& StationState(const std::string& station);  // m_stateMutex held
 
@@ -118,6 +122,7 @@ private:
 
     // Owned by the collector's thread.
     std::set<std::string> m_wantsDue;  // stations whose want is to be published
+    bool m_holesChanged = false;
     bool m_connected = false;
     std::chrono::steady_clock::time_point m_lastSync;
 };

@@ -131,18 +131,11 @@ void CRemoteServer::OnHead(QTcpSocket* socket, const HttpRequestHead& head, bool
 
 void CRemoteServer::AnswerRecords(QTcpSocket* socket, const HttpRequestHead& head)
 {
-    const QByteArray sinceText = QueryValue(head.query, "since");
-    bool valid = true;
-    const double since = sinceText.isEmpty() ? -1.0 : sinceText.toDouble(&valid);
-    if (!valid || !std::isfinite(since)) {
+    std::int64_t after = -1;
+    if (!SinceParameter(head, &after)) {
         CHttpFront::Refuse(socket, 400);
         return;
     }
-    // Record times are 32-bit: a larger number asks for nothing, and must not wrap round to a
-    // negative one that asks for everything.
-    constexpr double kAfterEveryRecord = 4294967296.0;
-    const auto after =
-        static_cast<std::int64_t>(std::clamp(std::floor(since), -1.0, kAfterEveryRecord));
     const CLiveLog& log = source_.Log();
     CMutexLocker lock(log);
     const std::string json =

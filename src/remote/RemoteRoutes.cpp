@@ -2,6 +2,9 @@
 
 #include "remote/AccessToken.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorvant::remote {
 
 namespace {
@@ -45,16 +48,37 @@ QByteArray QueryValue(const QByteArray& query, const QByteArray& name)
     return {};
 }
 
-RouteDecision DecideRoute(const HttpRequestHead& head, const QString& token)
+int RefusalStatus(const HttpRequestHead& head, const QString& token)
 {
     if (head.method != "GET") {
-        return {RemoteRoute::Refused, 405};
+        return 405;
     }
     if (CarriesBody(head)) {
-        return {RemoteRoute::Refused, 400};
+        return 400;
     }
     if (!SameToken(PresentedToken(head), token.toUtf8())) {
-        return {RemoteRoute::Refused, 401};
+        return 401;
+    }
+    return 0;
+}
+
+bool SinceParameter(const HttpRequestHead& head, std::int64_t* after)
+{
+    const QByteArray sinceText = QueryValue(head.query, "since");
+    bool valid = true;
+    const double since = sinceText.isEmpty() ? -1.0 : sinceText.toDouble(&valid);
+    if (!valid || !std::isfinite(since)) {
+        return false;
+    }
+    constexpr double kAfterEveryRecord = 4294967296.0;
+    *after = static_cast<std::int64_t>(std::clamp(std::floor(since), -1.0, kAfterEveryRecord));
+    return true;
+}
+
+RouteDecision DecideRoute(const HttpRequestHead& head, const QString& token)
+{
+    if (const int refusal = RefusalStatus(head, token)) {
+        return {RemoteRoute::Refused, refusal};
     }
     if (head.path == "/" || head.path == "/index.html") {
         return {RemoteRoute::Page, 200};

@@ -86,7 +86,8 @@ protected:
     // Until the collector has said it runs: a signal before that would end it by default.
     bool Started() const
     {
-        return Eventually([&] { return ReadAll(OutFile()).find("fleet: archiving") == 0; }, 10);
+        return Eventually(
+            [&] { return ReadAll(OutFile()).find("fleet: archiving") != std::string::npos; }, 10);
     }
 
     std::string m_folder;
@@ -204,6 +205,20 @@ TEST_F(FleetCommandTest, AnArchiveFolderThatCannotBeMadeEndsItAtOnce)
         << ReadAll(ErrFile());
 }
 
+TEST_F(FleetCommandTest, ADashboardThatCannotStartEndsItWithItsReason)
+{
+    const std::string openToken = m_folder + "/token";
+    std::ofstream(openToken) << "0123456789abcdef0123456789abcdef\n";
+    chmod(openToken.c_str(), 0644);
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Running()) << broker.Error();
+    CliProcess fleet({"fleet", "--broker", broker.Url(), "--archive", Archive(), "--serve",
+                      "127.0.0.1:0", "--serve-token-file", openToken},
+                     ErrFile(), {}, OutFile());
+    EXPECT_EQ(fleet.Wait(), 5);
+    EXPECT_NE(ReadAll(ErrFile()).find("chmod 600"), std::string::npos) << ReadAll(ErrFile());
+}
+
 TEST(FleetOptionsTest, OptionsThatCannotWorkAreRefusedWithAReason)
 {
     char pattern[] = "/tmp/quorvant-fleet-options-XXXXXX";
@@ -234,6 +249,18 @@ TEST(FleetOptionsTest, OptionsThatCannotWorkAreRefusedWithAReason)
          "--mqtt-password-file needs --mqtt-user"},
         {{"--broker", "mqtt://b", "--archive", "a", "--mqtt-ca-file", "/etc/hostname"},
          "need a mqtts:// broker"},
+        {{"--broker", "mqtt://b", "--archive", "a", "--serve", "127.0.0.1:8480"},
+         "--serve needs --serve-token-file"},
+        {{"--broker", "mqtt://b", "--archive", "a", "--serve", "localhost:8480"},
+         "invalid value 'localhost:8480' for --serve"},
+        {{"--broker", "mqtt://b", "--archive", "a", "--serve", "127.0.0.1:8480",
+          "--serve-token-file", "t", "--serve-cert", "c"},
+         "--serve-cert and --serve-key go together"},
+        {{"--broker", "mqtt://b", "--archive", "a", "--serve-token-file", "t"}, "need --serve"},
+        {{"--broker", "mqtt://b", "--archive", "a", "--stale-after", "0"},
+         "invalid value '0' for --stale-after"},
+        {{"--broker", "mqtt://b", "--archive", "a", "--stale-after", "2m"},
+         "invalid value '2m' for --stale-after"},
     };
     unsetenv("QUORVANT_MQTT_PASSWORD");
     for (const Case& c : cases) {
