@@ -113,19 +113,28 @@ bool RecentRecordsJson(const std::string& path, std::int64_t since, std::size_t 
     }
     const std::int64_t start = file.Header().startTime;
     const double leqCorrection = file.Header().leqCorrection;
-    // Records are in time order: walk back from the newest to the first one wanted.
+    // Records are in time order: walk back from the newest, a chunk at a time, to the first one
+    // wanted, so that a poll for the few new records reads only those.
+    constexpr std::uint64_t kChunk = 256;
+    const std::size_t size = file.RecordSize();
     std::vector<LogRecord> records;
-    for (std::uint64_t i = count; i > 0 && records.size() < max; --i) {
+    bool older = false;
+    for (std::uint64_t end = count; end > 0 && records.size() < max && !older;) {
+        const std::uint64_t first = end > kChunk ? end - kChunk : 0;
         std::string bytes;
-        if (!file.ReadRecord(i - 1, &bytes, why)) {
+        if (!file.ReadRecords(first, end - first, &bytes, why)) {
             return false;
         }
-        LogRecord record;
-        std::memcpy(&record, bytes.data(), sizeof record);
-        if (start + record.time <= since) {
-            break;
+        for (std::uint64_t i = end - first; i > 0 && records.size() < max; --i) {
+            LogRecord record;
+            std::memcpy(&record, bytes.data() + (i - 1) * size, sizeof record);
+            if (start + record.time <= since) {
+                older = true;
+                break;
+            }
+            records.push_back(record);
         }
-        records.push_back(record);
+        end = first;
     }
     *json = "[";
     for (auto it = records.rbegin(); it != records.rend(); ++it) {

@@ -105,12 +105,18 @@ bool StationLogFile::CountRecords(std::uint64_t* count, std::string* why) const
 
 bool StationLogFile::ReadRecord(std::uint64_t index, std::string* bytes, std::string* why) const
 {
+    return ReadRecords(index, 1, bytes, why);
+}
+
+bool StationLogFile::ReadRecords(std::uint64_t first, std::uint64_t count, std::string* bytes,
+                                 std::string* why) const
+{
     const ReadOnlyFile file(m_path);
-    bytes->resize(m_recordSize);
-    const auto offset = static_cast<off_t>(kPrefixSize + index * m_recordSize);
-    if (file.Fd() < 0 || !ReadAt(file.Fd(), bytes->data(), m_recordSize, offset)) {
-        return Fail(
-            why, "record " + std::to_string(index) + " of the log " + m_path + " cannot be read");
+    bytes->resize(count * m_recordSize);
+    const auto offset = static_cast<off_t>(kPrefixSize + first * m_recordSize);
+    if (file.Fd() < 0 || !ReadAt(file.Fd(), bytes->data(), bytes->size(), offset)) {
+        return Fail(why, "record " + std::to_string(first + count - 1) + " of the log " + m_path +
+                             " cannot be read");
     }
     return true;
 }

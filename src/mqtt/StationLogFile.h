@@ -21,6 +21,9 @@ public:
     bool CountRecords(std::uint64_t* count, std::string* why) const;
     // The stored bytes of record `index`.
     bool ReadRecord(std::uint64_t index, std::string* bytes, std::string* why) const;
+    // The stored bytes of records [first, first + count), one after the other.
+    bool ReadRecords(std::uint64_t first, std::uint64_t count, std::string* bytes,
+                     std::string* why) const;
 
     const std::string& Path() const { return m_path; }
     std::string BaseName() const;

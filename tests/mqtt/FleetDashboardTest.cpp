@@ -110,7 +110,7 @@ double Number(const JsonValue* object, const char* key)
     return member != nullptr && member->kind == JsonValue::Kind::Number ? member->number : -1.0;
 }
 
-// A broker, `quorvant-cli fleet --serve` with stations stale after 2 s, and three stations: one
+// A broker, `quorvant-cli fleet --serve` with stations stale after 3 s, and three stations: one
 // that keeps publishing, one that published once and fell silent, one that said it is offline.
 class FleetDashboardTest : public ::testing::Test {
 protected:
@@ -125,7 +125,7 @@ protected:
         m_fleet = std::make_unique<CliProcess>(
             std::vector<std::string>{"fleet", "--broker", m_broker.Url(), "--archive",
                                      m_folder + "/archive", "--serve", "127.0.0.1:0",
-                                     "--serve-token-file", tokenFile, "--stale-after", "2"},
+                                     "--serve-token-file", tokenFile, "--stale-after", "3"},
             m_folder + "/fleet.err", std::map<std::string, std::string>{}, m_folder + "/fleet.out");
         std::smatch match;
         ASSERT_TRUE(Eventually(
@@ -151,7 +151,7 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
 
-    // The live station publishes `records` records and then a live reading twice a second;
+    // The live station publishes `records` records and then a live reading four times a second;
     // the quiet one publishes three records and nothing after; the offline one says so.
     void StartStations(std::size_t records)
     {
@@ -166,7 +166,7 @@ protected:
         m_publisher = std::thread([this] {
             while (m_publishing) {
                 m_live->Publish("live", R"({"level":71.5,"leq":68.25,"lmax":80.5})", false, 0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
         });
     }
@@ -234,13 +234,14 @@ TEST_F(FleetDashboardTest, TheApiTellsEachStationsStateValuesAndArchivedLogs)
 
 TEST_F(FleetDashboardTest, RecordsOfAStationNamedInAnyScriptComeByItsEncodedName)
 {
-    StartStations(30);
-    ASSERT_TRUE(Settled(30));
+    // More records than the file is read back in at a time.
+    StartStations(300);
+    ASSERT_TRUE(Settled(300));
     const std::string records = "/api/v1/stations/" + kLiveEncoded + "/records";
     const HttpAnswer all = Get(m_port, records + "?since=-1");
     ASSERT_EQ(all.status, 200) << all.body;
     const JsonValue points = Parsed(all.body);
-    ASSERT_EQ(points.items.size(), 30u);
+    ASSERT_EQ(points.items.size(), 300u);
     for (std::size_t i = 0; i < points.items.size(); ++i) {
         EXPECT_EQ(Number(&points.items[i], "t"), kLogStart + i + 1.0);
         // As the station recorded it: 55 + i % 13 dB, its maximum 3 dB above.
@@ -249,7 +250,7 @@ TEST_F(FleetDashboardTest, RecordsOfAStationNamedInAnyScriptComeByItsEncodedName
     }
     const JsonValue newer =
         Parsed(Get(m_port, records + "?since=" + std::to_string(kLogStart + 20)).body);
-    ASSERT_EQ(newer.items.size(), 10u);
+    ASSERT_EQ(newer.items.size(), 280u);
     EXPECT_EQ(Number(&newer.items[0], "t"), kLogStart + 21.0);
 
     EXPECT_EQ(Get(m_port, "/api/v1/stations/Nobody/records").status, 404);
