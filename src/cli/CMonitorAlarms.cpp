@@ -282,20 +282,4 @@ void CMailOutcomeRelay::Counted(std::uint32_t sent)
     }
 }
 
-std::vector<std::string> CMonitorAlarms::OpenAlarms() const
-{
-    std::vector<std::string> open;
-    const CLiveLimits* limits = m_follower.Limits();
-    if (limits == nullptr) {
-        return open;
-    }
-    const std::vector<LimitRule>& rules = m_options.profile.rules;
-    for (std::size_t rule = 0; rule < rules.size(); ++rule) {
-        if (limits->AlarmOpen(rule)) {
-            open.push_back(rules[rule].name);
-        }
-    }
-    return open;
-}
-
 }  // namespace quorvant::cli

@@ -63,8 +63,6 @@ public:
     void MailSent();
     // About once a second: the clock is compared, a spell of mail failures timed.
     void Tick();
-    // The names of the profile's rules whose alarm is open now.
-    std::vector<std::string> OpenAlarms() const;
 
     // The profile's rules whose alarm is open or that are over their warning level now.
     std::vector<RuleStanding> RaisedStandings() const { return m_follower.RaisedStandings(); }

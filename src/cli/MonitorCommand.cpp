@@ -252,10 +252,6 @@ bool StartMqtt(HeadlessRun& run, const MonitorOptions& options, const remote::IR
         return true;
     }
     run.mqtt = std::make_unique<CMonitorMqtt>(options.mqtt, *run.engine, source, err);
-    if (run.alarms) {
-        CMonitorAlarms* alarms = run.alarms.get();
-        run.mqtt->SetAlarmSource([alarms] { return alarms->OpenAlarms(); });
-    }
     if (!run.mqtt->Start()) {
         run.mqtt.reset();
         return false;

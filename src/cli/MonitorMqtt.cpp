@@ -110,17 +110,11 @@ std::string CMonitorMqtt::StatusText(const remote::RemoteLive& live) const
         CMutexLocker lock(log);
         base = remote::StatusJson(live, log, log.IsLive(), m_quietTicks < kFreshTicks);
     }
-    std::string alarms = "[";
-    if (m_alarms) {
-        for (const std::string& name : m_alarms()) {
-            alarms += (alarms.size() > 1 ? "," : "") + JsonObject::Quoted(name);
-        }
-    }
-    alarms += "]";
-    // StatusJson's object with the station, its health and open alarms added.
+    // StatusJson's object (which holds the profile's raised alarms) with the station and its
+    // health added.
     base.pop_back();
     return base + ",\"station\":" + JsonObject::Quoted(m_options.station) +
-           ",\"health\":" + HealthJson(m_engine.Health()) + ",\"alarms\":" + alarms + "}";
+           ",\"health\":" + HealthJson(m_engine.Health()) + "}";
 }
 
 void CMonitorMqtt::PrintNotes()

@@ -4,10 +4,8 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "cli/MqttOptions.h"
 #include "mqtt/CStationPublisher.h"
@@ -24,15 +22,11 @@ namespace quorvant::cli {
 // publisher has to say (the broker's state) on stderr. Nothing here waits on the network.
 class CMonitorMqtt {
 public:
-    using AlarmSource = std::function<std::vector<std::string>()>;
-
     CMonitorMqtt(const MqttOptions& options, const CMonitorEngine& engine,
                  const remote::IRemoteSource& source, std::ostream& err);
 
     // Starts the client and the timer; false with the reason on `err`.
     bool Start();
-    // The open alarms for the status, when a profile runs.
-    void SetAlarmSource(AlarmSource source) { m_alarms = std::move(source); }
     // After each log start and each record: the log at its path grew.
     void Follow(const std::string& logPath);
     // Waits a little for what is not acknowledged yet, says "offline", disconnects.
@@ -48,7 +42,6 @@ private:
     const remote::IRemoteSource& m_source;
     std::ostream& m_err;
     mqtt::CStationPublisher m_publisher;
-    AlarmSource m_alarms;
     QObject m_context;
     QTimer m_timer;
     std::uint64_t m_lastReading = 0;

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "CliProcess.h"
 #include "Eventually.h"
 #include "FleetTestStation.h"
+#include "HttpGet.h"
 #include "MosquittoBroker.h"
 #include "SimProcess.h"
 #include "cli/FleetOptions.h"
@@ -93,8 +95,9 @@ protected:
     std::string m_folder;
 };
 
-// A real station over TLS with logins on both sides: what it recorded is in the archive, and
-// the command-line tools read the archived log as they read the station's own file.
+// A real station over TLS with logins on both sides, watched by a profile: the dashboard shows
+// its open alarm from its status, what it recorded is in the archive, and the command-line
+// tools read the archived log as they read the station's own file.
 TEST_F(FleetCommandTest, ARealStationsRecordsLandInTheArchiveAndReadAsItsOwnLog)
 {
     MosquittoBroker::Options brokerOptions;
@@ -102,38 +105,63 @@ TEST_F(FleetCommandTest, ARealStationsRecordsLandInTheArchiveAndReadAsItsOwnLog)
     brokerOptions.users = {{"station", "st pass"}, {"fleet", "fl pass"}};
     MosquittoBroker broker(brokerOptions);
     ASSERT_TRUE(broker.Running()) << broker.Error();
+    const std::string token = "0123456789abcdef0123456789abcdef";
     CliProcess fleet({"fleet", "--broker", broker.Url(), "--archive", Archive(), "--mqtt-ca-file",
                       broker.CaFile(), "--mqtt-user", "fleet", "--mqtt-password-file",
-                      PrivateFile("fleet.pass", "fl pass")},
+                      PrivateFile("fleet.pass", "fl pass"), "--serve", "127.0.0.1:0",
+                      "--serve-token-file", PrivateFile("token", token)},
                      ErrFile(), {}, OutFile());
     ASSERT_TRUE(Started()) << ReadAll(ErrFile());
+    std::smatch port;
+    const std::string out = ReadAll(OutFile());
+    ASSERT_TRUE(std::regex_search(out, port, std::regex("dashboard at http://127.0.0.1:(\\d+)/")))
+        << out;
+    const std::string profile = m_folder + "/konsert.json";
+    std::ofstream(profile) << R"({"name": "Konsert", "rules": [{"name": "Lmax över år",)"
+                           << R"( "metric": "Lmax", "window": {"kind": "record"}, "limit": 40}]})";
 
     const std::string station = "Bühne 舞台 Å";
     const std::string log = m_folder + "/stage ß.leq";
     test::SimProcess sim;
     ASSERT_TRUE(sim.Start());
-    CliProcess monitor({"monitor",
-                        "--device",
-                        sim.Peer(),
-                        "--community",
-                        test::kTestCommunity,
-                        "--out",
-                        log,
-                        "--interval",
-                        "1",
-                        "--quiet",
-                        "--duration",
-                        "5",
-                        "--mqtt",
-                        broker.Url(),
-                        "--station",
-                        station,
-                        "--mqtt-ca-file",
-                        broker.CaFile(),
-                        "--mqtt-user",
-                        "station"},
-                       m_folder + "/monitor.err", {{"QUORVANT_MQTT_PASSWORD", "st pass"}});
-    ASSERT_EQ(monitor.Wait(), 0) << ReadAll(m_folder + "/monitor.err");
+    const std::vector<std::string> arguments = {"monitor",
+                                                "--device",
+                                                sim.Peer(),
+                                                "--community",
+                                                test::kTestCommunity,
+                                                "--out",
+                                                log,
+                                                "--interval",
+                                                "1",
+                                                "--quiet",
+                                                "--profile",
+                                                profile,
+                                                "--mqtt",
+                                                broker.Url(),
+                                                "--station",
+                                                station,
+                                                "--mqtt-ca-file",
+                                                broker.CaFile(),
+                                                "--mqtt-user",
+                                                "station"};
+    CliProcess monitor(arguments, m_folder + "/monitor.err",
+                       {{"QUORVANT_MQTT_PASSWORD", "st pass"}});
+    // The status goes out at the log's start and every ten seconds: the second one names the
+    // alarm the first records opened.
+    std::string stations;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            stations = test::HttpGet(std::stoi(port[1]), "/api/v1/stations", token).body;
+            return stations.find(R"("rule":"Lmax över år")") != std::string::npos;
+        },
+        30))
+        << stations << "\n"
+        << ReadAll(ErrFile());
+    EXPECT_NE(stations.find(R"("state":"open")"), std::string::npos) << stations;
+    EXPECT_NE(stations.find(R"("log_running":true)"), std::string::npos) << stations;
+    EXPECT_NE(stations.find(R"("health":{"readingsLost":false)"), std::string::npos) << stations;
+    EXPECT_EQ(ReadAll(ErrFile()).find("ignored"), std::string::npos) << ReadAll(ErrFile());
+    ASSERT_EQ(monitor.Signal(SIGTERM), 0) << ReadAll(m_folder + "/monitor.err");
 
     StationLogFile own;
     std::string why;

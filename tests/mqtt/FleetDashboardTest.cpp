@@ -18,6 +18,7 @@
 #include "CliProcess.h"
 #include "Eventually.h"
 #include "FleetTestStation.h"
+#include "HttpGet.h"
 #include "MosquittoBroker.h"
 #include "limits/JsonReader.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 using test::CliProcess;
 using test::Eventually;
+using test::HttpAnswer;
 using test::MosquittoBroker;
 
 const std::string kPrefix = "quorvant/v1";
@@ -45,38 +47,9 @@ std::string ReadAll(const std::string& path)
     return text.str();
 }
 
-struct HttpAnswer {
-    int status = 0;
-    std::string body;
-};
-
-// One GET on loopback, the token as a Bearer header when given.
 HttpAnswer Get(int port, const std::string& target, const std::string& token = kToken)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    HttpAnswer answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return answer;
-    }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                                (token.empty() ? "" : "Authorization: Bearer " + token + "\r\n") +
-                                "\r\n";
-    send(fd, request.data(), request.size(), 0);
-    std::string raw;
-    char buffer[8192];
-    for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-        raw.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    std::sscanf(raw.c_str(), "HTTP/1.1 %d", &answer.status);
-    const std::size_t bodyStart = raw.find("\r\n\r\n");
-    answer.body = bodyStart == std::string::npos ? "" : raw.substr(bodyStart + 4);
-    return answer;
+    return test::HttpGet(port, target, token);
 }
 
 JsonValue Parsed(const std::string& text)
@@ -163,6 +136,13 @@ protected:
         ASSERT_TRUE(m_live->PublishRecords(0, records) && m_quiet->PublishRecords(0, 3) &&
                     m_offline->PublishRecords(0, 1));
         ASSERT_TRUE(m_offline->Publish("availability", "offline", true));
+        // As a station's profile raises them: one rule over its limit, one near it.
+        ASSERT_TRUE(m_live->Publish(
+            "status",
+            R"({"log":{"running":true},"alarms":[{"rule":"LAeq 15 min","value":101.2,)"
+            R"("limit":100,"state":"open","since":1700000010},{"rule":"LCpeak","value":)"
+            R"(133.5,"limit":135,"state":"warning","since":1700000020}],"health":null})",
+            true));
         m_publisher = std::thread([this] {
             while (m_publishing) {
                 m_live->Publish("live", R"({"level":71.5,"leq":68.25,"lmax":80.5})", false, 0);
@@ -330,7 +310,13 @@ TEST_F(FleetDashboardTest, TheDashboardInABrowserShowsLiveTilesAndGreysTheSilent
     const std::string dom = Chromium(base + "/?token=" + kToken, profile, "1280,800");
 
     const std::string live = TileOf(dom, kLive);
-    EXPECT_NE(live.find("class=\"tile live\""), std::string::npos) << dom;
+    EXPECT_NE(live.find("class=\"tile live alarm\""), std::string::npos) << dom;
+    EXPECT_NE(live.find("<li class=\"open\">Alarm: LAeq 15 min 101.2 dB (limit 100 dB)</li>"),
+              std::string::npos)
+        << live;
+    EXPECT_NE(live.find("<li class=\"warning\">Warning: LCpeak 133.5 dB (warning at 135 dB)</li>"),
+              std::string::npos)
+        << live;
     EXPECT_NE(live.find(">71.5<"), std::string::npos) << live;
     EXPECT_NE(live.find(">68.3<"), std::string::npos) << live;
     EXPECT_NE(live.find(">80.5<"), std::string::npos) << live;
