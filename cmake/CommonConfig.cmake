@@ -9,6 +9,12 @@ target_compile_definitions(quorvant_config INTERFACE
   # Library assertions stay on in every build type: a bounds error must stop a test, not pass it.
   _GLIBCXX_ASSERTIONS)
 
+# Hardening for every program: stack protection, relocations made read-only at start, and
+# checked string and memory functions where the compiler optimises (they need it).
+add_compile_options(-fstack-protector-strong)
+add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+add_link_options(LINKER:-z,relro LINKER:-z,now)
+
 # Test programs whose tests read, format or compare local times (dates of the device, record
 # and row times, mail dates, schedules, graph time axes). Their tests carry the label
 # "localtime", and scripts/test runs them once more in a zone east and one west of UTC.

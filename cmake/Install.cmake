@@ -1,6 +1,5 @@
 # Where everything goes on `cmake --install` and in the package: programs, desktop entry, file
 # type, icons, AppStream data, limit profiles, documentation.
-set(QUORVANT_APP_ID com.velmark.quorvant)
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS quorvant quorvant-cli kestrel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -16,7 +15,7 @@ install(FILES ${packaging}/${QUORVANT_APP_ID}.metainfo.xml
 install(FILES ${packaging}/icons/quorvant.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${QUORVANT_APP_ID}.svg)
-foreach(size 16 24 32 48 64 128 256)
+foreach(size ${QUORVANT_ICON_SIZES})
   install(FILES ${packaging}/icons/quorvant-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${QUORVANT_APP_ID}.png)
@@ -31,6 +30,9 @@ add_custom_command(OUTPUT ${changelog}.gz
   VERBATIM)
 add_custom_target(quorvant_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${packaging}/copyright ${changelog}.gz DESTINATION ${QUORVANT_INSTALL_DOCDIR})
+# The user guide registered with the system's documentation index.
+install(FILES ${packaging}/quorvant.doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+        RENAME quorvant)
 
 # quorvant-cli is linked statically where the toolchain can (src/cli/CMakeLists.txt): say so.
 if(QUORVANT_LINKS_STATIC_PIE)

@@ -5,12 +5,14 @@ set(CPACK_PACKAGE_NAME quorvant)
 set(CPACK_PACKAGE_VENDOR Velmark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "continuous sound-level monitoring with a networked meter")
+# Debian wants the lines of the description no longer than 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quorvant polls a networked sound-level meter, shows live levels and running Leq values,
-logs them to level logs that survive a power cut, draws level-versus-time graphs, prints
-and exports reports for four national guidelines, mails status with the log attached and
-calibrates the microphone. The package also carries quorvant-cli for unattended stations
-and kestrel-sim, a simulated meter.")
+    "Quorvant polls a networked sound-level meter, shows live levels and running
+Leq values, logs them to level logs that survive a power cut, draws
+level-versus-time graphs, prints and exports reports for four national
+guidelines, mails status with the log attached and calibrates the microphone.
+The package also carries quorvant-cli for unattended stations and kestrel-sim,
+a simulated meter.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velmark Quorvant team <quorvant@velmark.com>")

@@ -24,12 +24,24 @@ for path in ./usr/bin/quorvant ./usr/bin/quorvant-cli ./usr/bin/kestrel-sim \
     ./usr/share/applications/com.velmark.quorvant.desktop \
     ./usr/share/mime/packages/com.velmark.quorvant.xml \
     ./usr/share/metainfo/com.velmark.quorvant.metainfo.xml \
-    ./usr/share/man/man1/quorvant-cli.1.gz ./usr/share/doc/quorvant/user-guide.html; do
+    ./usr/share/man/man1/quorvant-cli.1.gz ./usr/share/doc/quorvant/user-guide.html \
+    ./usr/share/doc-base/quorvant ./usr/share/lintian/overrides/quorvant; do
   grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 
-lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" >"$work/lintian.txt" 2>&1 ||
-  { cat "$work/lintian.txt" >&2; fail "lintian found errors"; }
+# Errors and warnings fail; the informational tags that matter are checked one by one: an
+# override that no longer applies, hardening that did not reach a program, the user guide not
+# registered with doc-base.
+lintian --fail-on error,warning --display-info --suppress-tags-from-file /dev/null "$deb" \
+  >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt" >&2; fail "lintian found errors or warnings"; }
+unwanted="unused-override|mismatched-override|hardening-no-relro|hardening-no-bindnow"
+unwanted+="|possible-documentation-but-no-doc-base-registration"
+# Checked string functions need an optimising build, which a package is.
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+[ "$build_type" = Debug ] || unwanted+="|hardening-no-fortify-functions"
+if grep -E ": ($unwanted)( |$)" "$work/lintian.txt" >&2; then
+  fail "lintian: the tags above"
+fi
 
 # An empty root with just a dpkg database: dependencies are not there, so they are not checked.
 # It has no shell, so the maintainer scripts run outside it with DPKG_ROOT naming it (where they
