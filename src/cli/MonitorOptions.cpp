@@ -7,6 +7,7 @@
 #include "cli/ArgumentParsing.h"
 #include "cli/DeviceOption.h"
 #include "cli/MonitorConfig.h"
+#include "core/TextCodec.h"
 #include "device/DeviceLinkSettings.h"
 #include "settings/SettingsRecord.h"
 
@@ -135,9 +136,26 @@ bool IsMonitorValueOption(const std::string& name)
            IsMqttOption(name) || IsServeOption(name);
 }
 
+// The log's event and place are Windows-1252 text: what it cannot hold would be stored as
+// question marks.
+bool FitsLogText(const std::string& name, const std::string& text, std::string& error)
+{
+    if ((name == "--event" || name == "--place") && Cp1252ToUtf8(Utf8ToCp1252(text)) != text) {
+        error = name +
+                ": the log keeps its texts in Windows-1252, which has no form for some "
+                "characters of '" +
+                text + "'";
+        return false;
+    }
+    return true;
+}
+
 bool ApplyMonitorValue(const std::string& name, const std::string& text, MonitorOptions& options,
                        std::string& error)
 {
+    if (!FitsLogText(name, text, error)) {
+        return false;
+    }
     if (ValueOptions().count(name) != 0) {
         if (!ValueOptions().at(name)(text, options)) {
             error = "invalid value '" + text + "' for " + name;

@@ -370,6 +370,9 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
         {"--device", "127.0.0.1", "--out", "x.leq", "--community", std::string(256, 'c')},
         // A path cut to fit the settings would be another file.
         {"--device", "127.0.0.1", "--out", "/tmp/" + std::string(251, 'a') + ".leq"},
+        // The log holds Windows-1252 text: these would be stored as question marks.
+        {"--device", "127.0.0.1", "--out", "x.leq", "--place", "\xe6\x9d\xb1\xe4\xba\xac"},
+        {"--device", "127.0.0.1", "--out", "x.leq", "--event", "Caf\xc3"},
     };
     for (const auto& arguments : refused) {
         MonitorOptions options;
@@ -399,6 +402,18 @@ TEST(MonitorOptionsTest, RejectsWhatCannotRun)
     EXPECT_EQ(options.port, 1161);
     EXPECT_EQ(options.guideline, 5);
     EXPECT_DOUBLE_EQ(options.interval, 1.0);
+
+    MonitorOptions western;
+    ASSERT_TRUE(ParseMonitorOptions({"--device", "127.0.0.1", "--out", "x.leq", "--event",
+                                     "F\xc3\xaate \xc3\xa5 \xc3\xa4 \xc3\xb6 \xc3\x9f"},
+                                    western, error))
+        << error;
+    EXPECT_FALSE(ParseMonitorOptions(
+        {"--device", "127.0.0.1", "--out", "x.leq", "--place", "Hall \xe6\x9d\xb1"}, western,
+        error));
+    EXPECT_EQ(error,
+              "--place: the log keeps its texts in Windows-1252, which has no form for some "
+              "characters of 'Hall \xe6\x9d\xb1'");
 }
 
 // A sealed run ends with a seal that verifies every record; one killed while recording leaves a
