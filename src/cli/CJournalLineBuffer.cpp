@@ -46,8 +46,8 @@ CJournalLineBuffer::~CJournalLineBuffer()
 {
     // A last line without its newline is not lost.
     std::lock_guard lock(mutex_);
-    if (!pending_.empty()) {
-        WriteLine(pending_ + "\n");
+    for (const auto& [thread, line] : pending_) {
+        WriteLine(line + "\n");
     }
     target_->pubsync();
 }
@@ -77,14 +77,19 @@ int CJournalLineBuffer::sync()
 void CJournalLineBuffer::Append(const char* text, std::streamsize count)
 {
     std::lock_guard lock(mutex_);
-    pending_.append(text, static_cast<std::size_t>(count));
+    const auto mine = pending_.try_emplace(std::this_thread::get_id()).first;
+    std::string& pending = mine->second;
+    pending.append(text, static_cast<std::size_t>(count));
     std::size_t start = 0;
-    for (std::size_t end = pending_.find('\n'); end != std::string::npos;
-         end = pending_.find('\n', start)) {
-        WriteLine(std::string_view(pending_).substr(start, end + 1 - start));
+    for (std::size_t end = pending.find('\n'); end != std::string::npos;
+         end = pending.find('\n', start)) {
+        WriteLine(std::string_view(pending).substr(start, end + 1 - start));
         start = end + 1;
     }
-    pending_.erase(0, start);
+    pending.erase(0, start);
+    if (pending.empty()) {
+        pending_.erase(mine);
+    }
 }
 
 void CJournalLineBuffer::WriteLine(std::string_view line)

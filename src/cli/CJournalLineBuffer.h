@@ -1,9 +1,11 @@
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <thread>
 
 namespace quorvant::cli {
 
@@ -15,8 +17,8 @@ enum class JournalPriority { Error = 3, Warning = 4, Notice = 5, Info = 6 };
 bool StandardErrorIsJournal();
 
 // Passes whole lines on to `target`, each with a priority prefix the journal turns into the
-// message's priority; a line that already carries one keeps it. Lines from several threads
-// never interleave.
+// message's priority; a line that already carries one keeps it. Each thread's line is gathered
+// apart, so lines written from several threads at once never mix.
 class CJournalLineBuffer : public std::streambuf {
 public:
     CJournalLineBuffer(std::streambuf* target, JournalPriority defaultPriority);
@@ -34,7 +36,7 @@ private:
     std::streambuf* target_;
     std::string prefix_;
     std::mutex mutex_;
-    std::string pending_;
+    std::map<std::thread::id, std::string> pending_;
 };
 
 // "<4>" when `stream` writes to the journal through a CJournalLineBuffer, else nothing: put in

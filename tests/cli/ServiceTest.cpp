@@ -5,6 +5,7 @@
 
 #include "cli/CJournalLineBuffer.h"
 #include "cli/CWatchedReadingTimer.h"
+#include "cli/HeadlessMonitorPorts.h"
 
 namespace quorvant::cli {
 namespace {
@@ -48,7 +49,7 @@ TEST(JournalLineBuffer, PrefixOnlyForTheJournalAndLinesOfThreadsStayWhole)
         EXPECT_EQ(JournalPrefix(stream, JournalPriority::Warning), "<4>");
         const auto writer = [&stream](char letter) {
             for (int i = 0; i < 200; ++i) {
-                stream << std::string(20, letter) << "\n";
+                stream << std::string(10, letter) << std::string(10, letter) << "\n";
             }
         };
         std::thread a(writer, 'a');
@@ -63,6 +64,34 @@ TEST(JournalLineBuffer, PrefixOnlyForTheJournalAndLinesOfThreadsStayWhole)
             << line;
     }
     EXPECT_EQ(count, 400);
+}
+
+// The journal tells trouble from its end: a silent device is a warning, its return a notice, a
+// record that missed the file an error.
+TEST(JournalLineBuffer, HealthAlertsCarryTheirPriorities)
+{
+    struct Case {
+        HealthAlert alert;
+        const char* prefix;
+    };
+    const Case cases[] = {{HealthAlert::ReadingsLost, "<4>"},
+                          {HealthAlert::DeviceNotAnswering, "<4>"},
+                          {HealthAlert::ReadingsBack, "<5>"},
+                          {HealthAlert::LogWriteFailed, "<3>"},
+                          {HealthAlert::LogWriteRecovered, "<5>"}};
+    for (const Case& test : cases) {
+        std::ostringstream target;
+        {
+            CJournalLineBuffer buffer(target.rdbuf(), JournalPriority::Error);
+            std::ostream journal(&buffer);
+            CHealthPrinter(journal).OnHealthAlert(test.alert, MonitorHealth{});
+        }
+        EXPECT_EQ(target.str(),
+                  test.prefix + std::string("quorvant-cli: ") + HealthAlertText(test.alert) + "\n");
+        std::ostringstream plain;
+        CHealthPrinter(plain).OnHealthAlert(test.alert, MonitorHealth{});
+        EXPECT_EQ(plain.str(), "quorvant-cli: " + HealthAlertText(test.alert) + "\n");
+    }
 }
 
 class ManualTimer : public IReadingTimer {
