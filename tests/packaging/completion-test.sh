@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The shells' completion of quorvant-cli offers every command its --help lists and, after a
-# command, every option that command's help names.
+# command, every option that command's help names; that of quorvant and kestrel-sim every option
+# of theirs.
 set -euo pipefail
 cli="$1"
 bash_file="$2"
 zsh_file="$3"
+source_dir="$4"
+shift 4
+others=("$@")  # quorvant, kestrel-sim
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The command names: the first word of each line of --help's command list.
@@ -39,4 +43,26 @@ for command in $commands; do
 done
 
 zsh -n "$zsh_file" || fail "the zsh completion is no valid zsh"
+
+# quorvant and kestrel-sim: bash-completion reads their options from their --help.
+set +eu  # bash-completion's functions use unset variables and end on a failed test
+# shellcheck source=/dev/null
+source /usr/share/bash-completion/bash_completion
+# shellcheck source=/dev/null
+source "$source_dir/packaging/completion/quorvant.bash"
+zsh -n "$source_dir/packaging/completion/_quorvant" || fail "_quorvant is no valid zsh"
+for program in "${others[@]}"; do
+  name="$(basename "$program")"
+  complete -p "$name" | grep -q _longopt || fail "bash has no completion for $name"
+  COMP_WORDS=("$program" --)
+  COMP_CWORD=1
+  COMP_LINE="$program --"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _longopt "$program" -- "$program"
+  offered="$(printf '%s\n' "${COMPREPLY[@]}" | sed 's/=$//')"
+  for option in $("$program" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+    grep -qx -- "$option" <<<"$offered" || fail "bash does not offer $name $option"
+  done
+done
 echo "completion offers every command and option"

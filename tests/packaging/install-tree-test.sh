@@ -18,7 +18,9 @@ for file in bin/quorvant bin/quorvant-cli bin/kestrel-sim libexec/quorvant/quorv
     share/icons/hicolor/256x256/apps/$id.png \
     share/man/man1/quorvant.1.gz share/man/man1/quorvant-cli.1.gz share/man/man1/kestrel-sim.1.gz \
     share/doc/quorvant/user-guide.html share/doc/quorvant/copyright share/doc/quorvant/changelog.gz \
-    share/bash-completion/completions/quorvant-cli share/zsh/vendor-completions/_quorvant-cli; do
+    share/bash-completion/completions/quorvant-cli share/zsh/vendor-completions/_quorvant-cli \
+    share/bash-completion/completions/quorvant share/bash-completion/completions/kestrel-sim \
+    share/zsh/vendor-completions/_quorvant; do
   [ -f "$prefix/$file" ] || fail "missing $file"
 done
 for size in 16 24 32 48 64 128 256; do
