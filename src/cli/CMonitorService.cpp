@@ -23,9 +23,14 @@ void CMonitorService::Stopping()
 
 void CMonitorService::OnHealthAlert(HealthAlert alert, const MonitorHealth&)
 {
+    // Before the log runs (a device that does not answer at start) the alert is all there is.
     const bool recovered =
         alert == HealthAlert::ReadingsBack || alert == HealthAlert::LogWriteRecovered;
-    notifier_.Status(recovered ? logging_ : logging_ + ". " + HealthAlertText(alert));
+    if (logging_.empty()) {
+        notifier_.Status(HealthAlertText(alert));
+    } else {
+        notifier_.Status(recovered ? logging_ : logging_ + ". " + HealthAlertText(alert));
+    }
 }
 
 // Pings four times per interval, so that a late timer on a loaded machine is no restart. The
