@@ -140,7 +140,7 @@ bool IsMonitorValueOption(const std::string& name)
 // question marks.
 bool FitsLogText(const std::string& name, const std::string& text, std::string& error)
 {
-    if ((name == "--event" || name == "--place") && Cp1252ToUtf8(Utf8ToCp1252(text)) != text) {
+    if ((name == "--event" || name == "--place") && !FitsCp1252(text)) {
         error = name +
                 ": the log keeps its texts in Windows-1252, which has no form for some "
                 "characters of '" +

@@ -138,6 +138,11 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+bool FitsCp1252(std::string_view text)
+{
+    return IsValidUtf8(text) && Cp1252ToUtf8(Utf8ToCp1252(text)) == text;
+}
+
 std::string Utf8OrCp1252ToUtf8(std::string_view bytes)
 {
     return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);

@@ -19,6 +19,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // UTF-8 sequences, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 
+// True when every character of the UTF-8 `text` has a Windows-1252 form, so that a stored copy
+// reads back as typed.
+bool FitsCp1252(std::string_view text);
+
 // True for well-formed UTF-8: no stray continuation bytes, no cut, overlong or surrogate
 // sequences, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);

@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
 
 #include "app/shell/CLogInfoFrame.h"
 #include "core/FixedText.h"
@@ -76,6 +78,28 @@ TEST_F(LogInfoPage, GenericStoresTheFieldsWithTheTemperatureInCelsius)
     EXPECT_TRUE(setupsRun.empty());
     EXPECT_EQ(GetFixedText(current.event), "Caf\xe9 night");  // Windows-1252 in the record
     EXPECT_NEAR(current.startTemperature, 25.0, 0.06);
+}
+
+// Types `text` a character at a time as a keyboard or an input method delivers it.
+void Type(QWidget* field, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+TEST_F(LogInfoPage, TypedCharactersALogCannotKeepAreRefused)
+{
+    QLineEdit* event = page.EventField();
+    Type(event, QStringLiteral("Konsert \u00e5\u00df\u591c\u20ac"));
+    EXPECT_EQ(event->text(), QStringLiteral("Konsert \u00e5\u00df\u20ac"));
+    event->clear();
+    Type(event, QStringLiteral("\u91ce\u5916"));
+    EXPECT_EQ(event->text(), QString());
+    event->setText(QStringLiteral("Caf\u00e9"));
+    EXPECT_TRUE(page.Apply());
+    EXPECT_EQ(GetFixedText(current.event), "Caf\xe9");
 }
 
 TEST_F(LogInfoPage, ShownLogMakesEveryFieldReadOnly)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using quorvant::Cp1252ToUtf8;
+using quorvant::FitsCp1252;
 using quorvant::Utf8ToCp1252;
 
 TEST(TextCodec, DecodesTheSignsOfReportsAndSwedishLetters)
@@ -33,6 +34,24 @@ TEST(TextCodec, UnrepresentableAndMalformedInputBecomesQuestionMarks)
     EXPECT_EQ(Utf8ToCp1252("\xFF"
                            "b"),
               "?b");  // invalid lead byte
+}
+
+TEST(TextCodec, FitsWhereEveryCharacterHasAWindows1252Form)
+{
+    const struct {
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {"M\u00e4tning \u00e5\u00e4\u00f6 Stra\u00dfe \u20ac \u201cquoted\u201d", true},
+        {"\u591c", false},                          // CJK
+        {"\u0391\u03b8\u03ae\u03bd\u03b1", false},  // Greek
+        {"caf\u00e9 \U0001F600", false},
+        {"M\xE4tning", false},  // Windows-1252 bytes are not UTF-8 text
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitsCp1252(c.text), c.fits) << c.text;
+    }
 }
 
 TEST(TextCodec, Utf8IsTakenAsItIsAndAnythingElseAsWindows1252)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/CStoredTextField.h"
 #include "app/dialogs/CTemperatureField.h"
 #include "app/dialogs/FileDialogs.h"
 #include "app/dialogs/ScheduleTime.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kDay = 86400;
 constexpr int kShortestDuration = 60;
-constexpr int kTextLength = 127;
 constexpr int kLongestLogPath = 259;
 const QString kLogSuffix = QStringLiteral("leq");
 
@@ -36,13 +36,6 @@ QTimeEdit* MakeTimePicker()
     auto* picker = new QTimeEdit;
     picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return picker;
-}
-
-QLineEdit* MakeTextField()
-{
-    auto* field = new QLineEdit;
-    field->setMaxLength(kTextLength);
-    return field;
 }
 
 QString FromRecord(const std::string& stored)
@@ -68,8 +61,8 @@ CStartLogDlg::CStartLogDlg(StartLogContext context, IMessageSink& messages, QWid
 
 void CStartLogDlg::BuildLayout()
 {
-    m_event = MakeTextField();
-    m_place = MakeTextField();
+    m_event = new CStoredTextField;
+    m_place = new CStoredTextField;
     m_temperature = new CTemperatureField;
     m_weather = new QCheckBox(QStringLiteral("Enable Logging of weather data."));
     m_fileName = new QLineEdit;  // typed or chosen with Browse; checked alike on OK

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/dialogs/CStoredTextField.h"
 #include "app/dialogs/CTemperatureField.h"
 #include "app/dialogs/DialogLayout.h"
 #include "app/shell/CLogEvidenceBox.h"
@@ -40,15 +41,6 @@ const LabelTexts kLabels[] = {
     {1134, "&Restore", "\u00c5te&rst\u00e4ll"},
     {1, "&Apply", "&Verkst\u00e4ll"},
 };
-
-constexpr int kTextLength = 127;
-
-QLineEdit* MakeTextField()
-{
-    auto* field = new QLineEdit;
-    field->setMaxLength(kTextLength);
-    return field;
-}
 
 template <std::size_t N>
 QString FromField(const char (&field)[N])
@@ -94,8 +86,8 @@ void CLogInfoFrame::BuildLayout()
     localisationGrid->addWidget(m_guideline, 0, 1);
     localisationGrid->addWidget(m_setupButton, 0, 2);
 
-    m_event = MakeTextField();
-    m_place = MakeTextField();
+    m_event = new CStoredTextField;
+    m_place = new CStoredTextField;
     m_temperature = new CTemperatureField;
     m_weather = new QCheckBox(QStringLiteral("Enable Logging of weather data."));
     QGroupBox* location = group(1125);
@@ -108,8 +100,8 @@ void CLogInfoFrame::BuildLayout()
     locationGrid->addWidget(m_temperature, 2, 1);
     locationGrid->addWidget(m_weather, 3, 1);
 
-    m_name = MakeTextField();
-    m_company = MakeTextField();
+    m_name = new CStoredTextField;
+    m_company = new CStoredTextField;
     QGroupBox* engineer = group(1126);
     auto* engineerGrid = new QGridLayout(engineer);
     engineerGrid->addWidget(label(1131), 0, 0);
@@ -118,7 +110,7 @@ void CLogInfoFrame::BuildLayout()
     engineerGrid->addWidget(m_company, 1, 1);
     engineerGrid->addWidget(label(1133), 2, 0);
     for (int line = 0; line < 4; ++line) {
-        m_address[line] = MakeTextField();
+        m_address[line] = new CStoredTextField;
         engineerGrid->addWidget(m_address[line], 2 + line, 1);
     }
 
