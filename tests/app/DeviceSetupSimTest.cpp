@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,28 @@ TEST_F(DeviceSetupOnTheSimulator, OkFollowsTheLastGetInfo)
     EXPECT_TRUE(dialog.OkButton()->isEnabled());
     dialog.OkButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A query begun while another waits for a slow device (timers run meanwhile; the first Get Info
+// is queued when the dialog shows) is the one the dialog keeps: the older answer, arriving last,
+// must not put back the device the user has just left.
+TEST_F(DeviceSetupOnTheSimulator, OnlyTheLatestQueryIsShown)
+{
+    test::SimProcess slow;
+    test::SimProcess other;
+    ASSERT_TRUE(slow.Start({"--delay", "400"}));
+    ASSERT_TRUE(other.Start({"--serial", "4711"}));
+    test::RecordingSink sink;
+    CNorvexDeviceDlg dialog(DeviceChoice{test::kLoopback, 0, 250}, false, 10.0,
+                            DeviceLinkSettings{test::kTestCommunity, slow.Port()}, sink);
+    QTimer::singleShot(100, &dialog, [&] {
+        dialog.PortField()->setValue(other.Port());
+        dialog.GetInfo();
+    });
+    dialog.GetInfo();
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_EQ(dialog.ChosenLink().port, other.Port());
+    EXPECT_EQ(dialog.Choice().serial, 4711u);
 }
 
 struct StoredLink {

@@ -198,6 +198,7 @@ CNorvexDeviceDlg::Outcome CNorvexDeviceDlg::Query(std::uint32_t address, DeviceL
                                                   const std::string* location)
 {
     Outcome outcome;
+    const std::uint64_t query = ++m_queries;
     RunOffThread([&] {
         CNorvexKestrel kestrel(link);
         kestrel.SetErrorReporter([&](const std::string& text) { outcome.errors.push_back(text); });
@@ -211,6 +212,7 @@ CNorvexDeviceDlg::Outcome CNorvexDeviceDlg::Query(std::uint32_t address, DeviceL
         outcome.readOk = kestrel.ReadDeviceInfo(outcome.info);
         kestrel.Close();
     });
+    outcome.superseded = query != m_queries;
     return outcome;
 }
 
@@ -224,6 +226,9 @@ void CNorvexDeviceDlg::ShowErrors(const Outcome& outcome)
 void CNorvexDeviceDlg::ShowOutcome(std::uint32_t address, const DeviceLinkSettings& link,
                                    const Outcome& outcome)
 {
+    if (outcome.superseded) {
+        return;  // a later query has shown its own answer
+    }
     if (!outcome.opened) {
         m_choice.address = 0;
         m_ok->setEnabled(false);

@@ -63,6 +63,7 @@ private:
         bool writeFailed = false;
         DeviceInfo info;
         std::vector<std::string> errors;
+        bool superseded = false;  // another query began while this one waited
     };
 
     void BuildLayout();
@@ -81,6 +82,9 @@ private:
     DeviceLinkSettings m_chosenLink;
     IMessageSink& m_messages;
     bool m_firstShow = true;
+    // Counts the queries begun: while one waits for the device, timers still run and may begin
+    // another (the first Get Info is queued at show); only the latest one's answer is shown.
+    std::uint64_t m_queries = 0;
     QComboBox* m_rates;
     QLineEdit* m_address;
     QSpinBox* m_port;
