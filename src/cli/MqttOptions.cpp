@@ -58,12 +58,6 @@ bool TakePassword(MqttOptions& options, std::string& error)
     return true;
 }
 
-// A broker on this machine: the password never leaves it.
-bool IsLoopbackHost(const std::string& host)
-{
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
-
 }  // namespace
 
 bool IsMqttOption(const std::string& name)
@@ -134,7 +128,7 @@ bool CompleteMqttLogin(MqttOptions& options, std::string& error)
         error = "--mqtt-ca-file and --mqtt-cert need a mqtts:// broker";
         return false;
     }
-    if (!url.tls && !options.user.empty() && !IsLoopbackHost(url.host)) {
+    if (mqtt::SendsPasswordInClear(url, options.user)) {
         error = "--mqtt-user over mqtt:// would send the password in clear; use mqtts://";
         return false;
     }

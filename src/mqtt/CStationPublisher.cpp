@@ -50,6 +50,7 @@ CStationPublisher::CStationPublisher(StationPublisherOptions options)
             std::lock_guard lock(m_mutex);
             m_inbox.connection.push_back(connected);
             m_notes.push_back("MQTT: " + text);
+            m_counters.connectionProblem = connected ? std::string() : text;
         }
         m_wake.notify_all();
     });
@@ -221,7 +222,9 @@ void CStationPublisher::Run()
             std::lock_guard lock(m_mutex);
             m_drained = Drained() && m_inbox.grown.empty();
             m_counters.connected = m_connected;
+            m_counters.recordsWaiting = Waiting();
             m_connectionKnown = m_connectionKnown || !inbox.connection.empty();
+            m_counters.attempted = m_connectionKnown;
         }
         m_progress.notify_all();
         if (inbox.stop) {
@@ -522,6 +525,15 @@ bool CStationPublisher::Drained() const
     return std::all_of(m_slots.begin(), m_slots.end(), [](const auto& slot) {
         return slot->acked >= slot->count && slot->next >= slot->count;
     });
+}
+
+std::uint64_t CStationPublisher::Waiting() const
+{
+    std::uint64_t waiting = 0;
+    for (const auto& slot : m_slots) {
+        waiting += slot->count > slot->acked ? slot->count - slot->acked : 0;
+    }
+    return waiting;
 }
 
 bool CStationPublisher::Publish(const std::string& leaf, const std::string& payload, int qos,

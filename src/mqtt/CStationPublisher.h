@@ -46,7 +46,14 @@ public:
     struct Counters {
         std::uint64_t recordsPublished = 0;  // every publication, replays included
         std::uint64_t recordsAcknowledged = 0;
+        // Records of the followed logs the broker has not acknowledged yet.
+        std::uint64_t recordsWaiting = 0;
         bool connected = false;
+        // The client has told of a connection or of a failed attempt: before that it is still
+        // trying for the first time.
+        bool attempted = false;
+        // Why the last attempt failed or the connection went, while not connected.
+        std::string connectionProblem;
     };
 
     explicit CStationPublisher(StationPublisherOptions options);
@@ -116,6 +123,7 @@ private:
     void PublishDiscovery();
     void SaveState(bool now);
     bool Drained() const;
+    std::uint64_t Waiting() const;
     bool Publish(const std::string& leaf, const std::string& payload, int qos, bool retain,
                  int* messageId = nullptr);
     void Note(const std::string& text);

@@ -92,4 +92,21 @@ bool ParseMqttUrl(const std::string& text, MqttUrl* url, std::string* why)
     return true;
 }
 
+std::string MqttUrlText(const std::string& host, int port, bool tls)
+{
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return std::string(tls ? "mqtts://" : "mqtt://") + (ipv6 ? "[" + host + "]" : host) + ":" +
+           std::to_string(port);
+}
+
+bool IsLoopbackHost(const std::string& host)
+{
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+bool SendsPasswordInClear(const MqttUrl& url, const std::string& user)
+{
+    return !url.tls && !user.empty() && !IsLoopbackHost(url.host);
+}
+
 }  // namespace quorvant::mqtt

@@ -17,6 +17,7 @@
 #include "Eventually.h"
 #include "MessageCollector.h"
 #include "MosquittoBroker.h"
+#include "ReceivedRecords.h"
 #include "SimProcess.h"
 #include "cli/MonitorOptions.h"
 #include "mqtt/CReplayState.h"
@@ -27,8 +28,11 @@
 namespace quorvant::mqtt {
 namespace {
 
+using test::ExpectWholeLog;
 using test::MessageCollector;
 using test::MosquittoBroker;
+using test::ReceivedFor;
+using test::RecordsIn;
 using test::SimProcess;
 
 const std::string kStation = "Bühne 舞台 Å";
@@ -87,66 +91,6 @@ protected:
     std::string m_folder;
     SimProcess m_sim;
 };
-
-std::uint64_t RecordsIn(const std::string& path)
-{
-    StationLogFile file;
-    std::string why;
-    std::uint64_t count = 0;
-    EXPECT_TRUE(file.Open(path, &why)) << why;
-    EXPECT_TRUE(file.CountRecords(&count, &why)) << why;
-    return count;
-}
-
-// The records received for the log at `path`, by index (a replay may bring one twice).
-std::map<std::uint64_t, std::vector<RecordMessage>> ReceivedFor(
-    const std::vector<MessageCollector::Message>& messages, const std::string& path)
-{
-    StationLogFile file;
-    std::string why;
-    EXPECT_TRUE(file.Open(path, &why)) << why;
-    const std::string logId = MakeLogId(file.Header().startTime, file.BaseName());
-    std::map<std::uint64_t, std::vector<RecordMessage>> byIndex;
-    for (const auto& message : messages) {
-        RecordMessage record;
-        if (message.topic.ends_with("/record") &&
-            DecodeRecordMessage(message.payload, &record, &why) && record.logId == logId) {
-            byIndex[record.index].push_back(record);
-        }
-    }
-    return byIndex;
-}
-
-// Every record of the file arrived, byte for byte, first arrivals in index order.
-void ExpectWholeLog(const std::vector<MessageCollector::Message>& messages, const std::string& path)
-{
-    const auto byIndex = ReceivedFor(messages, path);
-    const std::uint64_t count = RecordsIn(path);
-    ASSERT_GT(count, 0u);
-    EXPECT_EQ(byIndex.size(), count) << path;
-    StationLogFile file;
-    std::string why;
-    ASSERT_TRUE(file.Open(path, &why));
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const auto found = byIndex.find(i);
-        ASSERT_NE(found, byIndex.end()) << "record " << i << " of " << path << " never arrived";
-        std::string bytes;
-        ASSERT_TRUE(file.ReadRecord(i, &bytes, &why));
-        EXPECT_EQ(found->second.front().raw, bytes) << "record " << i;
-    }
-    // First arrivals in order: the n-th new index seen is n.
-    std::uint64_t expected = 0;
-    std::set<std::uint64_t> seen;
-    const std::string logId = MakeLogId(file.Header().startTime, file.BaseName());
-    for (const auto& message : messages) {
-        RecordMessage record;
-        if (message.topic.ends_with("/record") &&
-            DecodeRecordMessage(message.payload, &record, &why) && record.logId == logId &&
-            seen.insert(record.index).second) {
-            EXPECT_EQ(record.index, expected++) << "out of order in " << path;
-        }
-    }
-}
 
 using test::Eventually;
 
