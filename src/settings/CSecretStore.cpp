@@ -82,4 +82,9 @@ bool CSecretStore::Remove(const QString& name)
     return m_keyringAnswered;
 }
 
+bool CSecretStore::Keep(const QString& name, const QString& secret)
+{
+    return secret.isEmpty() ? Remove(name) : Write(name, secret);
+}
+
 }  // namespace quorvant

@@ -23,6 +23,8 @@ public:
     bool Read(const QString& name, QString& secret);
     // True also when there was nothing to remove.
     bool Remove(const QString& name);
+    // Writes `secret`, or removes the entry when it is empty.
+    bool Keep(const QString& name, const QString& secret);
 
     // False after a call that failed because no keyring could be reached (as opposed to an
     // entry that does not exist).

@@ -100,10 +100,7 @@ void CAlarmService::Apply(const AlarmSettings& settings, const QString& secret,
                           const AlarmMailChannel* mail)
 {
     if (secret != m_secret) {
-        CSecretStore secrets;
-        const bool kept = secret.isEmpty() ? secrets.Remove(kWebhookSecretName)
-                                           : secrets.Write(kWebhookSecretName, secret);
-        if (!kept) {
+        if (!CSecretStore().Keep(kWebhookSecretName, secret)) {
             m_messages.ShowError(kNoKeyring);
         }
         m_secret = secret;

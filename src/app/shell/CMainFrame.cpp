@@ -147,6 +147,9 @@ void CMainFrame::BuildMenus()
     AddCommand(settings, kCmdAlarmSettings, QStringLiteral("Limits && &Alarms…"));
     AddCommand(settings, kCmdRemoteView, QStringLiteral("&Remote View…"))
         ->setStatusTip(QStringLiteral("Show the live levels in web browsers on the network"));
+    AddCommand(settings, kCmdMqtt, QStringLiteral("M&QTT…"))
+        ->setStatusTip(
+            QStringLiteral("Publish every record and the live levels to an MQTT broker"));
     AddCommand(settings, kCmdSlaveMode, QStringLiteral("Slave Mode"), true)
         ->setStatusTip(
             QStringLiteral("In slave mode it is not possible to change the weighting etc..."));

@@ -33,6 +33,7 @@
 #include "app/dialogs/FileDialogs.h"
 #include "app/guidelines/GuidelineSetup.h"
 #include "app/services/CMonitorHost.h"
+#include "app/services/CMqttService.h"
 #include "app/services/CRemoteViewService.h"
 #include "app/services/CReportPrinter.h"
 #include "app/services/CScheduleStatus.h"
@@ -110,6 +111,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_alarmWindows(std::make_unique<CAlarmWindows>(*m_alarms, *m_logPage, *m_splWindow, this)),
       m_printer(std::make_unique<CReportPrinter>(*this, m_messages)),
       m_remoteView(std::make_unique<CRemoteViewService>(m_messages)),
+      m_mqtt(std::make_unique<CMqttService>(this, m_messages)),
       m_weather(new CWeatherDlg(this))
 {
     m_tabs->addTab(m_logPage, QStringLiteral("SPL/Leq Log"));
@@ -241,6 +243,8 @@ void CMainView::Shutdown()
 {
     StopReading();
     m_alarms->Stop();
+    // The last records are offered to the broker and "offline" said while the window still runs.
+    m_mqtt->Detach();
     SaveUserSettings();
     // A mail on its way gets a few seconds; the program does not wait for a stuck server.
     std::string unsent;
@@ -303,6 +307,7 @@ void CMainView::RebuildEngine()
     const int weighting = Engine() != nullptr ? Engine()->Weighting() : m_store.Weighting();
     m_logPage->Attach(nullptr);
     m_remoteView->Detach();
+    m_mqtt->Detach();
     m_alarms->AttachLiveLog(nullptr);
     m_host.reset();
     m_host = std::make_unique<CMonitorHost>(
@@ -324,6 +329,8 @@ void CMainView::RebuildEngine()
     m_alarms->AttachLiveLog(&m_host->LiveLog());
     m_remoteView->Attach(m_host->Engine(), m_host->LiveLog(),
                          [this] { return m_alarms->LiveState().rules; });
+    m_mqtt->Attach(m_host->Engine(), m_host->LiveLog(),
+                   [this] { return m_alarms->LiveState().rules; });
 }
 
 CMonitorEngine* CMainView::Engine() const
@@ -490,6 +497,9 @@ void CMainView::RunCommand(int command)
             break;
         case kCmdRemoteView:
             m_remoteView->RunDialog(this);
+            break;
+        case kCmdMqtt:
+            m_mqtt->RunDialog(this);
             break;
         case kCmdAlarmList:
             m_alarmWindows->ToggleList();

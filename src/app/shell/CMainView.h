@@ -33,6 +33,7 @@ class CWeatherDlg;
 class CDeviceWaitStatus;
 class CHealthStatus;
 class CMonitorHost;
+class CMqttService;
 class CRemoteViewService;
 class CScheduleStatus;
 class CLogFrame;
@@ -127,6 +128,7 @@ public:
     CZoomedWindow& SplWindow() { return *m_splWindow; }
     CAlarmListWindow& AlarmList();
     CAlarmService& Alarms() { return *m_alarms; }
+    CMqttService& Mqtt() { return *m_mqtt; }
     // Null until the settings are loaded.
     CMonitorEngine* Engine() const;
     bool IsLogging() const;
@@ -216,6 +218,7 @@ private:
     std::unique_ptr<CReportPrinter> m_printer;
     // Reads the engine of m_host, so it is declared after it and goes before it.
     std::unique_ptr<CRemoteViewService> m_remoteView;
+    std::unique_ptr<CMqttService> m_mqtt;  // reads the engine of m_host too
     PaneWriter m_setPane;
     PaneWriter m_setPaneToolTip;
     CMailStatus m_mailStatus;

@@ -43,6 +43,8 @@ enum CommandId : int {
     // The alarm list window (toolbar and View menu) and the limits and alarms settings.
     kCmdAlarmList = 32993,
     kCmdAlarmSettings = 32994,
+    // The MQTT publishing settings.
+    kCmdMqtt = 32995,
 };
 
 // What the enable and check rules of the commands look at.
