@@ -90,6 +90,8 @@ void CMqttDlg::BuildFields(const MqttSettings& settings, const QString& password
     m_result->setObjectName(QStringLiteral("result"));
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for a reason over two lines, so the fields above keep their place when one comes.
+    m_result->setMinimumHeight(2 * m_result->fontMetrics().lineSpacing());
     layout->addWidget(m_result);
     layout->addStretch(1);
 
