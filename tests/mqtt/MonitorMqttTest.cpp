@@ -202,14 +202,13 @@ TEST_F(MonitorMqttTest, AStationKilledDuringAnOutageLosesNothingAndRepeatsNothin
     const auto messages = collector.Await(1, 0);
     ExpectWholeLog(messages, Log());
     ExpectWholeLog(messages, Numbered(1));
-    for (const auto& [index, copies] : ReceivedFor(messages, Log())) {
-        if (index < ackedAtKill) {
-            EXPECT_EQ(copies.size(), 1u)
-                << "record " << index << " was acknowledged and sent again";
-        }
-    }
-    EXPECT_NE(Err().find("were not acknowledged by the broker; replaying them"), std::string::npos)
-        << Err();
+    // The restarted station replays exactly what the broker had not acknowledged. The collector
+    // may still see an acknowledged record twice: the broker keeps a QoS 1 delivery to a
+    // subscriber whose acknowledgement it had not received when it stopped, and delivers it
+    // again after its restart, as the protocol allows. So the station's own count is checked.
+    const std::string replayed = std::to_string(firstLog - ackedAtKill) + " record(s) of stage " +
+                                 "\u00e5.leq were not acknowledged by the broker; replaying them";
+    EXPECT_NE(Err().find(replayed), std::string::npos) << Err();
 }
 
 TEST_F(MonitorMqttTest, AWantOverTlsWithALoginMakesTheStationReplayFromItsIndex)
