@@ -1,5 +1,6 @@
 #include "mqtt/CFleetArchive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +298,30 @@ bool CFleetArchive::Sync()
         }
     }
     return all;
+}
+
+std::vector<mqtt::ArchiveSyncJob> CFleetArchive::SyncJobs() const
+{
+    std::vector<mqtt::ArchiveSyncJob> jobs;
+    for (const auto& [key, log] : m_logs) {
+        if (log->writer && log->durable != log->appended) {
+            jobs.push_back({key.first, key.second, LogPath(key.first, key.second), log->appended});
+        }
+    }
+    return jobs;
+}
+
+void CFleetArchive::SyncedUpTo(const mqtt::ArchiveSyncJob& job)
+{
+    Log* log = FindLog({job.station, job.logId});
+    if (log == nullptr || !log->writer) {
+        return;
+    }
+    if (!job.synced) {
+        m_note("fleet: " + job.path + " cannot be synced to disk");
+        return;
+    }
+    log->durable = std::max(log->durable, std::min(job.count, log->appended));
 }
 
 bool CFleetArchive::HasUnsynced() const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "leq/CLeqFileWriter.h"
+#include "mqtt/CArchiveSyncer.h"
 #include "mqtt/RecordMessage.h"
 
 namespace quorvant {
@@ -51,6 +52,10 @@ public:
 
     // Makes every appended record durable. False when a file could not be synced (reported).
     bool Sync();
+    // The same away from the caller's thread: the files with records appended since their last
+    // sync, each with the count it holds now; SyncedUpTo() takes a count once its file is synced.
+    std::vector<mqtt::ArchiveSyncJob> SyncJobs() const;
+    void SyncedUpTo(const mqtt::ArchiveSyncJob& job);
     // Whether records were appended since the last Sync().
     bool HasUnsynced() const;
 

@@ -50,7 +50,12 @@ std::int64_t RecordTime(const RecordMessage& record)
 CFleetCollector::CFleetCollector(FleetCollectorOptions options, NoteSink note)
     : m_options(std::move(options)),
       m_note(std::move(note)),
-      m_archive(m_options.archiveDirectory, [this](const std::string& text) { Note(text); })
+      m_archive(m_options.archiveDirectory, [this](const std::string& text) { Note(text); }),
+      m_syncer([this](std::vector<ArchiveSyncJob> jobs) {
+          std::lock_guard lock(m_inboxMutex);
+          m_inbox.synced = std::move(jobs);
+          m_wake.notify_one();
+      })
 {
 }
 
@@ -89,6 +94,7 @@ bool CFleetCollector::Start(const MqttConnection& connection, std::string* why)
     }
     m_client.Subscribe(m_options.prefix + "/+/#", 1, nullptr);
     m_lastSync = std::chrono::steady_clock::now();
+    m_syncer.Start();
     m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -105,6 +111,7 @@ bool CFleetCollector::Stop()
         m_wake.notify_one();
     }
     m_thread.join();
+    m_syncer.Stop();
     if (!m_archive.Close()) {
         Note("fleet: the archive could not be closed cleanly; it is read back at the next start");
         return false;
@@ -120,9 +127,10 @@ void CFleetCollector::Run()
             std::unique_lock lock(m_inboxMutex);
             m_wake.wait_for(lock, m_options.syncInterval, [this] {
                 return m_inbox.stop || !m_inbox.messages.empty() ||
-                       m_inbox.connected != m_connected;
+                       m_inbox.connected != m_connected || m_inbox.synced;
             });
             std::swap(inbox.messages, m_inbox.messages);
+            std::swap(inbox.synced, m_inbox.synced);
             inbox.connected = m_inbox.connected;
             inbox.stop = m_inbox.stop;
         }
@@ -140,13 +148,16 @@ void CFleetCollector::Run()
         for (const Message& message : inbox.messages) {
             Handle(message);
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (inbox.stop || !m_wantsDue.empty() || now - m_lastSync >= m_options.syncInterval) {
-            SyncAndPublishWants();
-            m_lastSync = now;
+        if (inbox.synced) {
+            Synced(*inbox.synced);
         }
         if (inbox.stop) {
-            return;
+            return;  // Stop() closes the archive, which syncs what is left
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_syncing && (!m_wantsDue.empty() || now - m_lastSync >= m_options.syncInterval)) {
+            StartSync();
+            m_lastSync = now;
         }
     }
 }
@@ -291,17 +302,40 @@ void CFleetCollector::HandleStatus(const std::string& station, const std::string
                            : std::nullopt;
 }
 
-void CFleetCollector::SyncAndPublishWants()
+// Syncs go to the syncer's thread, so that appending never waits for the disk; wants go out
+// once the round that makes their records durable is done.
+void CFleetCollector::StartSync()
 {
-    const bool unsynced = m_archive.HasUnsynced();
-    if (unsynced) {
-        m_archive.Sync();
+    std::vector<ArchiveSyncJob> jobs = m_archive.SyncJobs();
+    if (!jobs.empty()) {
+        m_syncing = true;
+        m_syncer.Sync(std::move(jobs));
+        return;
     }
-    if (unsynced || m_holesChanged) {
+    if (m_holesChanged) {
         std::lock_guard lock(m_stateMutex);
         RefreshArchiveState();
         m_holesChanged = false;
     }
+    PublishWants();
+}
+
+void CFleetCollector::Synced(const std::vector<ArchiveSyncJob>& jobs)
+{
+    m_syncing = false;
+    for (const ArchiveSyncJob& job : jobs) {
+        m_archive.SyncedUpTo(job);
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        RefreshArchiveState();
+        m_holesChanged = false;
+    }
+    PublishWants();
+}
+
+void CFleetCollector::PublishWants()
+{
     if (!m_connected) {
         return;
     }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "mqtt/CArchiveSyncer.h"
 #include "mqtt/CFleetArchive.h"
 #include "mqtt/CMqttClient.h"
 
@@ -92,6 +93,7 @@ private:
         std::vector<Message> messages;
         bool connected = false;
         bool stop = false;
+        std::optional<std::vector<ArchiveSyncJob>> synced;  // a sync round done
     };
 
     void Run();
@@ -100,7 +102,9 @@ private:
     void HandleRecord(const std::string& station, const Message& message);
     void HandleLive(const std::string& station, const std::string& payload);
     void HandleStatus(const std::string& station, const std::string& payload);
-    void SyncAndPublishWants();
+    void StartSync();
+    void Synced(const std::vector<ArchiveSyncJob>& jobs);
+    void PublishWants();
     void RefreshArchiveState();  // m_stateMutex held
     void Note(const std::string& text);
     FleetStation& StationState(const std::string& station);  // m_stateMutex held
@@ -108,6 +112,7 @@ private:
     FleetCollectorOptions m_options;
     NoteSink m_note;
     CFleetArchive m_archive;
+    CArchiveSyncer m_syncer;
     CMqttClient m_client;
     std::thread m_thread;
 
@@ -124,6 +129,7 @@ private:
     std::set<std::string> m_wantsDue;  // stations whose want is to be published
     bool m_holesChanged = false;
     bool m_connected = false;
+    bool m_syncing = false;  // a round is with the syncer
     std::chrono::steady_clock::time_point m_lastSync;
 };
 
