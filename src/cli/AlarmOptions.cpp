@@ -113,16 +113,15 @@ bool ApplyAlarmValue(const std::string& name, const std::string& value, AlarmOpt
     } else if (name == "--alarm-reminder") {
         return ReadNumber(name, value, options.reminderSeconds, "whole seconds", error);
     } else if (name == "--alarm-mail-failures") {
-        return ReadNumber(name, value, options.mailFailures.failuresInARow, "a whole number",
-                          error);
+        return ReadNumber(name, value, options.health.mail.failuresInARow, "a whole number", error);
     } else if (name == "--alarm-mail-seconds") {
-        return ReadNumber(name, value, options.mailFailures.failingSeconds, "whole seconds", error);
+        return ReadNumber(name, value, options.health.mail.failingSeconds, "whole seconds", error);
     } else if (name == "--alarm-clock-jump") {
-        return ReadNumber(name, value, options.clockJumpSeconds, "whole seconds", error);
+        return ReadNumber(name, value, options.health.clockJumpSeconds, "whole seconds", error);
     } else if (name == "--alarm-quiet") {
         return ReadQuietPlan(value, options.quiet, error);
     } else if (name == "--alarm-disk-hours") {
-        return ReadNumber(name, value, options.diskHours, "a number of hours", error);
+        return ReadNumber(name, value, options.health.diskHours, "a number of hours", error);
     } else if (name == "--webhook") {
         options.webhook.url = value;
     } else if (name == "--webhook-secret-file") {

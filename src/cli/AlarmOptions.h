@@ -4,10 +4,10 @@
 #include <string>
 
 #include "alerts/CAlarmChannels.h"
+#include "alerts/CHealthAlarms.h"
 #include "alerts/WebhookPost.h"
 #include "cli/MailOptions.h"
 #include "limits/LimitProfile.h"
-#include "limits/MailFailureWatch.h"
 
 namespace quorvant {
 
@@ -28,9 +28,7 @@ struct AlarmOptions {
     std::string secretFile;
     std::string queueFolder;  // empty: "quorvant-alerts" beside the log
     // The station's own health alarms; 0 turns one off.
-    MailFailureWatch::Thresholds mailFailures;
-    std::uint32_t clockJumpSeconds = 30;
-    double diskHours = 24.0;
+    CHealthAlarms::Thresholds health;
     // --alarm-quiet: the webhook's and mail recipients' quiet hours.
     QuietPlan quiet;
 

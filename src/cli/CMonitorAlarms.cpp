@@ -1,11 +1,7 @@
 #include "cli/CMonitorAlarms.h"
 
-#include <sys/statvfs.h>
-
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 
 #include "alerts/AlarmMessage.h"
 #include "leq/CLeqData.h"
@@ -27,29 +23,6 @@ CAlarmChannels::StateTeller StateTeller(std::ostream& err)
     };
 }
 
-// What an unprivileged writer may still use of the disk holding `folder`.
-std::optional<std::uint64_t> FreeBytes(const std::string& folder)
-{
-    struct statvfs disk {};
-    if (statvfs(folder.c_str(), &disk) != 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
-}
-
-double SecondsOf(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The boot-time clock runs on through a suspend, so that waking up is not taken for a jump.
-CMonitorAlarms::ClockReading SystemClocks()
-{
-    return {SecondsOf(CLOCK_REALTIME), SecondsOf(CLOCK_BOOTTIME)};
-}
-
 }  // namespace
 
 CMonitorAlarms::CMonitorAlarms(const AlarmOptions& options, const MailOptions* mail,
@@ -60,11 +33,8 @@ CMonitorAlarms::CMonitorAlarms(const AlarmOptions& options, const MailOptions* m
       m_channels(StateTeller(err)),
       m_follower(options.profileName.empty() ? nullptr : &options.profile, options.reminderSeconds,
                  StationName()),
-      m_freeSpace(FreeBytes),
-      m_clock(SystemClocks),
-      m_mailWatch(options.mailFailures),
-      m_clockWatch(options.clockJumpSeconds),
-      m_diskWatch(options.diskHours)
+      m_health(options.health, m_follower.Station(),
+               [this](const HealthAlarm& alarm) { TellHealth(alarm); })
 {
 }
 
@@ -109,8 +79,6 @@ void CMonitorAlarms::Follow(const CLeqData& log)
 {
     const bool newLog = log.Path() != m_logPath;
     if (newLog) {
-        m_earlierLogsBytes += m_logBytes;
-        m_logBytes = 0;
         m_logPath = log.Path();
         m_projections.assign(m_options.profile.rules.size(), {});
     }
@@ -119,13 +87,8 @@ void CMonitorAlarms::Follow(const CLeqData& log)
     for (const AlarmNotice& notice : m_follower.Follow(log)) {
         Announce(notice);
     }
-    {
-        const std::lock_guard<std::mutex> guard(m_logFactsLock);
-        m_logFile = m_follower.LogFile();
-        m_swedish = m_follower.Swedish();
-    }
+    m_health.Follow(log);
     if (grew && log.RecordCount() > 0) {
-        CheckDisk(log);
         TellProjections(log);
     }
 }
@@ -178,84 +141,18 @@ void CMonitorAlarms::TellProjections(const CLeqData& log)
     }
 }
 
-void CMonitorAlarms::CheckDisk(const CLeqData& log)
+void CMonitorAlarms::TellHealth(const HealthAlarm& alarm)
 {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(log.Path(), error);
-    if (!error) {
-        m_logBytes = size;
+    if (!alarm.toldByEngine) {
+        m_err << "quorvant-cli: " << HealthLine(alarm.notice) << std::endl;
     }
-    const std::filesystem::path folder = std::filesystem::path(log.Path()).parent_path();
-    const std::optional<std::uint64_t> free = m_freeSpace(folder.empty() ? "." : folder.string());
-    if (!free) {
-        return;
-    }
-    if (const std::optional<HealthChange> change =
-            m_diskWatch.Check(m_clock().steady, m_earlierLogsBytes + m_logBytes, *free)) {
-        TellHealth("disk", *change, true);
-    }
+    Deliver(HealthJson(alarm.notice), HealthMailOf(alarm.notice, alarm.swedish));
 }
 
-void CMonitorAlarms::MailFailed(const std::string& reason)
-{
-    if (const std::optional<HealthChange> change = m_mailWatch.Failed(m_clock().steady, reason)) {
-        TellHealth("e-mail", *change, true);
-    }
-}
-
-void CMonitorAlarms::MailSent()
-{
-    if (const std::optional<HealthChange> change = m_mailWatch.Sent()) {
-        TellHealth("e-mail", *change, true);
-    }
-}
-
-void CMonitorAlarms::Tick()
-{
-    const ClockReading now = m_clock();
-    if (const std::optional<ClockJumpWatch::Jump> jump = m_clockWatch.Check(now.wall, now.steady)) {
-        TellHealth("clock", jump->change, true, jump->shown, jump->expected);
-    }
-    if (const std::optional<HealthChange> change = m_mailWatch.Tick(now.steady)) {
-        TellHealth("e-mail", *change, true);
-    }
-}
-
-void CMonitorAlarms::TellHealth(const char* subject, const HealthChange& change, bool print,
-                                std::optional<std::int64_t> shownTime,
-                                std::optional<std::int64_t> expectedTime)
-{
-    HealthNotice notice;
-    notice.station = m_follower.Station();
-    bool swedish = false;
-    {
-        const std::lock_guard<std::mutex> guard(m_logFactsLock);
-        notice.logFile = m_logFile;
-        swedish = m_swedish;
-    }
-    notice.subject = subject;
-    notice.kind = change.kind;
-    notice.text = change.text;
-    notice.absoluteTime = shownTime ? *shownTime : static_cast<std::int64_t>(std::time(nullptr));
-    notice.expectedTime = expectedTime;
-    if (print) {
-        m_err << "quorvant-cli: " << HealthLine(notice) << std::endl;
-    }
-    Deliver(HealthJson(notice), HealthMailOf(notice, swedish));
-}
-
-// The health alerts that begin a spell open its alarm; those that end it close it. The engine's
-// own alerts are printed by the run as they come.
+// The engine's own alerts are printed by the run as they come.
 void CMonitorAlarms::OnHealthAlert(HealthAlert alert, const MonitorHealth&)
 {
-    const bool logFile =
-        alert == HealthAlert::LogWriteFailed || alert == HealthAlert::LogWriteRecovered;
-    const bool closed =
-        alert == HealthAlert::ReadingsBack || alert == HealthAlert::LogWriteRecovered;
-    TellHealth(
-        logFile ? "log file" : "device",
-        {closed ? HealthChange::Kind::Closed : HealthChange::Kind::Opened, HealthAlertText(alert)},
-        false);
+    m_health.OnHealthAlert(alert);
 }
 
 void CMailOutcomeRelay::Attach(CMonitorAlarms* alarms)

@@ -19,7 +19,7 @@ const QColor kNormalShade(214, 240, 214);
 
 QColor ShadeOf(AlarmRow::State state)
 {
-    if (IsLimitState(state)) {
+    if (IsLimitState(state) || state == AlarmRow::State::Occurred) {
         return kLimitShade;
     }
     return state == AlarmRow::State::Closed ? kNormalShade : kWarningShade;
@@ -89,11 +89,11 @@ void CAlarmListWindow::ShowRows(const QString& heading, const std::vector<AlarmR
         const AlarmRow& row = rows[static_cast<std::size_t>(r)];
         const bool warning =
             row.state == AlarmRow::State::Warning || row.state == AlarmRow::State::WarningEpisode;
+        const QString limit = warning ? LevelCell(row.limit, true) + QStringLiteral(" (warning)")
+                                      : LevelCell(row.limit, true);
         const QString cells[kColumnCount] = {
-            AlarmRowTime(row), row.rule, LevelCell(row.value, false),
-            warning ? LevelCell(row.limit, true) + QStringLiteral(" (warning)")
-                    : LevelCell(row.limit, true),
-            AlarmStateText(row.state)};
+            AlarmRowTime(row), row.rule, row.health ? QString() : LevelCell(row.value, false),
+            row.health ? QString() : limit, AlarmStateText(row.state)};
         for (int c = 0; c < kColumnCount; ++c) {
             QTableWidgetItem* item = m_table->item(r, c);
             if (item == nullptr) {

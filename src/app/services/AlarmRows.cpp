@@ -22,6 +22,8 @@ QString AlarmStateText(AlarmRow::State state)
             return QStringLiteral("over the limit");
         case AlarmRow::State::WarningEpisode:
             return QStringLiteral("over the warning");
+        case AlarmRow::State::Occurred:
+            return QStringLiteral("occurred");
     }
     return {};
 }
@@ -48,6 +50,28 @@ AlarmRow RowOfNotice(const AlarmNotice& notice)
             break;
         case AlarmEvent::Kind::Closed:
             row.state = AlarmRow::State::Closed;
+            break;
+    }
+    return row;
+}
+
+AlarmRow RowOfHealth(const HealthNotice& notice)
+{
+    AlarmRow row;
+    row.time = notice.absoluteTime;
+    row.rule =
+        QStringLiteral("Station health, %1: %2")
+            .arg(QString::fromStdString(notice.subject), QString::fromStdString(notice.text));
+    row.health = true;
+    switch (notice.kind) {
+        case HealthChange::Kind::Opened:
+            row.state = AlarmRow::State::Open;
+            break;
+        case HealthChange::Kind::Closed:
+            row.state = AlarmRow::State::Closed;
+            break;
+        case HealthChange::Kind::Occurred:
+            row.state = AlarmRow::State::Occurred;
             break;
     }
     return row;

@@ -147,10 +147,14 @@ void CAlarmService::LoadProfiles(bool live)
 void CAlarmService::StartChannels(const AlarmMailChannel* mail)
 {
     m_channelProblems.clear();
-    // Alarms are delivered only while a profile watches the live log.
-    if (!m_live) {
+    // The profile's alarms are delivered only while it watches the live log; the station's
+    // health goes to a webhook in any case, but not to the status mails' recipients.
+    if (!m_live && m_settings.webhookUrl.isEmpty()) {
         Q_EMIT ProblemsChanged();
         return;
+    }
+    if (!m_live) {
+        mail = nullptr;
     }
     WebhookTarget webhook;
     if (!m_settings.webhookUrl.isEmpty()) {
@@ -174,6 +178,12 @@ void CAlarmService::StartChannels(const AlarmMailChannel* mail)
             QMetaObject::invokeMethod(
                 this, [this, name, text] { SetChannelProblem(name, text); }, Qt::QueuedConnection);
         });
+    m_channels->SetMailAttemptTeller([this](bool delivered, const std::string& reason) {
+        const QString text = QString::fromStdString(reason);
+        QMetaObject::invokeMethod(
+            this, [this, delivered, text] { Q_EMIT AlarmMailAttempted(delivered, text); },
+            Qt::QueuedConnection);
+    });
     std::string error;
     if (!m_channels->Start(webhook, mail, QueueFolder(), error)) {
         m_channels.reset();
@@ -270,12 +280,23 @@ void CAlarmService::FollowLiveLog()
 void CAlarmService::Announce(const AlarmNotice& notice)
 {
     m_rows.push_back(RowOfNotice(notice));
+    Deliver(AlarmJson(notice), AlarmMailOf(notice, m_follower->Swedish()));
+}
+
+void CAlarmService::TellHealth(const HealthAlarm& alarm)
+{
+    m_rows.push_back(RowOfHealth(alarm.notice));
+    Deliver(HealthJson(alarm.notice), HealthMailOf(alarm.notice, alarm.swedish));
+    Q_EMIT AlarmsChanged();
+}
+
+void CAlarmService::Deliver(const std::string& webhookBody, const AlarmMailText& mail)
+{
     if (!m_channels) {
         return;
     }
     std::string error;
-    if (!m_channels->Deliver(AlarmJson(notice), AlarmMailOf(notice, m_follower->Swedish()),
-                             error)) {
+    if (!m_channels->Deliver(webhookBody, mail, error)) {
         SetChannelProblem(QStringLiteral("alarms"), QString::fromStdString(error));
     }
 }
@@ -325,6 +346,7 @@ void CAlarmService::Repaint()
 {
     m_page.Repaint();
     FollowLiveLog();
+    Q_EMIT LiveLogRepainted();
 }
 
 void CAlarmService::RefreshLogInformation()

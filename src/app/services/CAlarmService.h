@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alerts/CAlarmChannels.h"
+#include "alerts/CHealthAlarms.h"
 #include "alerts/CLogAlarmFollower.h"
 #include "app/services/AlarmRows.h"
 #include "display/SplWindowState.h"
@@ -40,8 +41,9 @@ SplAlarmBanner SplBannerOf(const LiveAlarmState& state);
 // The limit profiles of the desktop program: the one watched over the live log, whose alarm
 // changes go to the alarm list, the SPL window, the remote view, the webhook and the status
 // mails' recipients; and the one a log opened for viewing is judged against, for the alarm list
-// and the printed page. It sits between the live log and the page that draws it, so that it sees
-// every record as the record closes.
+// and the printed page. The station's health alarms are listed and delivered beside them (to
+// the webhook even without a profile, as the headless monitor does). It sits between the live log
+// and the page that draws it, so that it sees every record as the record closes.
 class CAlarmService : public QObject, public ILiveLogObserver {
     Q_OBJECT
 
@@ -57,6 +59,9 @@ public:
     void Stop();
     // The log followed from now on (null: none).
     void AttachLiveLog(const CLiveLog* log);
+    const CLiveLog* LiveLog() const { return m_log; }
+    // A change in the station's health: listed, and delivered as the profile's alarms are.
+    void TellHealth(const HealthAlarm& alarm);
     // Takes new settings and secret (from the dialog), stores them and applies them.
     void Apply(const AlarmSettings& settings, const QString& secret, const AlarmMailChannel* mail);
     // The status mails' settings changed.
@@ -86,6 +91,10 @@ Q_SIGNALS:
     void AlarmsChanged();
     // A profile or channel problem appeared or went.
     void ProblemsChanged();
+    // The live log's page was repainted: the log may have gained records.
+    void LiveLogRepainted();
+    // An alarm mail was delivered, or failed with the reason.
+    void AlarmMailAttempted(bool delivered, const QString& reason);
 
 private:
     // Reads the viewed logs' profile, and the live log's when `live` (the follower that holds it
@@ -95,6 +104,7 @@ private:
     void RestartFollower();
     void FollowLiveLog();
     void Announce(const AlarmNotice& notice);
+    void Deliver(const std::string& webhookBody, const AlarmMailText& mail);
     void UpdateState();
     void SetChannelProblem(const QString& channel, const QString& reason);
 

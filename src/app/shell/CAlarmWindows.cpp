@@ -82,11 +82,12 @@ void CAlarmWindows::Show()
                              ? QFileInfo(QString::fromStdString(m_page.ShownLogPath())).fileName()
                              : QStringLiteral("the live log");
     if (profile == nullptr) {
+        // The station's health alarms are listed with or without a profile.
         m_list->ShowProjections({});
         m_list->ShowRows(
             QStringLiteral("No limit profile is chosen for %1 (Settings, Limits & Alarms).")
                 .arg(what),
-            {});
+            loaded ? std::vector<AlarmRow>() : m_alarms.LiveRows());
         return;
     }
     const QString name = QString::fromStdString(profile->name);

@@ -19,6 +19,7 @@
 #include "app/dialogs/CLevelMeterChange.h"
 #include "app/services/CAlarmService.h"
 #include "app/services/CDeviceWaitStatus.h"
+#include "app/services/CHealthAlarmService.h"
 #include "app/services/CHealthStatus.h"
 #include "app/shell/AppHelp.h"
 #include "app/shell/CAlarmWindows.h"
@@ -105,6 +106,7 @@ CMainView::CMainView(CVUDlg& meter, CMeterToolbar& toolbar, IAppMessageSink* mes
       m_logInfoPage(new CLogInfoFrame),
       m_notifier(std::make_unique<CEmailNotifier>()),
       m_alarms(std::make_unique<CAlarmService>(m_logPage->LiveLogObserver(), m_messages)),
+      m_healthAlarms(std::make_unique<CHealthAlarmService>(*m_alarms, this)),
       m_scheduleStatus(std::make_unique<CScheduleStatus>(this)),
       m_deviceWait(std::make_unique<CDeviceWaitStatus>(this, &meter)),
       m_splWindow(std::make_unique<CZoomedWindow>()),
@@ -322,6 +324,7 @@ void CMainView::RebuildEngine()
         m_health = std::make_unique<CHealthStatus>(this);
     }
     m_host->Engine().AddHealthObserver(m_health.get());
+    m_host->Engine().AddHealthObserver(m_healthAlarms.get());
     if (const std::optional<seal::SealKeyPair>& key = m_sealKey.Key()) {
         m_host->SealWith(*key);
     }
@@ -753,6 +756,7 @@ void CMainView::StartMailSender()
                 m_mailStatus.SetCounters(counters.sent, counters.failed,
                                          QDateTime::currentDateTime());
                 ShowMailStatus();
+                m_healthAlarms->StatusMailsCounted(counters.sent);
             },
             Qt::QueuedConnection);
     });
@@ -762,6 +766,7 @@ void CMainView::StartMailSender()
             [this, reason] {
                 m_mailStatus.SetFailure(reason, QDateTime::currentDateTime());
                 ShowMailStatus();
+                m_healthAlarms->MailFailed(reason);
             },
             Qt::QueuedConnection);
     });

@@ -31,6 +31,7 @@ class CEmailNotifier;
 class CMonitorEngine;
 class CWeatherDlg;
 class CDeviceWaitStatus;
+class CHealthAlarmService;
 class CHealthStatus;
 class CMonitorHost;
 class CMqttService;
@@ -129,6 +130,7 @@ public:
     CAlarmListWindow& AlarmList();
     CAlarmService& Alarms() { return *m_alarms; }
     CMqttService& Mqtt() { return *m_mqtt; }
+    CHealthAlarmService& HealthAlarms() { return *m_healthAlarms; }
     // Null until the settings are loaded.
     CMonitorEngine* Engine() const;
     bool IsLogging() const;
@@ -208,6 +210,7 @@ private:
     std::unique_ptr<CHealthStatus> m_health;  // outlives the engine that tells it
     // Before the host: the live log reports to the page through it until the end.
     std::unique_ptr<CAlarmService> m_alarms;
+    std::unique_ptr<CHealthAlarmService> m_healthAlarms;  // outlives the engine that tells it
     std::unique_ptr<CScheduleStatus> m_scheduleStatus;
     std::unique_ptr<CDeviceWaitStatus> m_deviceWait;
     // Before the host: the engine feeds the window's remaining-Leq calculator to the end.
