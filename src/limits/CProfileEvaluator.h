@@ -50,6 +50,10 @@ private:
 
     const LimitProfile& m_profile;
     std::vector<Rule> m_rules;
+    // Only clock blocks and day/night schedules ask for local time.
+    bool m_needsLocalTime = false;
+    // Only an LCeq rule on a log that is not C-weighted reads the bands' C-weighted sum.
+    bool m_needsBandSum = false;
     LocalClock m_clock;
 };
 

@@ -22,6 +22,21 @@ bool MeasuresMetric(LimitMetric metric, const LimitLogFacts& facts)
     return false;
 }
 
+std::optional<double> LimitRecord::*FieldOf(LimitMetric metric, bool cWeightedFromBands)
+{
+    switch (metric) {
+        case LimitMetric::LAeq:
+            return &LimitRecord::leq;
+        case LimitMetric::LCeq:
+            return cWeightedFromBands ? &LimitRecord::cLeq : &LimitRecord::leq;
+        case LimitMetric::Lmax:
+            return &LimitRecord::maxLevel;
+        case LimitMetric::LCpeak:
+            return &LimitRecord::peak;
+    }
+    return &LimitRecord::leq;
+}
+
 RuleValue LevelAt(double level, const LimitLevels& levels, std::uint32_t time)
 {
     return {level, 0.0, false, &levels, time, time};
@@ -39,23 +54,10 @@ CRuleEvaluator::CRuleEvaluator(const LimitRule& rule, const LimitLogFacts& facts
     : m_rule(rule),
       m_measured(MeasuresMetric(rule.metric, facts)),
       m_cWeightedFromBands(rule.metric == LimitMetric::LCeq && facts.weighting != kWeightingC),
+      m_field(FieldOf(rule.metric, m_cWeightedFromBands)),
+      m_fixedLevels(rule.schedule.empty() ? &rule.levels : nullptr),
       m_sliding(rule.window.seconds)
 {
-}
-
-std::optional<double> CRuleEvaluator::LevelOf(const LimitRecord& record) const
-{
-    switch (m_rule.metric) {
-        case LimitMetric::LAeq:
-            return record.leq;
-        case LimitMetric::LCeq:
-            return m_cWeightedFromBands ? record.cLeq : record.leq;
-        case LimitMetric::Lmax:
-            return record.maxLevel;
-        case LimitMetric::LCpeak:
-            return record.peak;
-    }
-    return std::nullopt;
 }
 
 const RuleValue* CRuleEvaluator::Add(const LimitRecord& record, const LocalMoment& covered)
@@ -63,8 +65,8 @@ const RuleValue* CRuleEvaluator::Add(const LimitRecord& record, const LocalMomen
     if (!m_measured) {
         return nullptr;
     }
-    const std::optional<double> level = LevelOf(record);
-    const LimitLevels& levels = m_rule.LevelsAt(covered.secondOfDay);
+    const std::optional<double>& level = LevelOf(record);
+    const LimitLevels& levels = LevelsAt(covered.secondOfDay);
     std::optional<double> meanEnergy;
     m_running.reset();
     m_lastLevel = record.duration > 0.0 ? level : std::nullopt;
@@ -104,10 +106,10 @@ const RuleValue* CRuleEvaluator::AddToBlock(const LimitRecord& record, const Loc
         m_block.day = covered.day;
         m_block.index = index;
         // The levels in force when the block began judge the whole block.
-        m_block.levels = &m_rule.LevelsAt(static_cast<std::int32_t>(index * m_rule.window.seconds));
+        m_block.levels = &LevelsAt(static_cast<std::int32_t>(index * m_rule.window.seconds));
         m_block.firstTime = record.time;
     }
-    const std::optional<double> level = LevelOf(record);
+    const std::optional<double>& level = LevelOf(record);
     if (level && record.duration > 0.0) {
         m_block.sums.Add(*level, record.duration);
     }

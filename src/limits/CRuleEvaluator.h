@@ -36,6 +36,8 @@ public:
     // False when the log does not measure what the rule asks for (an LAeq rule on a C-weighted
     // log, an LCeq rule without C weighting or bands): such a rule has no values.
     bool Measured() const { return m_measured; }
+    // Whether its values come from the bands' C-weighted sum.
+    bool ReadsBandSum() const { return m_measured && m_cWeightedFromBands; }
 
     // Takes the next record; `covered` is the local moment of the last second it covers. Gives
     // the value the record completes: its own for sliding, whole and record windows; for blocks,
@@ -63,13 +65,24 @@ private:
         std::int64_t coveredUntil = 0;  // local second of the day the last record ends at
     };
 
-    std::optional<double> LevelOf(const LimitRecord& record) const;
+    const std::optional<double>& LevelOf(const LimitRecord& record) const
+    {
+        return record.*m_field;
+    }
+    const LimitLevels& LevelsAt(std::int32_t secondOfDay) const
+    {
+        return m_fixedLevels != nullptr ? *m_fixedLevels : m_rule.LevelsAt(secondOfDay);
+    }
     const RuleValue* AddToBlock(const LimitRecord& record, const LocalMoment& covered);
     const RuleValue* CloseBlock();
 
     const LimitRule& m_rule;
     bool m_measured;
     bool m_cWeightedFromBands;  // an A-weighted log's LCeq comes from its bands
+    // The record's level the rule reads, and its levels when they never change with the time
+    // of day (else null): both settled once, as each record asks for them.
+    std::optional<double> LimitRecord::*m_field;
+    const LimitLevels* m_fixedLevels;
     SlidingEnergyWindow m_sliding;
     EnergySums m_whole;
     Block m_block;

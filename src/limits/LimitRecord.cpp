@@ -71,10 +71,12 @@ LimitRecord LimitRecordOf(const LogHeader& header, const LogRecord& record)
     return BroadbandPart(header, record);
 }
 
-LimitRecord LimitRecordOf(const LogHeader& header, const OctaveLogRecord& record)
+LimitRecord LimitRecordOf(const LogHeader& header, const OctaveLogRecord& record, bool bandSum)
 {
     LimitRecord out = BroadbandPart(header, record);
-    out.cLeq = CWeightedBandSum(record, header.leqCorrection);
+    if (bandSum) {
+        out.cLeq = CWeightedBandSum(record, header.leqCorrection);
+    }
     return out;
 }
 

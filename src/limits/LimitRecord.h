@@ -29,7 +29,9 @@ struct LimitLogFacts {
 
 LimitLogFacts LimitFactsOf(const LogHeader& header);
 LimitRecord LimitRecordOf(const LogHeader& header, const LogRecord& record);
-LimitRecord LimitRecordOf(const LogHeader& header, const OctaveLogRecord& record);
+// Without `bandSum` the bands' C-weighted sum is left out: no rule that reads it, no cost.
+LimitRecord LimitRecordOf(const LogHeader& header, const OctaveLogRecord& record,
+                          bool bandSum = true);
 // Record i of a loaded log.
 LimitRecord LimitRecordOf(const CLeqData& log, std::size_t index);
 

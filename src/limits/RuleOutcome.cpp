@@ -15,37 +15,25 @@ bool Exceeds(double value, double level)
     return RoundedToHundredths(value) > level;
 }
 
-// Most values of a long log are below its highest value and well below every level: they are
-// told by their energy alone, without forming their decibels.
-bool RuleOutcome::ChangesNothing(const RuleValue& value)
+void RuleOutcome::SetFloor(const LimitLevels& levels)
 {
-    if (!m_max) {
-        return false;
-    }
     // 0.01 dB below a level, a value cannot round up to above it.
     constexpr double kRoundingMargin = 0.01;
-    double lowest = value.levels->limit;
-    if (value.levels->warning && *value.levels->warning < lowest) {
-        lowest = *value.levels->warning;
+    double lowest = levels.limit;
+    if (levels.warning && *levels.warning < lowest) {
+        lowest = *levels.warning;
     }
+    m_floorLevels = &levels;
+    m_floorMax = *m_max;
     const double floor = std::min(*m_max, lowest - kRoundingMargin);
-    if (!value.fromEnergy) {
-        return value.level < floor;
-    }
     if (floor != m_floor || m_floorEnergy < 0.0) {
         m_floor = floor;
         m_floorEnergy = std::pow(10.0, floor / 10.0);
     }
-    return value.meanEnergy < m_floorEnergy;
 }
 
-void RuleOutcome::Take(const RuleValue& value)
+void RuleOutcome::TakeRaised(const RuleValue& value)
 {
-    if (ChangesNothing(value)) {
-        Close(m_warning);
-        Close(m_limit);
-        return;
-    }
     const double level = value.Level();
     if (!m_max || level > *m_max) {
         m_max = level;

@@ -29,7 +29,19 @@ double RoundedToHundredths(double value);
 // warning level, and the episodes, in the order they began.
 class RuleOutcome {
 public:
-    void Take(const RuleValue& value);
+    void Take(const RuleValue& value)
+    {
+        // Most values of a long log are below its highest value and well below every level:
+        // they are told by their energy alone, without forming their decibels.
+        if (ChangesNothing(value)) {
+            if (m_warning.open || m_limit.open) {
+                Close(m_warning);
+                Close(m_limit);
+            }
+            return;
+        }
+        TakeRaised(value);
+    }
     // Ends the episodes still running at the end of the records.
     void Finish();
 
@@ -45,13 +57,27 @@ private:
         LimitEpisode episode;
     };
 
+    void TakeRaised(const RuleValue& value);
     void Follow(Running& running, LimitEpisode::Level level, bool above, double value,
                 const RuleValue& at);
     void Close(Running& running);
-    bool ChangesNothing(const RuleValue& value);
+    bool ChangesNothing(const RuleValue& value)
+    {
+        if (!m_max) {
+            return false;
+        }
+        if (value.levels != m_floorLevels || *m_max != m_floorMax) {
+            SetFloor(*value.levels);
+        }
+        return value.fromEnergy ? value.meanEnergy < m_floorEnergy : value.level < m_floor;
+    }
+    void SetFloor(const LimitLevels& levels);
 
     // The level below which a value changes nothing (it is under the highest value and clearly
-    // under every level in force), and that level as an energy, computed when it moves.
+    // under every level in force), and that level as an energy, formed again only when the
+    // highest value or the levels in force move.
+    const LimitLevels* m_floorLevels = nullptr;
+    double m_floorMax = 0.0;
     double m_floor = 0.0;
     double m_floorEnergy = -1.0;
 

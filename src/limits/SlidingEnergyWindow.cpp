@@ -9,7 +9,7 @@ void SlidingEnergyWindow::Add(std::uint32_t time, std::optional<double> level, d
     DropBefore(time);
     if (level && duration > 0.0) {
         const Entry entry{time, EnergySums::EnergyOf(*level, duration), duration};
-        m_entries.push_back(entry);
+        Push(entry);
         m_sums.energy += entry.energy;
         m_sums.seconds += entry.seconds;
     }
@@ -25,7 +25,8 @@ std::optional<double> SlidingEnergyWindow::SecondsUntilMeanReaches(double limit,
     // Between two departures the window keeps the same records and gains `level`: the mean
     // moves as a performance's does, and the budget's arithmetic says when it gets there.
     double start = 0.0;
-    for (const Entry& entry : m_entries) {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const Entry& entry = At(i);
         const double leaves = static_cast<double>(entry.time) + m_seconds - now;
         if (leaves > start) {
             const std::optional<double> within = quorvant::SecondsUntilMeanReaches(
@@ -49,12 +50,27 @@ void SlidingEnergyWindow::DropBefore(std::uint32_t time)
 {
     // Kept: time - T < entry time, in 64 bits so that an early record time cannot wrap.
     const std::int64_t oldestKept = static_cast<std::int64_t>(time) - m_seconds;
-    while (!m_entries.empty() && static_cast<std::int64_t>(m_entries.front().time) <= oldestKept) {
-        m_sums.energy -= m_entries.front().energy;
-        m_sums.seconds -= m_entries.front().seconds;
-        m_entries.pop_front();
+    while (m_count > 0 && static_cast<std::int64_t>(At(0).time) <= oldestKept) {
+        m_sums.energy -= At(0).energy;
+        m_sums.seconds -= At(0).seconds;
+        m_oldest = (m_oldest + 1) & (m_ring.size() - 1);
+        --m_count;
         ++m_removedSinceSum;
     }
+}
+
+void SlidingEnergyWindow::Push(const Entry& entry)
+{
+    if (m_count == m_ring.size()) {
+        std::vector<Entry> larger(m_ring.empty() ? 64 : 2 * m_ring.size());
+        for (std::size_t i = 0; i < m_count; ++i) {
+            larger[i] = At(i);
+        }
+        m_ring = std::move(larger);
+        m_oldest = 0;
+    }
+    m_ring[(m_oldest + m_count) & (m_ring.size() - 1)] = entry;
+    ++m_count;
 }
 
 // Subtracting what leaves the window leaves rounding behind; after a loud hour a quiet one would
@@ -62,13 +78,13 @@ void SlidingEnergyWindow::DropBefore(std::uint32_t time)
 // holds keeps the error to one window's worth of additions, at the same cost per record.
 void SlidingEnergyWindow::ResumIfDrifted()
 {
-    if (m_removedSinceSum <= m_entries.size()) {
+    if (m_removedSinceSum <= m_count) {
         return;
     }
     m_sums = EnergySums{};
-    for (const Entry& entry : m_entries) {
-        m_sums.energy += entry.energy;
-        m_sums.seconds += entry.seconds;
+    for (std::size_t i = 0; i < m_count; ++i) {
+        m_sums.energy += At(i).energy;
+        m_sums.seconds += At(i).seconds;
     }
     m_removedSinceSum = 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "limits/EnergySums.h"
 
@@ -33,9 +34,16 @@ private:
 
     void DropBefore(std::uint32_t time);
     void ResumIfDrifted();
+    void Push(const Entry& entry);
+    // The i-th entry from the oldest.
+    const Entry& At(std::size_t i) const { return m_ring[(m_oldest + i) & (m_ring.size() - 1)]; }
 
     std::uint32_t m_seconds;
-    std::deque<Entry> m_entries;
+    // The entries in the window, oldest first, in a ring whose size is a power of two: a record
+    // goes in and out without the allocations of a double-ended queue.
+    std::vector<Entry> m_ring;
+    std::size_t m_oldest = 0;
+    std::size_t m_count = 0;
     EnergySums m_sums;
     std::size_t m_removedSinceSum = 0;
 };
