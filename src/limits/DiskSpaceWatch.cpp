@@ -14,10 +14,16 @@ std::string Hours(double hours)
     return text;
 }
 
+// In megabytes, or in kilobytes under one: a station that logs a few kilobytes an hour is not
+// told "0.0 MB an hour".
 std::string Megabytes(double bytes)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    if (bytes < 1e6) {
+        std::snprintf(text, sizeof text, "%.1f kB", bytes / 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    }
     return text;
 }
 

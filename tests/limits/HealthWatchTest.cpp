@@ -102,7 +102,10 @@ TEST(DiskSpaceWatch, HoursLeftAtTheLogsRateOpenAndCloseTheAlarm)
     const std::optional<HealthChange> opened = watch.Check(2.0, 2 * kRate, 23 * kHour);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->kind, Kind::Opened);
-    EXPECT_NE(opened->text.find("about 23.0 hours"), std::string::npos) << opened->text;
+    EXPECT_NE(
+        opened->text.find("82.8 MB free, about 23.0 hours at the logs' current 3.6 MB an hour"),
+        std::string::npos)
+        << opened->text;
     EXPECT_FALSE(watch.Check(3.0, 3 * kRate, 22 * kHour)) << "still open, not told again";
     for (double now = 4.0; now < 2000.0; now += 1.0) {
         ASSERT_FALSE(watch.Check(now, 3 * kRate, 0)) << now << ": full, the log stands still";
@@ -112,6 +115,16 @@ TEST(DiskSpaceWatch, HoursLeftAtTheLogsRateOpenAndCloseTheAlarm)
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->kind, Kind::Closed);
     EXPECT_FALSE(watch.Open());
+
+    // A small station's figures are in kilobytes, not "0.0 MB".
+    DiskSpaceWatch small(24.0);
+    EXPECT_FALSE(small.Check(0.0, 0, 50'000));
+    const std::optional<HealthChange> filling = small.Check(10.0, 100, 50'000);
+    ASSERT_TRUE(filling);
+    EXPECT_NE(
+        filling->text.find("50.0 kB free, about 1.4 hours at the logs' current 36.0 kB an hour"),
+        std::string::npos)
+        << filling->text;
 }
 
 // The rate is that of the last quarter hour: a fast first minute does not count an hour later.

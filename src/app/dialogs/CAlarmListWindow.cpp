@@ -101,6 +101,8 @@ void CAlarmListWindow::ShowRows(const QString& heading, const std::vector<AlarmR
                 m_table->setItem(r, c, item);
             }
             item->setText(cells[c]);
+            // A health row's text is long: read in full where a narrow window cuts it.
+            item->setToolTip(c == kRule ? cells[c] : QString());
             item->setBackground(ShadeOf(row.state));
             item->setForeground(Qt::black);
         }
