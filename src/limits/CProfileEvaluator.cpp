@@ -1,5 +1,8 @@
 #include "limits/CProfileEvaluator.h"
 
+#include <system_error>
+#include <thread>
+
 #include "leq/CLeqData.h"
 
 namespace quorvant {
@@ -23,9 +26,7 @@ void CProfileEvaluator::Add(const LimitRecord& record)
     const LocalMoment covered =
         m_needsLocalTime ? m_clock.At(record.absoluteTime - 1) : LocalMoment{};
     for (Rule& rule : m_rules) {
-        if (const RuleValue* value = rule.evaluator.Add(record, covered)) {
-            rule.outcome.Take(*value);
-        }
+        AddTo(rule, record, covered);
     }
 }
 
@@ -49,18 +50,58 @@ bool CProfileEvaluator::AnyLimitExceeded() const
     return false;
 }
 
-CProfileEvaluator CProfileEvaluator::Evaluate(const LimitProfile& profile, const CLeqData& log)
+void CProfileEvaluator::AddRecords(const CLeqData& log, std::size_t firstRule, std::size_t endRule)
 {
     const LogHeader& header = log.Header();
-    CProfileEvaluator evaluator(profile, LimitFactsOf(header));
+    LocalClock clock;  // of this pass alone: the passes of other rules may run beside it
+    LimitRecord next;
+    const auto take = [&] {
+        const LocalMoment covered =
+            m_needsLocalTime ? clock.At(next.absoluteTime - 1) : LocalMoment{};
+        for (std::size_t rule = firstRule; rule < endRule; ++rule) {
+            AddTo(m_rules[rule], next, covered);
+        }
+    };
     if (log.IsOctave()) {
         for (const OctaveLogRecord& record : log.OctaveRecords()) {
-            evaluator.Add(LimitRecordOf(header, record, evaluator.m_needsBandSum));
+            FillLimitRecord(header, record, m_needsBandSum, next);
+            take();
         }
     } else {
         for (const LogRecord& record : log.Records()) {
-            evaluator.Add(LimitRecordOf(header, record));
+            FillLimitRecord(header, record, next);
+            take();
         }
+    }
+}
+
+// A rule's values depend on its own earlier values only, so over a long log each rule takes the
+// records on a thread of its own and ends where it would have, record by record, beside the
+// others. A thread that cannot be had leaves its rule to this one.
+CProfileEvaluator CProfileEvaluator::Evaluate(const LimitProfile& profile, const CLeqData& log)
+{
+    CProfileEvaluator evaluator(profile, LimitFactsOf(log.Header()));
+    const std::size_t rules = evaluator.m_rules.size();
+    if (rules < 2 || log.RecordCount() < kRecordsWorthAThread) {
+        evaluator.AddRecords(log, 0, rules);
+        evaluator.Finish();
+        return evaluator;
+    }
+    std::vector<std::thread> helpers;
+    std::vector<std::size_t> leftOver = {0};
+    for (std::size_t rule = 1; rule < rules; ++rule) {
+        try {
+            helpers.emplace_back(
+                [&evaluator, &log, rule] { evaluator.AddRecords(log, rule, rule + 1); });
+        } catch (const std::system_error&) {
+            leftOver.push_back(rule);
+        }
+    }
+    for (const std::size_t rule : leftOver) {
+        evaluator.AddRecords(log, rule, rule + 1);
+    }
+    for (std::thread& helper : helpers) {
+        helper.join();
     }
     evaluator.Finish();
     return evaluator;

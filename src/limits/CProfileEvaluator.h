@@ -48,6 +48,18 @@ private:
         RuleOutcome outcome;
     };
 
+    // A log this long is worth a thread a rule.
+    static constexpr std::size_t kRecordsWorthAThread = 100000;
+
+    static void AddTo(Rule& rule, const LimitRecord& record, const LocalMoment& covered)
+    {
+        if (const RuleValue* value = rule.evaluator.Add(record, covered)) {
+            rule.outcome.Take(*value);
+        }
+    }
+    // Every record of the log through the rules [firstRule, endRule).
+    void AddRecords(const CLeqData& log, std::size_t firstRule, std::size_t endRule);
+
     const LimitProfile& m_profile;
     std::vector<Rule> m_rules;
     // Only clock blocks and day/night schedules ask for local time.

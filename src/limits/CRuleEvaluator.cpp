@@ -69,7 +69,10 @@ const RuleValue* CRuleEvaluator::Add(const LimitRecord& record, const LocalMomen
     const LimitLevels& levels = LevelsAt(covered.secondOfDay);
     std::optional<double> meanEnergy;
     m_running.reset();
-    m_lastLevel = record.duration > 0.0 ? level : std::nullopt;
+    // Taken apart rather than copied whole: the record was just filled field by field, and a
+    // copy of the whole optional would wait for those writes to land.
+    m_lastLevel =
+        record.duration > 0.0 && level.has_value() ? std::optional<double>(*level) : std::nullopt;
     m_lastTime = record.time;
     switch (m_rule.window.kind) {
         case WindowKind::Record:

@@ -1,20 +1,10 @@
 #include "limits/SlidingEnergyWindow.h"
 
+#include <algorithm>
+
 #include "core/Energy.h"
 
 namespace quorvant {
-
-void SlidingEnergyWindow::Add(std::uint32_t time, std::optional<double> level, double duration)
-{
-    DropBefore(time);
-    if (level && duration > 0.0) {
-        const Entry entry{time, EnergySums::EnergyOf(*level, duration), duration};
-        Push(entry);
-        m_sums.energy += entry.energy;
-        m_sums.seconds += entry.seconds;
-    }
-    ResumIfDrifted();
-}
 
 std::optional<double> SlidingEnergyWindow::SecondsUntilMeanReaches(double limit, double level,
                                                                    std::uint32_t now) const
@@ -46,45 +36,33 @@ std::optional<double> SlidingEnergyWindow::SecondsUntilMeanReaches(double limit,
     return start;
 }
 
-void SlidingEnergyWindow::DropBefore(std::uint32_t time)
+void SlidingEnergyWindow::Grow()
 {
-    // Kept: time - T < entry time, in 64 bits so that an early record time cannot wrap.
-    const std::int64_t oldestKept = static_cast<std::int64_t>(time) - m_seconds;
-    while (m_count > 0 && static_cast<std::int64_t>(At(0).time) <= oldestKept) {
-        m_sums.energy -= At(0).energy;
-        m_sums.seconds -= At(0).seconds;
-        m_oldest = (m_oldest + 1) & (m_ring.size() - 1);
-        --m_count;
-        ++m_removedSinceSum;
+    std::vector<Entry> larger(m_ring.empty() ? 64 : 2 * m_ring.size());
+    for (std::size_t i = 0; i < m_count; ++i) {
+        larger[i] = At(i);
     }
-}
-
-void SlidingEnergyWindow::Push(const Entry& entry)
-{
-    if (m_count == m_ring.size()) {
-        std::vector<Entry> larger(m_ring.empty() ? 64 : 2 * m_ring.size());
-        for (std::size_t i = 0; i < m_count; ++i) {
-            larger[i] = At(i);
-        }
-        m_ring = std::move(larger);
-        m_oldest = 0;
-    }
-    m_ring[(m_oldest + m_count) & (m_ring.size() - 1)] = entry;
-    ++m_count;
+    m_ring = std::move(larger);
+    m_oldest = 0;
 }
 
 // Subtracting what leaves the window leaves rounding behind; after a loud hour a quiet one would
 // be read through that residue. Summing the window again once as many records have left as it
 // holds keeps the error to one window's worth of additions, at the same cost per record.
-void SlidingEnergyWindow::ResumIfDrifted()
+void SlidingEnergyWindow::Resum()
 {
-    if (m_removedSinceSum <= m_count) {
-        return;
-    }
+    // Oldest first, as the ring holds them: up to its end, then from its start.
     m_sums = EnergySums{};
-    for (std::size_t i = 0; i < m_count; ++i) {
-        m_sums.energy += At(i).energy;
-        m_sums.seconds += At(i).seconds;
+    const std::size_t firstPart = std::min(m_count, m_ring.size() - m_oldest);
+    const auto add = [this](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            m_sums.energy += m_ring[i].energy;
+            m_sums.seconds += m_ring[i].seconds;
+        }
+    };
+    if (m_count > 0) {
+        add(m_oldest, m_oldest + firstPart);
+        add(0, m_count - firstPart);
     }
     m_removedSinceSum = 0;
 }

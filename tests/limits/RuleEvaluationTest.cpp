@@ -284,7 +284,8 @@ TEST(RuleEvaluation, ScheduledLimitsSwitchAtLocalTimes)
 }
 
 // The same records through a .leq file on disk and straight from the recording give the same
-// outcomes; the file's Leq correction and its bands are read as the live log has them.
+// outcomes; the file's Leq correction and its bands are read as the live log has them. A long
+// log's rules take its records on threads of their own and end the same.
 TEST(RuleEvaluation, ALoadedLogGivesWhatItsRecordsGaveLive)
 {
     const ScopedTimeZone zone("Europe/Berlin");
@@ -293,57 +294,68 @@ TEST(RuleEvaluation, ALoadedLogGivesWhatItsRecordsGaveLive)
                    Rule(LimitMetric::LCeq, WindowKind::Blocks, 300, 95),
                    Rule(LimitMetric::LCpeak, WindowKind::Record, 0, 120)});
     const std::uint32_t start = static_cast<std::uint32_t>(LocalMidnight(2026, 8, 1) + 20 * 3600);
-    test::LeqFixtureBuilder builder(kCurrentLogVersion);
-    builder.Flags(kLogFlagOctave).StartTime(start).Weighting(kWeightingA).Corrections(2.0, 0.0);
-    LogHeader header{};
-    header.startTime = start;
-    header.weighting = kWeightingA;
-    header.leqCorrection = 2.0;
-    header.flags = kLogFlagOctave;
-    CProfileEvaluator live(profile, LimitFactsOf(header));
-    for (std::uint32_t t = 1; t <= 900; ++t) {
-        test::FixtureRecord fixture;
-        fixture.time = t;
-        fixture.duration = 1.0f;
-        fixture.intervalLeq = static_cast<float>(85.0 + 10.0 * std::sin(t / 40.0));
-        fixture.peak = static_cast<float>(110.0 + 12.0 * std::sin(t / 25.0));
-        fixture.maxLevel = fixture.intervalLeq + 5.0f;
-        for (int band = 0; band < kBandCount; ++band) {
-            fixture.bands[1][band] = band == 0 ? kUnusedBand : fixture.intervalLeq - 3.0f;
+    for (const std::uint32_t count : {900u, 120000u}) {
+        SCOPED_TRACE(count);
+        test::LeqFixtureBuilder builder(kCurrentLogVersion);
+        builder.Flags(kLogFlagOctave).StartTime(start).Weighting(kWeightingA).Corrections(2.0, 0.0);
+        LogHeader header{};
+        header.startTime = start;
+        header.weighting = kWeightingA;
+        header.leqCorrection = 2.0;
+        header.flags = kLogFlagOctave;
+        CProfileEvaluator live(profile, LimitFactsOf(header));
+        for (std::uint32_t t = 1; t <= count; ++t) {
+            test::FixtureRecord fixture;
+            fixture.time = t;
+            fixture.duration = 1.0f;
+            fixture.intervalLeq = static_cast<float>(85.0 + 10.0 * std::sin(t / 40.0));
+            fixture.peak = static_cast<float>(110.0 + 12.0 * std::sin(t / 25.0));
+            fixture.maxLevel = fixture.intervalLeq + 5.0f;
+            for (int band = 0; band < kBandCount; ++band) {
+                fixture.bands[1][band] = band == 0 ? kUnusedBand : fixture.intervalLeq - 3.0f;
+            }
+            builder.Add(fixture);
+            OctaveLogRecord record{};
+            record.time = fixture.time;
+            record.duration = fixture.duration;
+            record.intervalLeq = fixture.intervalLeq;
+            record.peak = fixture.peak;
+            record.maxLevel = fixture.maxLevel;
+            for (int band = 0; band < kBandCount; ++band) {
+                record.bandIntervalLeq[band] = fixture.bands[1][band];
+            }
+            live.Add(LimitRecordOf(header, record));
         }
-        builder.Add(fixture);
-        OctaveLogRecord record{};
-        record.time = fixture.time;
-        record.duration = fixture.duration;
-        record.intervalLeq = fixture.intervalLeq;
-        record.peak = fixture.peak;
-        record.maxLevel = fixture.maxLevel;
-        for (int band = 0; band < kBandCount; ++band) {
-            record.bandIntervalLeq[band] = fixture.bands[1][band];
+        live.Finish();
+        const test::TempDir dir;
+        const std::string path = builder.WriteTo(dir.File("Mätning 東京.leq"));
+        CLeqData log;
+        bool noData = false;
+        ASSERT_TRUE(log.Load(path, noData));
+        const CProfileEvaluator loaded = CProfileEvaluator::Evaluate(profile, log);
+        for (std::size_t rule = 0; rule < profile.rules.size(); ++rule) {
+            const RuleOutcome& a = live.Outcome(rule);
+            const RuleOutcome& b = loaded.Outcome(rule);
+            ASSERT_TRUE(a.Max().has_value()) << rule;
+            EXPECT_EQ(a.Max(), b.Max()) << rule;
+            EXPECT_EQ(a.MaxTime(), b.MaxTime()) << rule;
+            EXPECT_EQ(a.AboveLimit(), b.AboveLimit()) << rule;
+            EXPECT_EQ(a.AboveWarning(), b.AboveWarning()) << rule;
+            ASSERT_EQ(a.Episodes().size(), b.Episodes().size()) << rule;
+            EXPECT_GT(a.Episodes().size(), 0u) << rule;
+            for (std::size_t i = 0; i < a.Episodes().size(); ++i) {
+                const LimitEpisode& x = a.Episodes()[i];
+                const LimitEpisode& y = b.Episodes()[i];
+                ASSERT_TRUE(x.level == y.level && x.first == y.first && x.last == y.last &&
+                            x.peak == y.peak && x.peakTime == y.peakTime)
+                    << rule << ": episode " << i;
+            }
         }
-        live.Add(LimitRecordOf(header, record));
+        // The Leq correction is in: the stored interval Leqs reach 95 dB, the corrected ones
+        // 97 dB.
+        EXPECT_GT(*loaded.Outcome(0).Max(), 95.0);
+        EXPECT_LE(*loaded.Outcome(0).Max(), 97.0 + 1e-6);
     }
-    live.Finish();
-    const test::TempDir dir;
-    const std::string path = builder.WriteTo(dir.File("Mätning 東京.leq"));
-    CLeqData log;
-    bool noData = false;
-    ASSERT_TRUE(log.Load(path, noData));
-    const CProfileEvaluator loaded = CProfileEvaluator::Evaluate(profile, log);
-    for (std::size_t rule = 0; rule < profile.rules.size(); ++rule) {
-        const RuleOutcome& a = live.Outcome(rule);
-        const RuleOutcome& b = loaded.Outcome(rule);
-        ASSERT_TRUE(a.Max().has_value()) << rule;
-        EXPECT_EQ(a.Max(), b.Max()) << rule;
-        EXPECT_EQ(a.MaxTime(), b.MaxTime()) << rule;
-        EXPECT_EQ(a.AboveLimit(), b.AboveLimit()) << rule;
-        EXPECT_EQ(a.AboveWarning(), b.AboveWarning()) << rule;
-        ASSERT_EQ(a.Episodes().size(), b.Episodes().size()) << rule;
-        EXPECT_GT(a.Episodes().size(), 0u) << rule;
-    }
-    // The Leq correction is in: the stored interval Leqs reach 95 dB, the corrected ones 97 dB.
-    EXPECT_GT(*loaded.Outcome(0).Max(), 95.0);
-    EXPECT_LE(*loaded.Outcome(0).Max(), 97.0 + 1e-6);
 }
 
 }  // namespace
