@@ -22,7 +22,12 @@ CDeviceWorker::CDeviceWorker(MonitorDeviceFactory makeDevice) : makeDevice_(std:
 
 CDeviceWorker::~CDeviceWorker()
 {
-    stop_ = true;
+    {
+        // Set under the lock: a lane between its look at stop_ and its wait would otherwise miss
+        // the wake-up and wait for good, and this destructor with it.
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
     wake_.notify_all();
     turns_.Wake();
     identityLane_.thread.join();
